@@ -1,0 +1,76 @@
+#include "cli/LsCommand.h"
+
+#include "platform/DirectoryListing.h"
+#include "platform/LocalSystem.h"
+#include "resources/ListRows.h"
+#include "resources/NodeChain.h"
+#include "resources/QuarrowDoc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace quarrow::cli {
+namespace {
+
+using Rows = std::vector<std::unique_ptr<ResourceNode>>;
+
+bool AddRow(ResourceNode* child, ResourceNode*, void* userValue) {
+    static_cast<Rows*>(userValue)->emplace_back(child);
+    return true;
+}
+
+void PrintRow(const ResourceNode& node, ListLayout layout, std::FILE* out) {
+    const size_t columns = ColumnHeadings(layout).size();
+    for (size_t column = 0; column < columns; ++column) {
+        if (column > 0)
+            std::fputc('\t', out);
+        const std::string text = RowText(node, layout, static_cast<int>(column));
+        std::fwrite(text.data(), 1, text.size(), out);
+    }
+    std::fputc('\n', out);
+}
+
+} // namespace
+
+ExitCode RunLs(const CliOptions& options, std::FILE* out, std::FILE* err) {
+    LocalSystem local;
+    CQuarrowDoc document(local);
+    NodeChain chain;
+    std::string reason;
+    const std::string& address = options.operands.front();
+    if (!ChainForAddress(document, address, chain, reason)) {
+        std::fprintf(err, "quarrow-cli: %s\n", reason.c_str());
+        return ExitBadInput;
+    }
+    ResourceNode* node = chain.Target();
+    const ListLayout layout = LayoutFor(node->kind);
+    if (layout == ListLayout::None) {
+        std::fprintf(err, "quarrow-cli: %s: not a folder or container\n", address.c_str());
+        return ExitBadInput;
+    }
+
+    Rows rows;
+    if (layout == ListLayout::Folder) {
+        // The enumerator lists an unreadable folder as empty; the command line says why.
+        int error = 0;
+        if (!OpenDirectory(node->path, error).Valid()) {
+            std::fprintf(err, "quarrow-cli: cannot list %s: %s\n", address.c_str(),
+                         std::strerror(error));
+            return ExitBadInput;
+        }
+        document.EnumDirectory(ListDirectories, node, AddRow, &rows);
+        document.EnumDirectory(ListFiles, node, AddRow, &rows);
+    } else {
+        document.EnumChildren(0, node, AddRow, &rows);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return CompareItems(*a, *b, 0, true) < 0;
+    });
+    for (const auto& row : rows)
+        PrintRow(*row, layout, out);
+    return ExitOk;
+}
+
+} // namespace quarrow::cli

@@ -1,0 +1,27 @@
+#include "cli/CliOptions.h"
+#include "cli/LsCommand.h"
+
+#include <cstdio>
+
+using namespace quarrow::cli;
+
+int main(int argc, char** argv) {
+    const CliOptions options = ParseCommandLine(argc, argv);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "quarrow-cli: %s (see quarrow-cli --help)\n", options.error.c_str());
+        return ExitBadInput;
+    }
+    switch (options.command) {
+    case Command::Help:
+        std::fputs(UsageText(), stdout);
+        return ExitOk;
+    case Command::Version:
+        std::puts("quarrow-cli " QUARROW_VERSION);
+        return ExitOk;
+    case Command::Ls:
+        return RunLs(options, stdout, stderr);
+    case Command::None:
+        break;
+    }
+    return ExitBadInput;
+}

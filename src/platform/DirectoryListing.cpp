@@ -1,0 +1,176 @@
+#include "platform/DirectoryListing.h"
+
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace quarrow {
+namespace {
+
+constexpr int DirectoryOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+
+// Longest piece handed to one openat when a path is longer than the kernel takes at once.
+constexpr size_t PieceLength = PATH_MAX / 2;
+
+UniqueFd OpenLongPath(std::string_view path, int& error) {
+    UniqueFd current(::open(path.front() == '/' ? "/" : ".", DirectoryOpenFlags));
+    if (!current.Valid()) {
+        error = errno;
+        return {};
+    }
+    size_t position = path.front() == '/' ? 1 : 0;
+    while (position < path.size()) {
+        // Cut at the last separator that keeps the piece short enough.
+        size_t end = path.size();
+        if (end - position > PieceLength) {
+            end = path.rfind('/', position + PieceLength);
+            if (end == std::string_view::npos || end <= position) {
+                error = ENAMETOOLONG; // a single name longer than any file system allows
+                return {};
+            }
+        }
+        const std::string piece(path.substr(position, end - position));
+        position = end + 1;
+        if (piece.empty())
+            continue;
+        UniqueFd next(::openat(current.Get(), piece.c_str(), DirectoryOpenFlags));
+        if (!next.Valid()) {
+            error = errno;
+            return {};
+        }
+        current = std::move(next);
+    }
+    return current;
+}
+
+} // namespace
+
+UniqueFd OpenDirectory(std::string_view path, int& error) {
+    if (path.empty()) {
+        error = ENOENT;
+        return {};
+    }
+    if (path.size() < PATH_MAX) {
+        const std::string text(path);
+        UniqueFd fd(::open(text.c_str(), DirectoryOpenFlags));
+        if (fd.Valid())
+            return fd;
+        error = errno;
+        if (error != ENAMETOOLONG)
+            return {};
+    }
+    return OpenLongPath(path, error);
+}
+
+bool ReadDirectoryNames(int directoryFd, std::vector<DirectoryName>& names, int& error) {
+    const int fd = ::dup(directoryFd);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        error = errno;
+        ::close(fd);
+        return false;
+    }
+    bool complete = true;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            if (errno != 0) {
+                error = errno;
+                complete = false;
+            }
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        names.push_back({name, entry->d_type});
+    }
+    ::closedir(dir);
+    return complete;
+}
+
+bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out) {
+    struct statx info {};
+    constexpr unsigned mask =
+        STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+    const char* name = entry.name.c_str();
+    if (::statx(directoryFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) != 0)
+        return false;
+    uint32_t attributes = 0;
+    if (S_ISLNK(info.stx_mode)) {
+        attributes |= AttrReparsePoint;
+        struct statx target {};
+        if (::statx(directoryFd, name, AT_NO_AUTOMOUNT, mask, &target) == 0)
+            info = target;
+    }
+    if (S_ISDIR(info.stx_mode))
+        attributes |= AttrDirectory;
+    if ((info.stx_mode & 0222) == 0)
+        attributes |= AttrReadOnly;
+    if (entry.name.front() == '.')
+        attributes |= AttrHidden;
+
+    out.name = entry.name;
+    out.attributes = attributes;
+    out.size = info.stx_size;
+    const auto toTimespec = [](const struct statx_timestamp& t) {
+        return timespec{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)};
+    };
+    out.hasCreated = (info.stx_mask & STATX_BTIME) != 0;
+    out.created = toTimespec(info.stx_btime);
+    out.accessed = toTimespec(info.stx_atime);
+    out.modified = toTimespec(info.stx_mtime);
+    return true;
+}
+
+bool ReadDirectory(std::string_view path, std::vector<DirectoryEntry>& entries, int& error) {
+    UniqueFd fd = OpenDirectory(path, error);
+    if (!fd.Valid())
+        return false;
+    std::vector<DirectoryName> names;
+    ReadDirectoryNames(fd.Get(), names, error);
+    entries.reserve(entries.size() + names.size());
+    for (const DirectoryName& name : names) {
+        DirectoryEntry entry;
+        if (StatEntry(fd.Get(), name, entry))
+            entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+} // namespace quarrow
+
+namespace quarrow {
+
+bool StatPath(std::string_view path, DirectoryEntry& out, int& error) {
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const size_t slash = path.rfind('/');
+    if (path == "/" || slash == std::string_view::npos) {
+        UniqueFd fd = OpenDirectory(path.empty() ? "." : path, error);
+        if (!fd.Valid())
+            return false;
+        out = DirectoryEntry{};
+        out.name = std::string(path);
+        out.attributes = AttrDirectory;
+        return true;
+    }
+    UniqueFd parent = OpenDirectory(slash == 0 ? "/" : path.substr(0, slash), error);
+    if (!parent.Valid())
+        return false;
+    const DirectoryName entry{std::string(path.substr(slash + 1)), 0};
+    if (!StatEntry(parent.Get(), entry, out)) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+} // namespace quarrow

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/UniqueFd.h"
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarrow {
+
+// File attribute bits of a listed entry.
+enum FileAttributes : uint32_t {
+    AttrReadOnly = 0x01,      // no write permission for anyone
+    AttrHidden = 0x02,        // the name starts with a dot
+    AttrDirectory = 0x10,     // a folder, or a symbolic link to one
+    AttrReparsePoint = 0x400, // a symbolic link
+};
+
+// One entry of a folder with what the folder enumerator needs of it.
+struct DirectoryEntry {
+    std::string name;
+    uint32_t attributes = 0; // FileAttributes
+    uint64_t size = 0;
+    bool hasCreated = false; // not every file system keeps a birth time
+    timespec created{};
+    timespec accessed{};
+    timespec modified{};
+};
+
+// A name as readdir gives it, with its d_type (DT_UNKNOWN when the file system does not say).
+struct DirectoryName {
+    std::string name;
+    unsigned char type = 0;
+};
+
+// Opens a folder for listing, following symbolic links, without ever blocking on a FIFO or a
+// device (only folders open). Paths longer than PATH_MAX are opened piece by piece. On failure
+// the result is invalid and error holds the errno value.
+UniqueFd OpenDirectory(std::string_view path, int& error);
+
+// The names of an open folder in the file system's order, "." and ".." left out. Consumes the
+// descriptor's position; returns false (error set) when reading failed part-way, keeping what
+// was read.
+bool ReadDirectoryNames(int directoryFd, std::vector<DirectoryName>& names, int& error);
+
+// The attributes, size and times of one entry of an open folder. A symbolic link reports its
+// target's size, times and folder bit, plus AttrReparsePoint; a dangling one reports the link.
+bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out);
+
+// Lists a folder with metadata: false (error set) when it cannot be opened.
+bool ReadDirectory(std::string_view path, std::vector<DirectoryEntry>& entries, int& error);
+
+} // namespace quarrow
+
+namespace quarrow {
+
+// The metadata of the file or folder at path, as its parent folder lists it (the root counts
+// as a folder). False (error set) when it does not exist or cannot be reached.
+bool StatPath(std::string_view path, DirectoryEntry& out, int& error);
+
+} // namespace quarrow

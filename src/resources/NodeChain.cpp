@@ -1,0 +1,144 @@
+#include "resources/NodeChain.h"
+
+#include "platform/DirectoryListing.h"
+#include "resources/QuarrowDoc.h"
+#include "resources/TextCompare.h"
+
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace quarrow {
+
+ResourceNode* NodeChain::Append(ResourceNode* node) {
+    node->parent = Target();
+    nodes_.emplace_back(node);
+    return node;
+}
+
+ResourceNode* NodeChain::ReleaseTarget() {
+    ResourceNode* target = nodes_.back().release();
+    nodes_.pop_back();
+    return target;
+}
+
+namespace {
+
+ResourceNode* NewDesktop() {
+    return NewNode(NodeKind::Desktop, 0, "Desktop", "Desktop", "Desktop", nullptr);
+}
+
+// Collects every child a listing hands over.
+bool Collect(ResourceNode* child, ResourceNode*, void* userValue) {
+    static_cast<std::vector<std::unique_ptr<ResourceNode>>*>(userValue)->emplace_back(child);
+    return true;
+}
+
+std::vector<std::unique_ptr<ResourceNode>> ListAll(CQuarrowDoc& document, ResourceNode* parent) {
+    std::vector<std::unique_ptr<ResourceNode>> children;
+    document.EnumChildren(ListDirectories | ListFiles, parent, Collect, &children);
+    return children;
+}
+
+std::string AbsolutePath(std::string_view address) {
+    std::filesystem::path path{std::string(address)};
+    if (path.is_relative()) {
+        std::error_code error;
+        path = std::filesystem::current_path(error) / path;
+    }
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+bool ChainForLocalPath(CQuarrowDoc& document, std::string_view address, NodeChain& chain,
+                       std::string& reason) {
+    const std::string path = AbsolutePath(address);
+    DirectoryEntry entry;
+    int error = 0;
+    if (!StatPath(path, entry, error)) {
+        reason = std::string(address) + ": " + std::strerror(error);
+        return false;
+    }
+    const bool isFolder = (entry.attributes & AttrDirectory) != 0;
+    const std::string pathWithSlash = path == "/" ? path : path + "/";
+
+    ResourceNode* workArea = chain.Append(NewDesktop());
+    workArea = chain.Append(NewNode(NodeKind::WorkArea, ContainerFlags, "Work Area", "Work Area",
+                                    "Work Area", nullptr));
+
+    // The drive is the one whose mount point is the longest prefix of the path.
+    std::unique_ptr<ResourceNode> drive;
+    for (auto& candidate : ListAll(document, workArea))
+        if (pathWithSlash.starts_with(candidate->path) &&
+            (!drive || candidate->path.size() > drive->path.size()))
+            drive = std::move(candidate);
+    if (!drive)
+        drive.reset(NewNode(NodeKind::Drive, DriveFlags, "(/)", "/", {}, nullptr));
+    ResourceNode* current = chain.Append(drive.release());
+
+    // One folder node per component below the drive; the last may be a file.
+    std::string_view rest = std::string_view(pathWithSlash).substr(current->path.size());
+    while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        const std::string name(rest.substr(0, slash));
+        rest.remove_prefix(slash + 1);
+        const bool last = rest.empty();
+        if (last && !isFolder) {
+            ResourceNode* file =
+                NewNode(NodeKind::File, FileFlags, name, current->path + name, {}, nullptr);
+            file->extension = ExtensionOf(name);
+            file->size = entry.size;
+            file->attributes = entry.attributes;
+            file->modified = ToNodeTime(entry.modified);
+            file->accessed = ToNodeTime(entry.accessed);
+            current = chain.Append(file);
+        } else {
+            current = chain.Append(NewNode(NodeKind::Directory, FolderFlags, name,
+                                           current->path + name + "/", {}, nullptr));
+            if (last) {
+                current->attributes = entry.attributes;
+                current->modified = ToNodeTime(entry.modified);
+                current->accessed = ToNodeTime(entry.accessed);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool ChainForAddress(CQuarrowDoc& document, std::string_view address, NodeChain& chain,
+                     std::string& reason) {
+    if (address.empty()) {
+        reason = "empty address";
+        return false;
+    }
+    if (address.starts_with("//") || address.starts_with("\\\\") || address.starts_with("smb://")) {
+        reason = std::string(address) + ": network addresses are not supported yet";
+        return false;
+    }
+    if (address.front() == '/' || address.front() == '.' ||
+        address.find('/') != std::string_view::npos)
+        return ChainForLocalPath(document, address, chain, reason);
+
+    ResourceNode* desktop = chain.Append(NewDesktop());
+    if (EqualsNoCase(address, "Desktop"))
+        return true;
+    for (auto& child : ListAll(document, desktop)) {
+        if (EqualsNoCase(child->name, address)) {
+            chain.Append(child.release());
+            return true;
+        }
+    }
+    // Not a name on the Desktop: a file or folder relative to the working folder.
+    NodeChain local;
+    if (ChainForLocalPath(document, address, local, reason)) {
+        chain = std::move(local);
+        return true;
+    }
+    return false;
+}
+
+} // namespace quarrow

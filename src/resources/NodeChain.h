@@ -1,0 +1,38 @@
+#pragma once
+
+#include "resources/ResourceNode.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarrow {
+
+class CQuarrowDoc;
+
+// A node with every node above it, top first: each node is the parent of the next, and the
+// chain owns them all.
+class NodeChain {
+public:
+    // Appends node as the child of the current last node.
+    ResourceNode* Append(ResourceNode* node);
+    [[nodiscard]] ResourceNode* Target() const {
+        return nodes_.empty() ? nullptr : nodes_.back().get();
+    }
+    [[nodiscard]] bool Empty() const { return nodes_.empty(); }
+    // Hands the last node over to the caller; the rest stay owned by the chain.
+    ResourceNode* ReleaseTarget();
+
+private:
+    std::vector<std::unique_ptr<ResourceNode>> nodes_;
+};
+
+// The chain for an address as a user types it on the command line: "Desktop", one of the
+// Desktop's children by name ("Work Area", "My Documents", ...), or a local path (relative to
+// the working folder when it does not start with '/'), which hangs below the drive whose mount
+// point is its longest prefix. False, with a one-line reason, when the address names nothing.
+bool ChainForAddress(CQuarrowDoc& document, std::string_view address, NodeChain& chain,
+                     std::string& reason);
+
+} // namespace quarrow

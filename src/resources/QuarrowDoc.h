@@ -1,0 +1,74 @@
+#pragma once
+
+#include "resources/NetResourceCopy.h"
+#include "resources/ResourceNode.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quarrow {
+
+class LocalSystem;
+
+// Hands one new child to whoever asked for a listing. The visitor owns the child from then on
+// (it may keep it or delete it); parent is the node being listed; userValue is passed through
+// unchanged. Returns true to go on, false to stop the listing.
+using NodeVisitor = bool (*)(ResourceNode* child, ResourceNode* parent, void* userValue);
+
+// What EnumDirectory lists.
+enum ListMode : uint32_t { ListFiles = 1, ListDirectories = 2 };
+
+// The document: hosts the enumerators that list the children of a node, one per kind of
+// parent. Each enumerator runs on the calling thread, creates a new node per child with its
+// parent set, hands it to the visitor, returns false as soon as the visitor refuses one (the
+// nodes built but not yet handed over are freed) and true otherwise. A listing that cannot be
+// opened lists nothing. Enumerators may run on several threads at once; the added names and
+// network resource copies are guarded by one lock.
+class CQuarrowDoc {
+public:
+    explicit CQuarrowDoc(const LocalSystem& local);
+    ~CQuarrowDoc();
+    CQuarrowDoc(const CQuarrowDoc&) = delete;
+    CQuarrowDoc& operator=(const CQuarrowDoc&) = delete;
+
+    // "My Documents" (when the user has a documents folder), "Work Area", "Network
+    // Neighborhood", "All Network".
+    bool EnumDesktop(ResourceNode* parent, NodeVisitor visitor, void* userValue);
+    // The drives, in mount-table order.
+    bool EnumWorkArea(ResourceNode* parent, NodeVisitor visitor, void* userValue);
+    // The folder's sub-folders, then its files, each group in the file system's order.
+    bool EnumDirectory(uint32_t mode, ResourceNode* parent, NodeVisitor visitor, void* userValue);
+    bool EnumNeighborhood(ResourceNode* parent, NodeVisitor visitor, void* userValue);
+    bool EnumNetContainer(ResourceNode* parent, NodeVisitor visitor, void* userValue);
+    bool EnumServerShares(ResourceNode* server, NodeVisitor visitor, void* userValue);
+
+    // The enumerator that lists nodes of the parent's kind; mode applies to folders only.
+    // Kinds without children list nothing and return true.
+    bool EnumChildren(uint32_t mode, ResourceNode* parent, NodeVisitor visitor, void* userValue);
+
+    // Adds name to the list of added names under container, unless it holds that text already.
+    void AddName(const std::string& container, const std::string& name);
+    // A copy of the names added under container.
+    [[nodiscard]] std::vector<std::string> AddedNames(const std::string& container) const;
+
+    // The caption text of whatever shows this document's listing.
+    [[nodiscard]] std::string Title() const;
+    void SetTitle(std::string title);
+
+private:
+    const LocalSystem& local_;
+
+    mutable std::mutex lock_; // guards addedNames, netResources and title_
+    // Names added by hand under a container: servers under "All Network", shares under a
+    // server. Keys and names compare exactly.
+    std::map<std::string, std::vector<std::string>> addedNames;
+    // Network resource descriptions that container nodes point at; kept until destruction.
+    std::vector<std::unique_ptr<NetResourceCopy>> netResources;
+    std::string title_;
+};
+
+} // namespace quarrow

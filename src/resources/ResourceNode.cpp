@@ -1,0 +1,60 @@
+#include "resources/ResourceNode.h"
+
+#include "resources/TextCompare.h"
+
+#include <array>
+
+namespace quarrow {
+
+int KindImage(NodeKind kind) {
+    static constexpr std::array<int, 14> images = {11, 10, 12, 1, 2, 3, 6, 14, 4, 5, 14, 6, 7, 9};
+    const auto index = static_cast<size_t>(kind);
+    return index < images.size() ? images[index] : 0;
+}
+
+ResourceNode* NewNode(NodeKind kind, uint32_t flags, std::string name, std::string path,
+                      std::string comment, ResourceNode* parent) {
+    auto* node = new ResourceNode;
+    node->kind = kind;
+    node->flags = flags;
+    node->name = std::move(name);
+    node->path = std::move(path);
+    node->comment = std::move(comment);
+    node->parent = parent;
+    return node;
+}
+
+std::string ExtensionOf(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return {};
+    std::string extension(name.substr(dot + 1));
+    for (char& c : extension)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return extension;
+}
+
+bool SameNode(const ResourceNode& a, const ResourceNode& b) {
+    return a.kind == b.kind && EqualsNoCase(a.name, b.name) && EqualsNoCase(a.path, b.path);
+}
+
+int CompareByName(const ResourceNode& a, const ResourceNode& b) {
+    return CompareNoCase(a.name, b.name);
+}
+
+int CompareBySize(const ResourceNode& a, const ResourceNode& b) {
+    const auto sa = static_cast<int64_t>(a.size);
+    const auto sb = static_cast<int64_t>(b.size);
+    if (sa != sb)
+        return sa < sb ? -1 : 1;
+    return CompareByName(a, b);
+}
+
+int CompareByModified(const ResourceNode& a, const ResourceNode& b) {
+    if (a.modified.date != b.modified.date)
+        return a.modified.date < b.modified.date ? -1 : 1;
+    return CompareWithCase(a.name, b.name);
+}
+
+} // namespace quarrow

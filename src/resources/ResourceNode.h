@@ -1,0 +1,62 @@
+#pragma once
+
+#include "resources/NodeKind.h"
+#include "resources/NodeTime.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quarrow {
+
+class SearchContext;
+struct NetResourceCopy;
+
+// A handle of an item in a view (a tree item, a list row); opaque to the engine.
+using ViewItem = const void*;
+
+// Everything the user can browse or search: the top of the hierarchy, the local machine, a
+// drive, a network container, a server, a share, a folder, a file. A node knows its parent but
+// not its children; whoever holds nodes (a view, the walk) keeps the hierarchy. Copying copies
+// every member, pointers as they are.
+struct ResourceNode {
+    ResourceNode* parent = nullptr; // not owned: the parent outlives its children
+    NodeKind kind = NodeKind::Desktop;
+    uint32_t flags = 0; // NodeFlags
+    std::string name;
+    std::string extension; // files: the upper-cased text after the last dot of the name
+    std::string path;      // containers end with '/'; network paths begin with "//"
+    std::string comment;
+    NodeTime created;
+    NodeTime accessed;
+    NodeTime modified;
+    uint32_t attributes = 0; // FileAttributes of files and folders
+    uint32_t shareAccess =
+        0;             // share rights: R 0x01, W 0x02, C 0x04, X 0x08, D 0x10, A 0x20, P 0x40
+    uint64_t size = 0; // files: length in bytes
+    SearchContext* searchContext = nullptr;       // not owned: the walk visiting the node
+    const NetResourceCopy* netResource = nullptr; // not owned: kept by the document
+    void* listView = nullptr;                     // not owned: the list showing the node
+    void* treeView = nullptr;                     // not owned: the tree showing the node
+    ViewItem parentTreeItem = nullptr;
+    ViewItem treeItem = nullptr;
+    ViewItem dummyItem = nullptr;
+};
+
+// A new node of the given kind and texts, with the flags the creator gives.
+ResourceNode* NewNode(NodeKind kind, uint32_t flags, std::string name, std::string path,
+                      std::string comment, ResourceNode* parent);
+
+// The type text of a file name: what follows its last dot, a to z upper-cased; empty when the
+// name has no dot or ends with one.
+std::string ExtensionOf(std::string_view name);
+
+// Same kind, and both names and paths equal ignoring case.
+bool SameNode(const ResourceNode& a, const ResourceNode& b);
+
+// Orderings: negative when a comes first.
+int CompareByName(const ResourceNode& a, const ResourceNode& b);
+int CompareBySize(const ResourceNode& a, const ResourceNode& b);     // then by name
+int CompareByModified(const ResourceNode& a, const ResourceNode& b); // then by name, with case
+
+} // namespace quarrow
