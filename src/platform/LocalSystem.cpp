@@ -234,7 +234,7 @@ std::optional<std::string> ParseDocumentsDir(const std::string& userDirs, const 
                 ++i;
             value += raw[i];
         }
-        if (StartsWith(value, "$HOME") && (value.size() == 5 || value[5] == '/'))
+        if (value == "$HOME" || value.starts_with("$HOME/"))
             value = home + value.substr(5);
         else if (!value.empty() && value.front() != '/')
             value = home + "/" + value;

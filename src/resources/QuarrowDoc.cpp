@@ -2,8 +2,10 @@
 
 #include "platform/DirectoryListing.h"
 #include "platform/LocalSystem.h"
+#include "platform/NetworkServices.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace quarrow {
 namespace {
@@ -39,9 +41,30 @@ void FillFromEntry(ResourceNode& node, DirectoryEntry& entry) {
     node.modified = ToNodeTime(entry.modified);
 }
 
+bool IsNetworkPath(std::string_view path) {
+    return path.starts_with("//");
+}
+
+// The first character as it is, the letters A to Z of the rest in lower case.
+std::string Capitalized(std::string_view text) {
+    std::string result(text);
+    for (size_t i = 1; i < result.size(); ++i)
+        if (result[i] >= 'A' && result[i] <= 'Z')
+            result[i] = static_cast<char>(result[i] - 'A' + 'a');
+    return result;
+}
+
+// The network side reports its failures on standard output, one line each.
+void ReportNetworkError(const char* call, uint32_t code) {
+    std::printf("Error: %s (code %d)\n", call, static_cast<int>(code));
+    std::fflush(stdout);
+}
+
 } // namespace
 
-CQuarrowDoc::CQuarrowDoc(const LocalSystem& local) : local_(local) {
+CQuarrowDoc::CQuarrowDoc(const LocalSystem& local, NetworkServices* network)
+    : local_(local), ownNetwork_(network ? nullptr : MakeEmptyNetwork()),
+      network_(network ? *network : *ownNetwork_) {
 }
 
 CQuarrowDoc::~CQuarrowDoc() = default;
@@ -80,7 +103,10 @@ bool CQuarrowDoc::EnumDirectory(uint32_t mode, ResourceNode* parent, NodeVisitor
         return false;
     std::vector<DirectoryEntry> entries;
     int error = 0;
-    if (!ReadDirectory(parent->path, entries, error))
+    const bool opened = IsNetworkPath(parent->path)
+                            ? network_.ReadFolder(parent->path, entries, error)
+                            : ReadDirectory(parent->path, entries, error);
+    if (!opened)
         return true; // a folder that cannot be read has no children
 
     NodeList folders;
@@ -111,15 +137,138 @@ bool CQuarrowDoc::EnumDirectory(uint32_t mode, ResourceNode* parent, NodeVisitor
            HandOver(files, parent, visitor, userValue);
 }
 
-bool CQuarrowDoc::EnumNeighborhood(ResourceNode*, NodeVisitor, void*) {
+const NetResourceCopy* CQuarrowDoc::KeepNetResource(const NetResource& resource) {
+    std::lock_guard guard(lock_);
+    netResources.push_back(std::make_unique<NetResourceCopy>(resource));
+    return netResources.back().get();
+}
+
+ResourceNode* CQuarrowDoc::NodeForResource(const NetResource& resource, ResourceNode* parent) {
+    const std::string remote = resource.remoteName.value_or("");
+    const std::string comment = resource.comment.value_or("");
+    ResourceNode* node = nullptr;
+    switch (resource.displayType) {
+    case DisplayDomain: {
+        const std::string name = Capitalized(remote);
+        node = NewNode(NodeKind::Domain, ContainerFlags, name, name, comment, parent);
+        break;
+    }
+    case DisplayServer: {
+        const std::string name =
+            Capitalized(std::string_view(remote).substr(remote.starts_with("//") ? 2 : 0));
+        node = NewNode(NodeKind::Server, ContainerFlags, name, "//" + name + "/", comment, parent);
+        break;
+    }
+    case DisplayShare: {
+        const size_t slash = remote.rfind('/');
+        const std::string name = slash == std::string::npos ? remote : remote.substr(slash + 1);
+        node = NewNode(NodeKind::NetShare, ContainerFlags, name, remote + "/", comment, parent);
+        break;
+    }
+    case DisplayNetwork:
+        node = NewNode(NodeKind::NetProtocol, ContainerFlags, remote, remote, comment, parent);
+        break;
+    case DisplayDirectory:
+        node = NewNode(NodeKind::NetDirectory, ContainerFlags, remote, remote, comment, parent);
+        break;
+    default:
+        return nullptr;
+    }
+    const bool listable = node->kind == NodeKind::Domain || node->kind == NodeKind::NetProtocol ||
+                          node->kind == NodeKind::NetDirectory;
+    if (listable && (resource.usage & UsageContainer) != 0) {
+        node->netResource = KeepNetResource(resource);
+        node->flags |= HasNetResource;
+    }
+    return node;
+}
+
+bool CQuarrowDoc::EnumNeighborhood(ResourceNode* parent, NodeVisitor visitor, void* userValue) {
+    NetworkServices::EnumHandle handle = 0;
+    if (network_.OpenEnum(ResourceContext, ResourceTypeDisk, nullptr, handle) != NetSuccess)
+        return false;
+    bool refused = false;
+    std::vector<NetResource> batch;
+    // Ends at the end of the listing or at the first failed read, whichever comes first.
+    while (!refused && network_.EnumResource(handle, batch) == NetSuccess) {
+        for (const NetResource& resource : batch) {
+            if (resource.displayType != DisplayServer)
+                continue;
+            if (!visitor(NodeForResource(resource, parent), parent, userValue)) {
+                refused = true;
+                break;
+            }
+        }
+    }
+    network_.CloseEnum(handle);
+    return !refused;
+}
+
+bool CQuarrowDoc::EnumNetContainer(ResourceNode* parent, NodeVisitor visitor, void* userValue) {
+    // "All Network" is always listed from the top of the network.
+    const NetResource* container =
+        parent->kind != NodeKind::Network && (parent->flags & HasNetResource) != 0
+            ? parent->netResource
+            : nullptr;
+    NetworkServices::EnumHandle handle = 0;
+    if (network_.OpenEnum(ResourceGlobalNet, ResourceTypeDisk, container, handle) != NetSuccess)
+        return false;
+    bool refused = false;
+    std::vector<NetResource> batch;
+    while (!refused) {
+        const uint32_t result = network_.EnumResource(handle, batch);
+        if (result != NetSuccess) {
+            if (result != NetNoMoreItems)
+                ReportNetworkError("WNetEnumResource", result);
+            break;
+        }
+        for (const NetResource& resource : batch) {
+            ResourceNode* node = NodeForResource(resource, parent);
+            if (node != nullptr && !visitor(node, parent, userValue)) {
+                refused = true;
+                break;
+            }
+        }
+    }
+    if (const uint32_t closed = network_.CloseEnum(handle); closed != NetSuccess)
+        ReportNetworkError("WNetCloseEnum", closed);
+    if (refused)
+        return false;
+
+    // Servers added by hand come after the provider's entries.
+    for (const std::string& name : AddedNames(parent->name))
+        if (!visitor(NewNode(NodeKind::Server, ContainerFlags, name, "//" + name + "/", {}, parent),
+                     parent, userValue))
+            return false;
     return true;
 }
 
-bool CQuarrowDoc::EnumNetContainer(ResourceNode*, NodeVisitor, void*) {
-    return true;
-}
+bool CQuarrowDoc::EnumServerShares(ResourceNode* server, NodeVisitor visitor, void* userValue) {
+    // Shares added by hand come before the server's own, and are listed even when the server
+    // does not answer.
+    for (const std::string& name : AddedNames(server->name))
+        if (!visitor(NewNode(NodeKind::Share, ContainerFlags, name, server->path + name + "/", {},
+                             server),
+                     server, userValue))
+            return false;
 
-bool CQuarrowDoc::EnumServerShares(ResourceNode*, NodeVisitor, void*) {
+    uint32_t resumeHandle = 0;
+    std::vector<ShareInfo> shares;
+    for (;;) {
+        const uint32_t result = network_.ShareEnum(server->path, resumeHandle, shares);
+        if (result != NetSuccess && result != NetMoreData)
+            break;
+        for (const ShareInfo& share : shares) {
+            if (share.type != ShareDiskTree)
+                continue;
+            ResourceNode* node = NewNode(NodeKind::Share, ContainerFlags, share.name,
+                                         server->path + share.name + "/", share.remark, server);
+            if (!visitor(node, server, userValue))
+                return false;
+        }
+        if (result != NetMoreData)
+            break;
+    }
     return true;
 }
 

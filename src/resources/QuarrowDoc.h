@@ -13,6 +13,7 @@
 namespace quarrow {
 
 class LocalSystem;
+class NetworkServices;
 
 // Hands one new child to whoever asked for a listing. The visitor owns the child from then on
 // (it may keep it or delete it); parent is the node being listed; userValue is passed through
@@ -30,7 +31,8 @@ enum ListMode : uint32_t { ListFiles = 1, ListDirectories = 2 };
 // network resource copies are guarded by one lock.
 class CQuarrowDoc {
 public:
-    explicit CQuarrowDoc(const LocalSystem& local);
+    // Lists the network through network, or through an empty network when none is given.
+    explicit CQuarrowDoc(const LocalSystem& local, NetworkServices* network = nullptr);
     ~CQuarrowDoc();
     CQuarrowDoc(const CQuarrowDoc&) = delete;
     CQuarrowDoc& operator=(const CQuarrowDoc&) = delete;
@@ -60,7 +62,14 @@ public:
     void SetTitle(std::string title);
 
 private:
+    // A description kept for the document's life, for a container node to point at.
+    const NetResourceCopy* KeepNetResource(const NetResource& resource);
+    // Servers ("Network Neighborhood") or any browse entry below a container.
+    ResourceNode* NodeForResource(const NetResource& resource, ResourceNode* parent);
+
     const LocalSystem& local_;
+    std::unique_ptr<NetworkServices> ownNetwork_; // when no network was given
+    NetworkServices& network_;
 
     mutable std::mutex lock_; // guards addedNames, netResources and title_
     // Names added by hand under a container: servers under "All Network", shares under a

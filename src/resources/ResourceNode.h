@@ -10,7 +10,8 @@
 namespace quarrow {
 
 class SearchContext;
-struct NetResourceCopy;
+struct NetResource;
+using NetResourceCopy = NetResource;
 
 // A handle of an item in a view (a tree item, a list row); opaque to the engine.
 using ViewItem = const void*;
