@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,15 @@ enum class Command { None, Help, Version, Ls };
 struct CliOptions {
     Command command = Command::None;
     std::vector<std::string> operands; // what follows the command's options
-    std::string error;                 // set when the command line is unusable
+
+    // Network access.
+    uint16_t port = 445;
+    int timeoutSeconds = 5;
+    std::optional<std::string> user; // --user USER[%DOMAIN]
+    std::optional<std::string> domain;
+    std::optional<std::string> authenticationFile; // -A FILE, smbclient's format
+
+    std::string error; // set when the command line is unusable
 };
 
 CliOptions ParseCommandLine(int argc, char** argv);

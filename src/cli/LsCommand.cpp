@@ -1,10 +1,8 @@
 #include "cli/LsCommand.h"
 
-#include "platform/DirectoryListing.h"
-#include "platform/LocalSystem.h"
+#include "cli/Session.h"
 #include "resources/ListRows.h"
 #include "resources/NodeChain.h"
-#include "resources/QuarrowDoc.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,10 +33,14 @@ void PrintRow(const ResourceNode& node, ListLayout layout, std::FILE* out) {
 } // namespace
 
 ExitCode RunLs(const CliOptions& options, std::FILE* out, std::FILE* err) {
-    LocalSystem local;
-    CQuarrowDoc document(local);
-    NodeChain chain;
+    Session session;
     std::string reason;
+    if (!session.Open(options, reason)) {
+        std::fprintf(err, "quarrow-cli: %s\n", reason.c_str());
+        return ExitBadInput;
+    }
+    CQuarrowDoc& document = session.Document();
+    NodeChain chain;
     const std::string& address = options.operands.front();
     if (!ChainForAddress(document, address, chain, reason)) {
         std::fprintf(err, "quarrow-cli: %s\n", reason.c_str());
@@ -51,20 +53,22 @@ ExitCode RunLs(const CliOptions& options, std::FILE* out, std::FILE* err) {
         return ExitBadInput;
     }
 
+    // The list's two listings for folders: sub-folders, then files.
     Rows rows;
-    if (layout == ListLayout::Folder) {
-        // The enumerator lists an unreadable folder as empty; the command line says why.
-        int error = 0;
-        if (!OpenDirectory(node->path, error).Valid()) {
-            std::fprintf(err, "quarrow-cli: cannot list %s: %s\n", address.c_str(),
-                         std::strerror(error));
-            return ExitBadInput;
-        }
+    if (layout == ListLayout::Folder)
         document.EnumDirectory(ListDirectories, node, AddRow, &rows);
-        document.EnumDirectory(ListFiles, node, AddRow, &rows);
-    } else {
+    else
         document.EnumChildren(0, node, AddRow, &rows);
+    // The enumerators list an unreadable folder or server as empty; the command line says why.
+    const bool listsOnOwn = layout == ListLayout::Folder || node->kind == NodeKind::Server;
+    if (const int error = CQuarrowDoc::ListingError(); listsOnOwn && error != 0) {
+        std::fprintf(err, "quarrow-cli: cannot list %s: %s\n", address.c_str(),
+                     std::strerror(error));
+        return ExitBadInput;
     }
+    if (layout == ListLayout::Folder)
+        document.EnumDirectory(ListFiles, node, AddRow, &rows);
+
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return CompareItems(*a, *b, 0, true) < 0;
     });

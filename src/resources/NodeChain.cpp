@@ -1,6 +1,7 @@
 #include "resources/NodeChain.h"
 
 #include "platform/DirectoryListing.h"
+#include "resources/AddressForms.h"
 #include "resources/QuarrowDoc.h"
 #include "resources/TextCompare.h"
 
@@ -107,6 +108,27 @@ bool ChainForLocalPath(CQuarrowDoc& document, std::string_view address, NodeChai
     return true;
 }
 
+// Desktop, "All Network", the server, then the share and folders the path names.
+void ChainForNetworkPath(const std::string& path, NodeChain& chain) {
+    chain.Append(NewDesktop());
+    chain.Append(NewNode(NodeKind::Network, ContainerFlags, "All Network", "All Network",
+                         "All Network", nullptr));
+    std::string_view rest = std::string_view(path).substr(2);
+    std::string current = "//";
+    NodeKind kind = NodeKind::Server;
+    while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        const std::string name(rest.substr(0, slash));
+        rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+        if (name.empty())
+            continue;
+        current += name + "/";
+        chain.Append(NewNode(kind, kind == NodeKind::Directory ? FolderFlags : ContainerFlags, name,
+                             current, {}, nullptr));
+        kind = kind == NodeKind::Server ? NodeKind::Share : NodeKind::Directory;
+    }
+}
+
 } // namespace
 
 bool ChainForAddress(CQuarrowDoc& document, std::string_view address, NodeChain& chain,
@@ -115,9 +137,13 @@ bool ChainForAddress(CQuarrowDoc& document, std::string_view address, NodeChain&
         reason = "empty address";
         return false;
     }
-    if (address.starts_with("//") || address.starts_with("\\\\") || address.starts_with("smb://")) {
-        reason = std::string(address) + ": network addresses are not supported yet";
-        return false;
+    if (const std::optional<std::string> networkPath = NetworkPathOf(address)) {
+        if (networkPath->find_first_not_of('/') == std::string::npos) {
+            reason = std::string(address) + ": no server named";
+            return false;
+        }
+        ChainForNetworkPath(*networkPath, chain);
+        return true;
     }
     if (address.front() == '/' || address.front() == '.' ||
         address.find('/') != std::string_view::npos)

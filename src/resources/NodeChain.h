@@ -29,9 +29,10 @@ private:
 };
 
 // The chain for an address as a user types it on the command line: "Desktop", one of the
-// Desktop's children by name ("Work Area", "My Documents", ...), or a local path (relative to
-// the working folder when it does not start with '/'), which hangs below the drive whose mount
-// point is its longest prefix. False, with a one-line reason, when the address names nothing.
+// Desktop's children by name ("Work Area", "My Documents", ...), a network address (server,
+// share and folders below "All Network"), or a local path (relative to the working folder when
+// it does not start with '/'), which hangs below the drive whose mount point is its longest
+// prefix. False, with a one-line reason, when the address names nothing.
 bool ChainForAddress(CQuarrowDoc& document, std::string_view address, NodeChain& chain,
                      std::string& reason);
 

@@ -5,6 +5,7 @@
 #include "platform/NetworkServices.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace quarrow {
@@ -39,6 +40,26 @@ void FillFromEntry(ResourceNode& node, DirectoryEntry& entry) {
         entry.hasCreated ? ToNodeTime(entry.created) : NodeTime{0.0, NodeTimeStatus::Null};
     node.accessed = ToNodeTime(entry.accessed);
     node.modified = ToNodeTime(entry.modified);
+}
+
+thread_local int lastListingError = 0;
+
+int ErrnoOf(uint32_t netResult) {
+    switch (netResult) {
+    case NetSuccess:
+    case NetMoreData:
+        return 0;
+    case NetAccessDenied:
+        return EACCES;
+    case NetBadNetName:
+        return ENOENT;
+    case NetTimeout:
+        return ETIMEDOUT;
+    case NetBadNetPath:
+        return EHOSTUNREACH;
+    default:
+        return EIO;
+    }
 }
 
 bool IsNetworkPath(std::string_view path) {
@@ -106,6 +127,7 @@ bool CQuarrowDoc::EnumDirectory(uint32_t mode, ResourceNode* parent, NodeVisitor
     const bool opened = IsNetworkPath(parent->path)
                             ? network_.ReadFolder(parent->path, entries, error)
                             : ReadDirectory(parent->path, entries, error);
+    lastListingError = opened ? 0 : error;
     if (!opened)
         return true; // a folder that cannot be read has no children
 
@@ -256,6 +278,7 @@ bool CQuarrowDoc::EnumServerShares(ResourceNode* server, NodeVisitor visitor, vo
     std::vector<ShareInfo> shares;
     for (;;) {
         const uint32_t result = network_.ShareEnum(server->path, resumeHandle, shares);
+        lastListingError = ErrnoOf(result);
         if (result != NetSuccess && result != NetMoreData)
             break;
         for (const ShareInfo& share : shares) {
@@ -298,6 +321,10 @@ bool CQuarrowDoc::EnumChildren(uint32_t mode, ResourceNode* parent, NodeVisitor 
         break;
     }
     return true;
+}
+
+int CQuarrowDoc::ListingError() {
+    return lastListingError;
 }
 
 void CQuarrowDoc::AddName(const std::string& container, const std::string& name) {

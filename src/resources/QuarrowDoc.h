@@ -52,6 +52,11 @@ public:
     // Kinds without children list nothing and return true.
     bool EnumChildren(uint32_t mode, ResourceNode* parent, NodeVisitor visitor, void* userValue);
 
+    // The errno value of the calling thread's last folder or share listing: 0 when it opened,
+    // else why it could not be opened. Lets a caller tell an empty folder from an unreadable
+    // one, which the enumerators alone do not.
+    static int ListingError();
+
     // Adds name to the list of added names under container, unless it holds that text already.
     void AddName(const std::string& container, const std::string& name);
     // A copy of the names added under container.

@@ -1,0 +1,73 @@
+#include "cli/Session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <termios.h>
+#include <unistd.h>
+
+namespace quarrow::cli {
+namespace {
+
+// Reads a password from the terminal without echoing it. Empty when there is no terminal.
+std::string AskPassword(const std::string& user) {
+    std::FILE* terminal = std::fopen("/dev/tty", "r+");
+    if (terminal == nullptr)
+        return {};
+    const int fd = fileno(terminal);
+    termios saved{};
+    const bool canHide = tcgetattr(fd, &saved) == 0;
+    if (canHide) {
+        termios hidden = saved;
+        hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(fd, TCSAFLUSH, &hidden);
+    }
+    std::fprintf(terminal, "Password for %s: ", user.c_str());
+    std::fflush(terminal);
+    std::string password;
+    for (int c = std::fgetc(terminal); c != EOF && c != '\n'; c = std::fgetc(terminal))
+        password += static_cast<char>(c);
+    if (canHide)
+        tcsetattr(fd, TCSAFLUSH, &saved);
+    std::fputc('\n', terminal);
+    std::fclose(terminal);
+    return password;
+}
+
+} // namespace
+
+bool Session::Open(const CliOptions& options, std::string& reason) {
+    Credentials login;
+    bool haveLogin = false;
+    if (options.authenticationFile) {
+        if (!ReadAuthenticationFile(*options.authenticationFile, login, reason))
+            return false;
+        haveLogin = true;
+    }
+    if (options.user) {
+        if (!haveLogin || login.user != *options.user)
+            login.password.clear();
+        login.user = *options.user;
+        if (options.domain)
+            login.domain = *options.domain;
+        if (login.password.empty()) {
+            if (const char* password = std::getenv("QUARROW_PASSWORD"))
+                login.password = password;
+            else if (isatty(STDIN_FILENO))
+                login.password = AskPassword(login.user);
+        }
+        haveLogin = true;
+    }
+    if (haveLogin)
+        credentials_->SetDefault(std::move(login));
+
+    SmbSettings settings;
+    settings.port = options.port;
+    settings.timeoutMilliseconds = options.timeoutSeconds * 1000;
+    if (const char* config = std::getenv("QUARROW_SMB_CONF"))
+        settings.configFile = config;
+    network_ = std::make_unique<SmbNetwork>(settings, credentials_);
+    document_ = std::make_unique<CQuarrowDoc>(local_, network_.get());
+    return true;
+}
+
+} // namespace quarrow::cli

@@ -1,0 +1,66 @@
+#include "platform/Credentials.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace quarrow {
+
+void CredentialStore::SetDefault(Credentials credentials) {
+    std::lock_guard guard(lock_);
+    default_ = std::move(credentials);
+}
+
+void CredentialStore::SetForServer(const std::string& server, Credentials credentials) {
+    std::lock_guard guard(lock_);
+    perServer_[server] = std::move(credentials);
+}
+
+std::optional<Credentials> CredentialStore::For(const std::string& server) const {
+    std::lock_guard guard(lock_);
+    if (const auto found = perServer_.find(server); found != perServer_.end())
+        return found->second;
+    return default_;
+}
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return {};
+    const size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+bool ReadAuthenticationFile(const std::string& path, Credentials& credentials,
+                            std::string& reason) {
+    std::ifstream in(path);
+    if (!in) {
+        reason = path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = Trimmed(line.substr(0, equals));
+        const std::string value = Trimmed(line.substr(equals + 1));
+        if (key == "username")
+            credentials.user = value;
+        else if (key == "password")
+            credentials.password = value;
+        else if (key == "domain")
+            credentials.domain = value;
+    }
+    if (credentials.user.empty()) {
+        reason = path + ": no username in the authentication file";
+        return false;
+    }
+    return true;
+}
+
+} // namespace quarrow
