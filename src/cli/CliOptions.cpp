@@ -12,11 +12,24 @@ const char* UsageText() {
            "  ls ADDRESS     list the children of ADDRESS, one row per child, columns separated\n"
            "                 by a tab: Name and Comment for containers, Name, Size, Type and\n"
            "                 Modify for folders; folders first, each group sorted by name\n"
+           "  find [-e] [-c] [-j N] [-0] PATTERN START...\n"
+           "                 print the full path of every file below the STARTs whose name\n"
+           "                 matches PATTERN: wildcards (* ? and ; between alternatives) that\n"
+           "                 match the whole name, or with -e a regular expression (POSIX\n"
+           "                 extended) that matches any part of it\n"
+           "  resolve ADDRESS\n"
+           "                 print the path of every level the views pass on the way to ADDRESS\n"
            "\n"
            "An ADDRESS is a local path, a network address (//server/share/dir,\n"
            "\\\\server\\share\\dir or smb://server/share/dir), \"Desktop\", or one of the\n"
            "Desktop's children by name (\"Work Area\", \"My Documents\",\n"
            "\"Network Neighborhood\", \"All Network\").\n"
+           "\n"
+           "Options of find:\n"
+           "  -e, --regex                  PATTERN is a regular expression\n"
+           "  -c, --match-case             letter case must match\n"
+           "  -j, --threads N              search on N worker threads, 0 to 50 (default 5)\n"
+           "  -0                           end each path with a NUL byte, not a newline\n"
            "\n"
            "Options:\n"
            "  --port N                     SMB port of the servers (default 445)\n"
@@ -29,7 +42,8 @@ const char* UsageText() {
            "  --version                    show the version\n"
            "\n"
            "Without a login, servers are asked as a guest.\n"
-           "Exit status: 0 on success, 2 when the command line or an address is unusable.\n";
+           "Exit status: 0 on success (find: something matched), 1 when find matched nothing,\n"
+           "2 when the command line, a pattern or an address is unusable.\n";
 }
 
 namespace {
@@ -91,6 +105,22 @@ CliOptions ParseCommandLine(int argc, char** argv) {
             options.user = std::string(login.substr(0, percent));
             if (percent != std::string_view::npos)
                 options.domain = std::string(login.substr(percent + 1));
+        } else if (!operandsOnly && (arg == "-e" || arg == "--regex")) {
+            options.regularExpression = true;
+        } else if (!operandsOnly && (arg == "-c" || arg == "--match-case")) {
+            options.matchCase = true;
+        } else if (!operandsOnly && arg == "-0") {
+            options.nulTerminated = true;
+        } else if (!operandsOnly && (arg == "-j" || arg == "--threads")) {
+            const char* text = value(arg);
+            long threads = 0;
+            if (text == nullptr)
+                return options;
+            if (!ParseNumber(text, 0, 50, threads)) {
+                options.error = "--threads takes a number from 0 to 50";
+                return options;
+            }
+            options.threads = static_cast<int>(threads);
         } else if (!operandsOnly && (arg == "-A" || arg == "--authentication-file")) {
             const char* text = value(arg);
             if (text == nullptr)
@@ -99,6 +129,10 @@ CliOptions ParseCommandLine(int argc, char** argv) {
         } else if (options.command == Command::None && !operandsOnly) {
             if (arg == "ls") {
                 options.command = Command::Ls;
+            } else if (arg == "find") {
+                options.command = Command::Find;
+            } else if (arg == "resolve") {
+                options.command = Command::Resolve;
             } else {
                 options.error = "unknown command '" + std::string(arg) + "'";
                 return options;
@@ -114,6 +148,10 @@ CliOptions ParseCommandLine(int argc, char** argv) {
         options.error = "no command given";
     else if (options.command == Command::Ls && options.operands.size() != 1)
         options.error = "ls takes exactly one ADDRESS";
+    else if (options.command == Command::Resolve && options.operands.size() != 1)
+        options.error = "resolve takes exactly one ADDRESS";
+    else if (options.command == Command::Find && options.operands.size() < 2)
+        options.error = "find takes a PATTERN and at least one START";
     return options;
 }
 

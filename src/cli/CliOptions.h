@@ -7,12 +7,18 @@
 
 namespace quarrow::cli {
 
-enum class Command { None, Help, Version, Ls };
+enum class Command { None, Help, Version, Ls, Find, Resolve };
 
 // The command line, parsed once; the commands only read it.
 struct CliOptions {
     Command command = Command::None;
     std::vector<std::string> operands; // what follows the command's options
+
+    // find
+    bool regularExpression = false;
+    bool matchCase = false;
+    int threads = 5;
+    bool nulTerminated = false;
 
     // Network access.
     uint16_t port = 445;

@@ -1,4 +1,5 @@
 #include "cli/CliOptions.h"
+#include "cli/FindCommand.h"
 #include "cli/LsCommand.h"
 
 #include <cstdio>
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
         return ExitOk;
     case Command::Ls:
         return RunLs(options, stdout, stderr);
+    case Command::Find:
+        return RunFind(options, stdout, stderr);
+    case Command::Resolve:
+        return RunResolve(options, stdout, stderr);
     case Command::None:
         break;
     }

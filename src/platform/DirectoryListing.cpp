@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace quarrow {
 namespace {
@@ -120,6 +121,7 @@ bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out)
     out.name = entry.name;
     out.attributes = attributes;
     out.size = info.stx_size;
+    out.device = makedev(info.stx_dev_major, info.stx_dev_minor);
     const auto toTimespec = [](const struct statx_timestamp& t) {
         return timespec{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)};
     };

@@ -23,6 +23,7 @@ struct DirectoryEntry {
     std::string name;
     uint32_t attributes = 0; // FileAttributes
     uint64_t size = 0;
+    uint64_t device = 0;     // the file system the entry (or a link's target) lives on
     bool hasCreated = false; // not every file system keeps a birth time
     timespec created{};
     timespec accessed{};

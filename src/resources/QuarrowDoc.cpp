@@ -3,10 +3,13 @@
 #include "platform/DirectoryListing.h"
 #include "platform/LocalSystem.h"
 #include "platform/NetworkServices.h"
+#include "resources/TextCompare.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace quarrow {
 namespace {
@@ -42,6 +45,28 @@ void FillFromEntry(ResourceNode& node, DirectoryEntry& entry) {
     node.modified = ToNodeTime(entry.modified);
 }
 
+std::unique_ptr<ResourceNode> FileNode(ResourceNode* parent, DirectoryEntry& entry) {
+    auto node = std::make_unique<ResourceNode>();
+    node->kind = NodeKind::File;
+    node->flags = FileFlags;
+    node->parent = parent;
+    node->path = parent->path + entry.name;
+    node->extension = ExtensionOf(entry.name);
+    node->size = entry.size;
+    FillFromEntry(*node, entry);
+    return node;
+}
+
+std::unique_ptr<ResourceNode> FolderNode(ResourceNode* parent, DirectoryEntry& entry) {
+    auto node = std::make_unique<ResourceNode>();
+    node->kind = NodeKind::Directory;
+    node->flags = FolderFlags;
+    node->parent = parent;
+    node->path = parent->path + entry.name + "/";
+    FillFromEntry(*node, entry);
+    return node;
+}
+
 thread_local int lastListingError = 0;
 
 int ErrnoOf(uint32_t netResult) {
@@ -64,15 +89,6 @@ int ErrnoOf(uint32_t netResult) {
 
 bool IsNetworkPath(std::string_view path) {
     return path.starts_with("//");
-}
-
-// The first character as it is, the letters A to Z of the rest in lower case.
-std::string Capitalized(std::string_view text) {
-    std::string result(text);
-    for (size_t i = 1; i < result.size(); ++i)
-        if (result[i] >= 'A' && result[i] <= 'Z')
-            result[i] = static_cast<char>(result[i] - 'A' + 'a');
-    return result;
 }
 
 // The network side reports its failures on standard output, one line each.
@@ -135,25 +151,10 @@ bool CQuarrowDoc::EnumDirectory(uint32_t mode, ResourceNode* parent, NodeVisitor
     NodeList files;
     for (DirectoryEntry& entry : entries) {
         const bool isFolder = (entry.attributes & AttrDirectory) != 0;
-        if (!isFolder && (mode & ListFiles) != 0) {
-            auto node = std::make_unique<ResourceNode>();
-            node->kind = NodeKind::File;
-            node->flags = FileFlags;
-            node->parent = parent;
-            node->path = parent->path + entry.name;
-            node->extension = ExtensionOf(entry.name);
-            node->size = entry.size;
-            FillFromEntry(*node, entry);
-            files.push_back(std::move(node));
-        } else if (isFolder && (mode & ListDirectories) != 0) {
-            auto node = std::make_unique<ResourceNode>();
-            node->kind = NodeKind::Directory;
-            node->flags = FolderFlags;
-            node->parent = parent;
-            node->path = parent->path + entry.name + "/";
-            FillFromEntry(*node, entry);
-            folders.push_back(std::move(node));
-        }
+        if (!isFolder && (mode & ListFiles) != 0)
+            files.push_back(FileNode(parent, entry));
+        else if (isFolder && (mode & ListDirectories) != 0)
+            folders.push_back(FolderNode(parent, entry));
     }
     return HandOver(folders, parent, visitor, userValue) &&
            HandOver(files, parent, visitor, userValue);
@@ -321,6 +322,75 @@ bool CQuarrowDoc::EnumChildren(uint32_t mode, ResourceNode* parent, NodeVisitor 
         break;
     }
     return true;
+}
+
+void CQuarrowDoc::ListForWalk(ResourceNode* parent, uint32_t mode, bool confined,
+                              WalkListing& listing) {
+    uint64_t device = 0; // of the listed folder; network entries carry none
+    const auto addFolder = [&](DirectoryEntry& entry) {
+        if (confined && ((entry.attributes & AttrReparsePoint) != 0 || entry.device != device))
+            return;
+        listing.folders.push_back(FolderNode(parent, entry));
+    };
+
+    if (IsNetworkPath(parent->path)) {
+        std::vector<DirectoryEntry> entries;
+        if (!network_.ReadFolder(parent->path, entries, listing.error))
+            return;
+        listing.fileDetailsKnown = true;
+        for (DirectoryEntry& entry : entries) {
+            if ((entry.attributes & AttrDirectory) != 0) {
+                if ((mode & ListDirectories) != 0)
+                    addFolder(entry);
+            } else if ((mode & ListFiles) != 0) {
+                listing.files.push_back(std::move(entry));
+            }
+        }
+        return;
+    }
+
+    UniqueFd folder = OpenDirectory(parent->path, listing.error);
+    if (!folder.Valid())
+        return;
+    struct stat info {};
+    if (::fstat(folder.Get(), &info) == 0)
+        device = info.st_dev;
+    std::vector<DirectoryName> names;
+    ReadDirectoryNames(folder.Get(), names, listing.error);
+    listing.error = 0; // a listing cut off part-way keeps what was read
+    for (DirectoryName& name : names) {
+        // The name's type decides without asking the file system, except for links and file
+        // systems that do not tell.
+        const bool mayBeFolder =
+            name.type == DT_DIR || name.type == DT_LNK || name.type == DT_UNKNOWN;
+        if (!mayBeFolder) {
+            if ((mode & ListFiles) != 0)
+                listing.files.push_back(DirectoryEntry{.name = std::move(name.name)});
+            continue;
+        }
+        DirectoryEntry entry;
+        if (!StatEntry(folder.Get(), name, entry))
+            continue; // vanished since the listing
+        if ((entry.attributes & AttrDirectory) != 0) {
+            if ((mode & ListDirectories) != 0)
+                addFolder(entry);
+        } else if ((mode & ListFiles) != 0) {
+            listing.files.push_back(DirectoryEntry{.name = std::move(entry.name)});
+        }
+    }
+}
+
+ResourceNode* CQuarrowDoc::FileNodeForWalk(ResourceNode* parent, DirectoryEntry& entry,
+                                           bool detailsKnown, UniqueFd& folder) {
+    if (!detailsKnown) {
+        int error = 0;
+        if (!folder.Valid())
+            folder = OpenDirectory(parent->path, error);
+        DirectoryEntry details;
+        if (folder.Valid() && StatEntry(folder.Get(), DirectoryName{entry.name, 0}, details))
+            entry = std::move(details);
+    }
+    return FileNode(parent, entry).release();
 }
 
 int CQuarrowDoc::ListingError() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DirectoryListing.h"
 #include "resources/NetResourceCopy.h"
 #include "resources/ResourceNode.h"
 
@@ -19,6 +20,17 @@ class NetworkServices;
 // (it may keep it or delete it); parent is the node being listed; userValue is passed through
 // unchanged. Returns true to go on, false to stop the listing.
 using NodeVisitor = bool (*)(ResourceNode* child, ResourceNode* parent, void* userValue);
+
+// A folder's children as a search walk wants them: the sub-folders as complete nodes, the files
+// by name only unless the listing carried their details anyway (network listings do). The walk
+// reads a file's details only when it reports the file, so a search costs one listing per
+// folder.
+struct WalkListing {
+    std::vector<std::unique_ptr<ResourceNode>> folders;
+    std::vector<DirectoryEntry> files;
+    bool fileDetailsKnown = false;
+    int error = 0; // errno value when the folder could not be listed
+};
 
 // What EnumDirectory lists.
 enum ListMode : uint32_t { ListFiles = 1, ListDirectories = 2 };
@@ -48,6 +60,16 @@ public:
     bool EnumNetContainer(ResourceNode* parent, NodeVisitor visitor, void* userValue);
     bool EnumServerShares(ResourceNode* server, NodeVisitor visitor, void* userValue);
 
+    // The children of a folder, a drive or a share for a search walk (see WalkListing), in
+    // the order EnumDirectory hands them over. Confined, it leaves out symbolic links to
+    // folders and folders where another file system is mounted, so that a walk never loops
+    // and stays on its drive.
+    void ListForWalk(ResourceNode* parent, uint32_t mode, bool confined, WalkListing& listing);
+    // The file node of an entry of a walk listing, with its details read when the listing
+    // did not carry them; folder caches the open folder between calls for the same parent.
+    ResourceNode* FileNodeForWalk(ResourceNode* parent, DirectoryEntry& entry, bool detailsKnown,
+                                  UniqueFd& folder);
+
     // The enumerator that lists nodes of the parent's kind; mode applies to folders only.
     // Kinds without children list nothing and return true.
     bool EnumChildren(uint32_t mode, ResourceNode* parent, NodeVisitor visitor, void* userValue);
@@ -61,6 +83,9 @@ public:
     void AddName(const std::string& container, const std::string& name);
     // A copy of the names added under container.
     [[nodiscard]] std::vector<std::string> AddedNames(const std::string& container) const;
+
+    // The network the document lists.
+    [[nodiscard]] NetworkServices& Network() { return network_; }
 
     // The caption text of whatever shows this document's listing.
     [[nodiscard]] std::string Title() const;

@@ -9,6 +9,13 @@ char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+std::string Capitalized(std::string_view text) {
+    std::string result(text);
+    for (size_t i = 1; i < result.size(); ++i)
+        result[i] = AsciiLower(result[i]);
+    return result;
+}
+
 int CompareNoCase(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace quarrow {
@@ -11,6 +12,10 @@ int CompareNoCase(std::string_view a, std::string_view b);
 int CompareWithCase(std::string_view a, std::string_view b);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
+// The first character as it is, the letters A to Z of the rest in lower case: how network
+// names of domains and servers are shown.
+std::string Capitalized(std::string_view text);
 
 // A to Z become a to z; every other byte stays as it is.
 char AsciiLower(char c);

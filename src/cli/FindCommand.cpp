@@ -1,0 +1,101 @@
+#include "cli/FindCommand.h"
+
+#include "cli/Session.h"
+#include "resources/NodeChain.h"
+#include "search/SearchEngine.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace quarrow::cli {
+namespace {
+
+// Writes each reported path as it arrives; the workers share the output.
+class PathPrinter : public ResultSink {
+public:
+    PathPrinter(std::FILE* out, char terminator) : out_(out), terminator_(terminator) {}
+
+    void AddSearchResult(ResultPathList list, bool) override { Print(list.Front().path); }
+
+    void Print(const std::string& path) {
+        std::lock_guard guard(lock_);
+        std::fwrite(path.data(), 1, path.size(), out_);
+        std::fputc(terminator_, out_);
+        ++count_;
+    }
+    [[nodiscard]] uint64_t Count() const { return count_; }
+
+private:
+    std::FILE* out_;
+    char terminator_;
+    std::mutex lock_; // guards out_
+    std::atomic<uint64_t> count_{0};
+};
+
+void PrintPath(ResultPathList list, void* owner) {
+    static_cast<PathPrinter*>(owner)->Print(list.Front().path);
+}
+
+} // namespace
+
+ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
+    Session session;
+    std::string reason;
+    if (!session.Open(options, reason)) {
+        std::fprintf(err, "quarrow-cli: %s\n", reason.c_str());
+        return ExitBadInput;
+    }
+    const std::string& pattern = options.operands.front();
+    std::vector<NodeChain> starts(options.operands.size() - 1);
+    std::vector<const ResourceNode*> selection;
+    for (size_t i = 1; i < options.operands.size(); ++i) {
+        if (!ChainForAddress(session.Document(), options.operands[i], starts[i - 1], reason)) {
+            std::fprintf(err, "quarrow-cli: %s\n", reason.c_str());
+            return ExitBadInput;
+        }
+        selection.push_back(starts[i - 1].Target());
+    }
+
+    PathPrinter printer(out, options.nulTerminated ? '\0' : '\n');
+    SearchEngine engine(session.Document());
+    engine.threadCount = options.threads;
+    engine.SetResultSink(&printer);
+    SearchRequest request;
+    request.pattern = pattern;
+    request.regularExpression = options.regularExpression;
+    request.matchCase = options.matchCase;
+    if (!engine.OnFindFrom(request, selection, reason)) {
+        std::fprintf(err, "quarrow-cli: invalid pattern '%s': %s\n", pattern.c_str(),
+                     reason.c_str());
+        return ExitBadInput;
+    }
+    engine.WaitUntilIdle();
+    std::fflush(out);
+    if (const uint64_t unreadable = engine.UnreadableFolders(); unreadable > 0)
+        std::fprintf(err, "quarrow-cli: %llu folder%s could not be read\n",
+                     static_cast<unsigned long long>(unreadable), unreadable == 1 ? "" : "s");
+    return printer.Count() > 0 ? ExitOk : ExitNoMatch;
+}
+
+ExitCode RunResolve(const CliOptions& options, std::FILE* out, std::FILE* err) {
+    Session session;
+    std::string reason;
+    if (!session.Open(options, reason)) {
+        std::fprintf(err, "quarrow-cli: %s\n", reason.c_str());
+        return ExitBadInput;
+    }
+    PathPrinter printer(out, '\n');
+    SearchContext context;
+    context.Attach(&session.Document(), PrintPath, &printer, nullptr);
+    context.ResolveAddress(options.operands.front());
+    std::fflush(out);
+    if (printer.Count() == 0) {
+        std::fprintf(err, "quarrow-cli: %s: no level of this address could be reached\n",
+                     options.operands.front().c_str());
+        return ExitBadInput;
+    }
+    return ExitOk;
+}
+
+} // namespace quarrow::cli

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/ManualResetEvent.h"
+#include "search/SearchContext.h"
+#include "search/StartNodeQueue.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quarrow {
+
+class CQuarrowDoc;
+
+// What the user asked for in the Find Files dialog.
+struct SearchRequest {
+    std::string pattern;
+    bool regularExpression = false;
+    bool matchCase = false;
+    bool expandOnFound = false;
+};
+
+// Receives every chain the walks report, on the walking thread (a worker, or the caller of a
+// search with no workers). Must be thread-safe.
+class ResultSink {
+public:
+    virtual ~ResultSink() = default;
+    virtual void AddSearchResult(ResultPathList list, bool expandOnFound) = 0;
+};
+
+// The search machinery the main window owns: the start-node queue, the worker threads and the
+// search state. Windows and the command line call its operations and read what it publishes
+// (status text, flags); workers never wait for a window. Operations named On... run on the
+// thread that owns the engine (the user-interface thread); notifications run on any thread
+// and must only post work elsewhere.
+class SearchEngine {
+public:
+    explicit SearchEngine(CQuarrowDoc& document);
+    ~SearchEngine(); // stops a running search and waits for its workers
+    SearchEngine(const SearchEngine&) = delete;
+    SearchEngine& operator=(const SearchEngine&) = delete;
+
+    // Starts a search from every selected node, in the order given, on threadCount workers
+    // (none: the whole search runs before this returns). False, with the reason, when the
+    // pattern cannot be used or a search is already running; nothing starts then.
+    bool OnFindFrom(const SearchRequest& request, const std::vector<const ResourceNode*>& selection,
+                    std::string& error);
+    // Ends the search: no further start node is taken, every walk stops at its next node.
+    void OnStopFinding();
+    // Pauses or resumes the workers; they stop at the next container they enter.
+    void OnPauseFinding();
+    // Ends the walk of one start node that is being searched; its worker goes on with the
+    // next start node.
+    void PassThisNode(int itemIndex);
+    // Blocks until no search runs.
+    void WaitUntilIdle();
+
+    [[nodiscard]] bool Paused() const { return !pauseEvent.IsSignalled(); }
+    [[nodiscard]] bool Searching() const { return searching; }
+    [[nodiscard]] bool SearchIdle() const { return searchIdle; }
+    // The status-bar text the search last published.
+    [[nodiscard]] std::string StatusText() const;
+    // Folders that could not be listed since the engine was made.
+    [[nodiscard]] uint64_t UnreadableFolders() const { return unreadableFolders_; }
+    [[nodiscard]] StartNodeQueue& Queue() { return queue_; }
+
+    void SetResultSink(ResultSink* sink) { sink_ = sink; }
+    // Called, on any thread, when the status text changes and when a search has ended.
+    std::function<void()> onStatusChanged;
+    std::function<void()> onSearchFinished;
+
+    // Search state, as the window's commands read it.
+    bool searchContinue = false; // guarded by the queue's frameLock
+    std::atomic<bool> searching{false};
+    std::atomic<bool> searchIdle{true};
+    std::atomic<bool> expandOnFound{false};
+    int threadCount = 5; // 0: a search runs on the calling thread
+    ManualResetEvent pauseEvent{"PauseEvent"};
+
+    // The callbacks of the engine's contexts.
+    static void ShowSearchStatus(const std::string& path, void* owner);
+    static void AddSearchResult(ResultPathList list, void* owner);
+
+private:
+    void SearchThreadProc(SearchContext* context);
+    void OnWorkerFinished(int32_t key);
+    void EndSearch();
+    void SetStatus(std::string text);
+    void SetContinue(bool value);
+    std::unique_ptr<SearchContext> NewWorkerContext(const SearchRequest& request, int index);
+    void JoinFinishedThreads();
+
+    CQuarrowDoc& document_;
+    StartNodeQueue queue_{this};
+    ResultSink* sink_ = nullptr; // not owned
+
+    std::mutex workersLock_; // guards workers_ and threads_
+    // The contexts of the workers that have not finished, by worker index; owned.
+    std::map<int32_t, std::unique_ptr<SearchContext>> workers_;
+    std::vector<std::thread> threads_; // joined before the next search and at destruction
+
+    mutable std::mutex statusLock_; // guards statusText_
+    std::string statusText_ = "Prêt";
+    std::atomic<uint64_t> unreadableFolders_{0};
+    std::mutex idleLock_; // with idle_, lets WaitUntilIdle sleep until the end of a search
+    std::condition_variable idle_;
+};
+
+} // namespace quarrow
