@@ -1,5 +1,7 @@
 #include "resources/Formatting.h"
 
+#include "support/ForeignLocale.h"
+
 #include <gtest/gtest.h>
 
 namespace quarrow {
@@ -20,6 +22,27 @@ TEST(FormatSize, PicksTheUnitBeforeRounding) {
     };
     for (const auto& [size, text] : cases)
         EXPECT_EQ(FormatSize(size), text) << size;
+}
+
+} // namespace
+} // namespace quarrow
+
+namespace quarrow {
+namespace {
+
+// The desktop program takes the process locale from the environment; sizes and dates must look
+// the same in every one of them.
+TEST(Formatting, IgnoresTheProcessLocale) {
+    const std::string size = FormatSize(5492165909);
+    const NodeTime time = ToNodeTime(timespec{test::UtcTime(2005, 6, 15, 14, 3, 22), 0});
+    const std::string date = FormatNodeTime(time);
+
+    test::ScopedForeignLocale locale;
+    ASSERT_FALSE(locale.Name().empty());
+    EXPECT_EQ(FormatSize(5492165909), size) << locale.Name();
+    EXPECT_EQ(FormatSize(1048576), "1.00 Mo") << locale.Name();
+    EXPECT_EQ(FormatNodeTime(time), date) << locale.Name();
+    EXPECT_EQ(FormatNodeTime(time), "06/15/05 14:03:22") << locale.Name();
 }
 
 } // namespace

@@ -1,0 +1,243 @@
+#include "Collector.h"
+#include "platform/LocalSystem.h"
+#include "resources/Formatting.h"
+#include "support/TempTree.h"
+#include "support/Unprivileged.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace quarrow {
+namespace {
+
+using test::Collector;
+using test::TempTree;
+using test::UtcTime;
+
+const std::string LongName(255, 'n');
+
+class EnumDirectoryTest : public testing::Test {
+protected:
+    EnumDirectoryTest()
+        : local_(LocalSystem::Sources{"/nonexistent", false, "", ""}), document_(local_) {}
+
+    // A folder node for path, which ends with '/'.
+    static ResourceNode FolderNode(std::string path) {
+        ResourceNode node;
+        node.kind = NodeKind::Directory;
+        node.flags = FolderFlags;
+        node.path = std::move(path);
+        return node;
+    }
+
+    bool List(uint32_t mode, ResourceNode& folder, Collector& seen) {
+        return document_.EnumDirectory(mode, &folder, Collector::Visit, &seen);
+    }
+
+    LocalSystem local_;
+    CQuarrowDoc document_;
+};
+
+std::set<std::string> NamesOf(const Collector& seen, NodeKind kind) {
+    std::set<std::string> names;
+    for (const auto& node : seen.nodes)
+        if (node->kind == kind)
+            names.insert(node->name);
+    return names;
+}
+
+// Files and folders interleaved in creation order, with every kind of awkward name.
+void BuildMixedFolder(TempTree& tree) {
+    tree.File("f1.txt", "hello")
+        .Folder("d1")
+        .File("new\nline")
+        .Folder("pkg.d")
+        .File("tab\there.Log")
+        .File("\xff\xfe-invalid")
+        .File(LongName)
+        .File("-rf")
+        .File(".profile")
+        .Folder(".config")
+        .File("archive.tar.gz", std::string(3000, 'x'))
+        .Symlink("to-folder", "d1")
+        .Symlink("to-file", "f1.txt")
+        .Symlink("loop", "loop")
+        .Symlink("dangling", "nowhere")
+        .Fifo("pipe")
+        .File("read-only")
+        .Mode("read-only", 0444)
+        .Times("f1.txt", UtcTime(2005, 6, 15, 14, 3, 22))
+        .Times("d1", UtcTime(1960, 2, 29, 12));
+}
+
+TEST_F(EnumDirectoryTest, HandsOverFoldersThenFilesWithTheirDetails) {
+    TempTree tree;
+    BuildMixedFolder(tree);
+    ResourceNode folder = FolderNode(tree.Root() + "/");
+    Collector seen;
+    ASSERT_TRUE(List(ListFiles | ListDirectories, folder, seen));
+
+    const std::set<std::string> folders = {"d1", "pkg.d", ".config", "to-folder"};
+    const std::set<std::string> files = {
+        "f1.txt",   "new\nline", "tab\there.Log",  "\xff\xfe-invalid", LongName,
+        "-rf",      ".profile",  "archive.tar.gz", "to-file",          "loop",
+        "dangling", "pipe",      "read-only"};
+    EXPECT_EQ(NamesOf(seen, NodeKind::Directory), folders);
+    EXPECT_EQ(NamesOf(seen, NodeKind::File), files);
+    ASSERT_EQ(seen.nodes.size(), folders.size() + files.size());
+    const auto firstFile = std::find_if(seen.nodes.begin(), seen.nodes.end(),
+                                        [](const auto& n) { return n->kind == NodeKind::File; });
+    EXPECT_EQ(firstFile - seen.nodes.begin(), static_cast<long>(folders.size()));
+
+    for (size_t i = 0; i < seen.nodes.size(); ++i) {
+        const ResourceNode& node = *seen.nodes[i];
+        SCOPED_TRACE(node.name);
+        EXPECT_EQ(node.parent, &folder);
+        EXPECT_EQ(seen.parents[i], &folder);
+        if (node.kind == NodeKind::Directory) {
+            EXPECT_EQ(node.flags, 0x1Bu);
+            EXPECT_EQ(node.path, folder.path + node.name + "/");
+            EXPECT_EQ(node.extension, "");
+            EXPECT_EQ(node.size, 0u);
+            EXPECT_NE(node.attributes & 0x10, 0u);
+        } else {
+            EXPECT_EQ(node.flags, 0x9Bu);
+            EXPECT_EQ(node.path, folder.path + node.name);
+            EXPECT_EQ(node.attributes & 0x10, 0u);
+        }
+    }
+
+    const ResourceNode* f1 = seen.Find("f1.txt");
+    EXPECT_EQ(f1->extension, "TXT");
+    EXPECT_EQ(f1->size, 5u);
+    EXPECT_EQ(f1->attributes, 0u);
+    EXPECT_EQ(FormatNodeTime(f1->modified), "06/15/05 14:03:22");
+    EXPECT_EQ(FormatNodeTime(f1->accessed), "06/15/05 14:03:22");
+    EXPECT_EQ(FormatNodeTime(seen.Find("d1")->modified), "02/29/60 12:00:00");
+    EXPECT_EQ(seen.Find("archive.tar.gz")->size, 3000u);
+    EXPECT_EQ(seen.Find("archive.tar.gz")->extension, "GZ");
+    EXPECT_EQ(seen.Find("tab\there.Log")->extension, "LOG");
+    EXPECT_EQ(seen.Find(".profile")->extension, "PROFILE");
+    EXPECT_EQ(seen.Find(".profile")->attributes, 0x02u);
+    EXPECT_EQ(seen.Find(".config")->attributes, 0x12u);
+    EXPECT_EQ(seen.Find("read-only")->attributes, 0x01u);
+    EXPECT_EQ(seen.Find("to-folder")->attributes & 0x410u, 0x410u);
+    EXPECT_EQ(seen.Find("to-file")->attributes, 0x400u);
+    EXPECT_EQ(seen.Find("to-file")->size, 5u); // the target's size
+    EXPECT_EQ(seen.Find("loop")->attributes & 0x410u, 0x400u);
+    EXPECT_EQ(seen.Find("dangling")->attributes & 0x410u, 0x400u);
+}
+
+TEST_F(EnumDirectoryTest, TheModeChoosesWhatIsListed) {
+    TempTree tree;
+    BuildMixedFolder(tree);
+    ResourceNode folder = FolderNode(tree.Root() + "/");
+
+    Collector folders;
+    EXPECT_TRUE(List(ListDirectories, folder, folders));
+    EXPECT_EQ(folders.nodes.size(), 4u);
+    EXPECT_TRUE(NamesOf(folders, NodeKind::File).empty());
+
+    Collector files;
+    EXPECT_TRUE(List(ListFiles, folder, files));
+    EXPECT_EQ(files.nodes.size(), 13u);
+    EXPECT_TRUE(NamesOf(files, NodeKind::Directory).empty());
+
+    Collector none;
+    EXPECT_FALSE(List(0, folder, none));
+    EXPECT_TRUE(none.nodes.empty());
+    EXPECT_FALSE(document_.EnumDirectory(ListFiles, &folder, nullptr, nullptr));
+}
+
+// Under the address sanitizer the nodes that were built but never handed over must not leak.
+TEST_F(EnumDirectoryTest, ARefusalStopsTheListing) {
+    TempTree tree;
+    BuildMixedFolder(tree);
+    ResourceNode folder = FolderNode(tree.Root() + "/");
+    for (const size_t limit : {1, 4, 5, 17}) {
+        Collector seen;
+        seen.limit = limit;
+        EXPECT_FALSE(List(ListFiles | ListDirectories, folder, seen)) << limit;
+        EXPECT_EQ(seen.nodes.size(), limit);
+    }
+}
+
+TEST_F(EnumDirectoryTest, FoldersThatCannotBeListedHaveNoChildren) {
+    TempTree tree;
+    tree.Folder("empty").File("file").Folder("locked", 0).File("locked-file");
+    for (const char* path : {"empty/", "missing/", "file/"}) {
+        ResourceNode folder = FolderNode(tree.Path(path));
+        Collector seen;
+        EXPECT_TRUE(List(ListFiles | ListDirectories, folder, seen)) << path;
+        EXPECT_TRUE(seen.nodes.empty()) << path;
+    }
+
+    // Permissions deny nothing to root: list the locked folder as an ordinary user.
+    const int status = test::RunUnprivileged([&] {
+        ResourceNode folder = FolderNode(tree.Path("locked/"));
+        Collector seen;
+        const bool result = List(ListFiles | ListDirectories, folder, seen);
+        return result && seen.nodes.empty() ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(EnumDirectoryTest, ListsAHundredThousandEntries) {
+    TempTree tree;
+    tree.Folder("big");
+    const int dir = ::open(tree.Path("big").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    constexpr int Count = 100000;
+    for (int i = 0; i < Count; ++i) {
+        const int fd =
+            ::openat(dir, std::to_string(i).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << i;
+        ::close(fd);
+    }
+    ::close(dir);
+
+    ResourceNode folder = FolderNode(tree.Path("big/"));
+    Collector seen;
+    seen.nodes.reserve(Count);
+    ASSERT_TRUE(List(ListFiles | ListDirectories, folder, seen));
+    ASSERT_EQ(seen.nodes.size(), static_cast<size_t>(Count));
+    std::vector<bool> found(Count);
+    for (const auto& node : seen.nodes)
+        found[std::stoul(node->name)] = true;
+    EXPECT_EQ(std::count(found.begin(), found.end(), true), Count);
+}
+
+TEST_F(EnumDirectoryTest, ListsFoldersDeeperThanPathMax) {
+    TempTree tree;
+    std::string path = tree.Root();
+    int dir = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    while (path.size() <= 2 * PATH_MAX) {
+        ASSERT_EQ(::mkdirat(dir, LongName.c_str(), 0755), 0);
+        const int next = ::openat(dir, LongName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(dir);
+        dir = next;
+        ASSERT_GE(dir, 0);
+        path += "/" + LongName;
+    }
+    ASSERT_EQ(::mkdirat(dir, "sub", 0755), 0);
+    const int fd = ::openat(dir, "deep.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "abc", 3), 3);
+    ::close(fd);
+    ::close(dir);
+
+    ResourceNode folder = FolderNode(path + "/");
+    Collector seen;
+    ASSERT_TRUE(List(ListFiles | ListDirectories, folder, seen));
+    ASSERT_EQ(seen.Names(), (std::vector<std::string>{"sub", "deep.txt"}));
+    EXPECT_EQ(seen.nodes[0]->path, path + "/sub/");
+    EXPECT_EQ(seen.nodes[1]->path, path + "/deep.txt");
+    EXPECT_EQ(seen.nodes[1]->size, 3u);
+}
+
+} // namespace
+} // namespace quarrow
