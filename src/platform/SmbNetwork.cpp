@@ -78,6 +78,9 @@ ContextPtr MakeContext(const SmbSettings& settings, SmbNetwork* owner) {
     smbc_setOptionUserData(ctx, owner);
     smbc_setFunctionAuthDataWithContext(ctx, AuthCallback);
     smbc_setOptionUseCCache(ctx, 0);
+    // A wrong password must fail, not fall back to an anonymous login; a guest (no login)
+    // still gets in where the server allows guests.
+    smbc_setOptionNoAutoAnonymousLogin(ctx, 1);
     smbc_setPort(ctx, settings.port);
     smbc_setTimeout(ctx, settings.timeoutMilliseconds);
     if (smbc_init_context(ctx) == nullptr)

@@ -73,14 +73,26 @@ bool SearchEngine::OnFindFrom(const SearchRequest& request,
     }
     // The pattern is checked once here, so that the user learns why it cannot be used
     // before any worker starts.
-    {
-        FilePattern check;
-        if (!check.Compile(ExpressionForPattern(request.pattern, request.regularExpression),
-                           request.matchCase, error))
-            return false;
-    }
+    FilePattern check;
+    if (!check.Compile(ExpressionForPattern(request.pattern, request.regularExpression),
+                       request.matchCase, error))
+        return false;
+    return StartRun(request, selection, false, threadCount);
+}
+
+bool SearchEngine::OnDiskUsage(const ResourceNode& node) {
+    if (!searchIdle)
+        return false;
+    return StartRun(SearchRequest{}, {&node}, true, threadCount > 0 ? 1 : 0);
+}
+
+bool SearchEngine::StartRun(const SearchRequest& request,
+                            const std::vector<const ResourceNode*>& selection, bool diskUsage,
+                            int workerCount) {
     JoinFinishedThreads();
-    SetStatus("Prepare data to search");
+    diskUsageRun_ = diskUsage;
+    if (!diskUsage)
+        SetStatus("Prepare data to search");
     for (const ResourceNode* node : selection)
         queue_.Add(*node);
     queue_.patternText = request.pattern;
@@ -90,10 +102,12 @@ bool SearchEngine::OnFindFrom(const SearchRequest& request,
     searching = true;
     searchIdle = false;
     SetContinue(true);
-    SetStatus("Search starting");
+    if (!diskUsage)
+        SetStatus("Search starting");
 
-    if (threadCount <= 0) {
+    if (workerCount <= 0) {
         std::unique_ptr<SearchContext> context = NewWorkerContext(request, 0);
+        context->diskUsage = diskUsage;
         SearchContext* worker = context.get();
         {
             std::lock_guard guard(workersLock_);
@@ -108,8 +122,9 @@ bool SearchEngine::OnFindFrom(const SearchRequest& request,
         // Held while starting, so that no worker can finish before every worker that starts
         // is registered: exactly one finishing worker then sees the map empty.
         std::lock_guard guard(workersLock_);
-        for (int i = 0; i < threadCount; ++i) {
+        for (int i = 0; i < workerCount; ++i) {
             std::unique_ptr<SearchContext> context = NewWorkerContext(request, i);
+            context->diskUsage = diskUsage;
             SearchContext* worker = context.get();
             try {
                 threads_.emplace_back([this, worker] {
@@ -138,7 +153,10 @@ void SearchEngine::SearchThreadProc(SearchContext* context) {
             break;
         queue_.SetTaker(index, systemId, context->threadIndex);
         queue_.SetStatus(index, StartNodeStatus::Searching);
-        context->RunSearch(queue_.patternText, new ResourceNode(*node));
+        if (context->diskUsage)
+            context->RunDiskUsage(new ResourceNode(*node));
+        else
+            context->RunSearch(queue_.patternText, new ResourceNode(*node));
         queue_.SetStatus(index, StartNodeStatus::Done);
     }
     context->Stop();
@@ -164,7 +182,9 @@ void SearchEngine::OnWorkerFinished(int32_t key) {
 
 void SearchEngine::EndSearch() {
     queue_.Clear();
-    SetStatus("Search complete");
+    // Disk usage leaves the last folder it entered in the status bar.
+    if (!diskUsageRun_)
+        SetStatus("Search complete");
     // A search that ends while paused must not leave a later run waiting for the event.
     pauseEvent.Signal();
     {
@@ -211,11 +231,15 @@ void SearchEngine::WaitUntilIdle() {
 void SearchEngine::ShowSearchStatus(const std::string& path, void* owner) {
     auto* engine = static_cast<SearchEngine*>(owner);
     engine->pauseEvent.Wait(); // a paused worker waits here, holding no lock
+    ++engine->foldersEntered_;
     engine->SetStatus(path);
 }
 
 void SearchEngine::AddSearchResult(ResultPathList list, void* owner) {
     auto* engine = static_cast<SearchEngine*>(owner);
+    ++engine->filesReported_;
+    if (engine->keepResults_)
+        engine->results_.AddSearchResult(list, engine->expandOnFound);
     if (engine->sink_ != nullptr)
         engine->sink_->AddSearchResult(std::move(list), engine->expandOnFound);
 }

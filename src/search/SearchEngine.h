@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ManualResetEvent.h"
+#include "search/ResultTree.h"
 #include "search/SearchContext.h"
 #include "search/StartNodeQueue.h"
 
@@ -50,6 +51,10 @@ public:
     // pattern cannot be used or a search is already running; nothing starts then.
     bool OnFindFrom(const SearchRequest& request, const std::vector<const ResourceNode*>& selection,
                     std::string& error);
+    // Measures the disk usage below node: every file below it is inserted into the result tree
+    // with its folders. Runs on one worker, or on the calling thread when threadCount is 0;
+    // Stop Finding ends it. False when a search is already running.
+    bool OnDiskUsage(const ResourceNode& node);
     // Ends the search: no further start node is taken, every walk stops at its next node.
     void OnStopFinding();
     // Pauses or resumes the workers; they stop at the next container they enter.
@@ -68,8 +73,17 @@ public:
     // Folders that could not be listed since the engine was made.
     [[nodiscard]] uint64_t UnreadableFolders() const { return unreadableFolders_; }
     [[nodiscard]] StartNodeQueue& Queue() { return queue_; }
+    // The merged results of every run since the tree was last emptied.
+    [[nodiscard]] ResultTree& Results() { return results_; }
+    // Containers entered and files reported since the engine was made.
+    [[nodiscard]] uint64_t FoldersEntered() const { return foldersEntered_; }
+    [[nodiscard]] uint64_t FilesReported() const { return filesReported_; }
 
-    void SetResultSink(ResultSink* sink) { sink_ = sink; }
+    // Reports also go to sink; with keepResults off they go only there.
+    void SetResultSink(ResultSink* sink, bool keepResults = true) {
+        sink_ = sink;
+        keepResults_ = keepResults;
+    }
     // Called, on any thread, when the status text changes and when a search has ended.
     std::function<void()> onStatusChanged;
     std::function<void()> onSearchFinished;
@@ -87,6 +101,8 @@ public:
     static void AddSearchResult(ResultPathList list, void* owner);
 
 private:
+    bool StartRun(const SearchRequest& request, const std::vector<const ResourceNode*>& selection,
+                  bool diskUsage, int workers);
     void SearchThreadProc(SearchContext* context);
     void OnWorkerFinished(int32_t key);
     void EndSearch();
@@ -97,7 +113,12 @@ private:
 
     CQuarrowDoc& document_;
     StartNodeQueue queue_{this};
+    ResultTree results_;
     ResultSink* sink_ = nullptr; // not owned
+    bool keepResults_ = true;
+    bool diskUsageRun_ = false; // the current run measures disk usage
+    std::atomic<uint64_t> foldersEntered_{0};
+    std::atomic<uint64_t> filesReported_{0};
 
     std::mutex workersLock_; // guards workers_ and threads_
     // The contexts of the workers that have not finished, by worker index; owned.
