@@ -1,0 +1,196 @@
+#include "support/TempTree.h"
+#include "support/Unprivileged.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <vector>
+
+namespace quarrow {
+namespace {
+
+using test::TempTree;
+using test::UtcTime;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs quarrow-cli with args in the folder cwd, with a home of its own, capturing both
+// outputs; unprivileged when asked.
+Outcome RunCli(const std::vector<std::string>& args, const TempTree& home,
+               const std::string& cwd = "/", bool unprivileged = false) {
+    TempTree outputs;
+    const std::string outPath = outputs.Path("out");
+    const std::string errPath = outputs.Path("err");
+    std::vector<char*> argv;
+    std::string program = QUARROW_CLI;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string homeVar = "HOME=" + home.Root();
+    const std::string configVar = "XDG_CONFIG_HOME=" + home.Path("config");
+    std::vector<char*> env = {const_cast<char*>(homeVar.c_str()),
+                              const_cast<char*>(configVar.c_str()), nullptr};
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            ::chdir(cwd.c_str()) != 0 || (unprivileged && !test::DropPrivileges()))
+            ::_exit(127);
+        ::execve(argv[0], argv.data(), env.data());
+        ::_exit(127);
+    }
+    Outcome outcome;
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+        outcome.status = WEXITSTATUS(status);
+    outcome.out = ReadAll(outPath);
+    outcome.err = ReadAll(errPath);
+    return outcome;
+}
+
+class LsCommand : public testing::Test {
+protected:
+    LsCommand() {
+        home_.Folder("config");
+        home_.Mode("", 0755);
+    }
+    TempTree home_;
+};
+
+TEST_F(LsCommand, ListsFoldersThenFilesSortedByNameWithSizeTypeAndDate) {
+    TempTree tree;
+    tree.Folder("beta")
+        .Folder("Alpha")
+        .Folder("gamma.d")
+        .File("b.TXT", "abc")
+        .File("a.tar.gz", std::string(2048, 'x'))
+        .File("README")
+        .File(".hidden", std::string(1500000, 'h'))
+        .File("Zed.c", std::string(1023, 'z'))
+        .Times("beta", UtcTime(2005, 6, 15, 14, 3, 22))
+        .Times("Alpha", 0)
+        .Times("gamma.d", UtcTime(1960, 2, 29, 12))
+        .Times("b.TXT", UtcTime(2040, 12, 31, 23, 59, 59))
+        .Times("a.tar.gz", UtcTime(1999, 1, 2, 3, 4, 5))
+        .Times("README", UtcTime(2005, 6, 15, 14, 3, 22))
+        .Times(".hidden", UtcTime(2024, 2, 29, 8, 9, 10))
+        .Times("Zed.c", UtcTime(2000, 1, 1));
+    const std::string expected = "Alpha\t\t\t01/01/70 00:00:00\n"
+                                 "beta\t\t\t06/15/05 14:03:22\n"
+                                 "gamma.d\t\t\t02/29/60 12:00:00\n"
+                                 ".hidden\t1.43 Mo\tHIDDEN\t02/29/24 08:09:10\n"
+                                 "a.tar.gz\t2 Ko\tGZ\t01/02/99 03:04:05\n"
+                                 "b.TXT\t3 o\tTXT\t12/31/40 23:59:59\n"
+                                 "README\t0 o\t\t06/15/05 14:03:22\n"
+                                 "Zed.c\t1023 o\tC\t01/01/00 00:00:00\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string cwd;
+    };
+    const Case cases[] = {
+        {{"ls", tree.Root()}, "/"},
+        {{"ls", tree.Root() + "/"}, "/"},
+        {{"ls", "."}, tree.Root()},
+        {{"ls", "--", ".."}, tree.Path("beta")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back() + " in " + c.cwd);
+        const Outcome outcome = RunCli(c.args, home_, c.cwd);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, expected);
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
+TEST_F(LsCommand, PrintsNamesByteForByte) {
+    TempTree tree;
+    tree.File("new\nline").File("tab\there").File("\xff\xfe.BIN").File("-dash").File("sp ace");
+    for (const char* name : {"new\nline", "tab\there", "\xff\xfe.BIN", "-dash", "sp ace"})
+        tree.Times(name, UtcTime(2005, 6, 15, 14, 3, 22));
+    const Outcome outcome = RunCli({"ls", tree.Root()}, home_);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "-dash\t0 o\t\t06/15/05 14:03:22\n"
+                           "new\nline\t0 o\t\t06/15/05 14:03:22\n"
+                           "sp ace\t0 o\t\t06/15/05 14:03:22\n"
+                           "tab\there\t0 o\t\t06/15/05 14:03:22\n"
+                           "\xff\xfe.BIN\t0 o\tBIN\t06/15/05 14:03:22\n");
+}
+
+TEST_F(LsCommand, ListsTheDesktopWithAndWithoutMyDocuments) {
+    const std::string fixed = "All Network\tAll Network\n"
+                              "Network Neighborhood\tNetwork Neighborhood\n"
+                              "Work Area\tWork Area\n";
+    Outcome outcome = RunCli({"ls", "Desktop"}, home_);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, fixed);
+    EXPECT_EQ(outcome.err, "");
+
+    home_.File("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+    outcome = RunCli({"ls", "desktop"}, home_);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "All Network\tAll Network\n"
+                           "My Documents\tMy Documents\n"
+                           "Network Neighborhood\tNetwork Neighborhood\n"
+                           "Work Area\tWork Area\n");
+}
+
+TEST_F(LsCommand, VersionAndHelp) {
+    Outcome outcome = RunCli({"--version"}, home_);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "quarrow-cli " QUARROW_VERSION "\n");
+    EXPECT_EQ(std::string(QUARROW_VERSION), "0.8");
+
+    outcome = RunCli({"--help"}, home_);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.out.find("ls ADDRESS"), std::string::npos);
+    EXPECT_EQ(outcome.err, "");
+}
+
+// Every unusable command line or address: status 2, nothing on standard output, one line
+// naming the problem on standard error.
+TEST_F(LsCommand, RejectsUnusableAddressesWithOneLine) {
+    TempTree tree;
+    tree.Folder("locked", 0).File("file.txt");
+    struct Case {
+        std::vector<std::string> args;
+        bool unprivileged;
+        std::string mention;
+    };
+    const Case cases[] = {
+        {{"ls", tree.Path("missing")}, false, tree.Path("missing")},
+        {{"ls", tree.Path("file.txt")}, false, tree.Path("file.txt")},
+        {{"ls", tree.Path("locked")}, true, tree.Path("locked")},
+        {{"ls"}, false, "ls"},
+        {{"ls", "a", "b"}, false, "ls"},
+        {{"frobnicate"}, false, "frobnicate"},
+        {{"ls", "--bogus", tree.Root()}, false, "--bogus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const Outcome outcome = RunCli(c.args, home_, "/", c.unprivileged);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find(c.mention), std::string::npos) << outcome.err;
+        ASSERT_FALSE(outcome.err.empty());
+        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    }
+}
+
+} // namespace
+} // namespace quarrow
