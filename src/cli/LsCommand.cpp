@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace quarrow::cli {
@@ -30,26 +31,43 @@ void PrintRow(const ResourceNode& node, ListLayout layout, std::FILE* out) {
     std::fputc('\n', out);
 }
 
+// An error line names the address as it was typed; a control character in it (a newline in a
+// file name) would split the line, so those are written as \xHH.
+void PrintError(std::FILE* err, std::string_view message) {
+    std::string line = "quarrow-cli: ";
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            static constexpr char digits[] = "0123456789abcdef";
+            line += {'\\', 'x', digits[byte >> 4], digits[byte & 0xf]};
+        } else {
+            line += c;
+        }
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), err);
+}
+
 } // namespace
 
 ExitCode RunLs(const CliOptions& options, std::FILE* out, std::FILE* err) {
     Session session;
     std::string reason;
     if (!session.Open(options, reason)) {
-        std::fprintf(err, "quarrow-cli: %s\n", reason.c_str());
+        PrintError(err, reason);
         return ExitBadInput;
     }
     CQuarrowDoc& document = session.Document();
     NodeChain chain;
     const std::string& address = options.operands.front();
     if (!ChainForAddress(document, address, chain, reason)) {
-        std::fprintf(err, "quarrow-cli: %s\n", reason.c_str());
+        PrintError(err, reason);
         return ExitBadInput;
     }
     ResourceNode* node = chain.Target();
     const ListLayout layout = LayoutFor(node->kind);
     if (layout == ListLayout::None) {
-        std::fprintf(err, "quarrow-cli: %s: not a folder or container\n", address.c_str());
+        PrintError(err, address + ": not a folder or container");
         return ExitBadInput;
     }
 
@@ -62,8 +80,7 @@ ExitCode RunLs(const CliOptions& options, std::FILE* out, std::FILE* err) {
     // The enumerators list an unreadable folder or server as empty; the command line says why.
     const bool listsOnOwn = layout == ListLayout::Folder || node->kind == NodeKind::Server;
     if (const int error = CQuarrowDoc::ListingError(); listsOnOwn && error != 0) {
-        std::fprintf(err, "quarrow-cli: cannot list %s: %s\n", address.c_str(),
-                     std::strerror(error));
+        PrintError(err, "cannot list " + address + ": " + std::strerror(error));
         return ExitBadInput;
     }
     if (layout == ListLayout::Folder)

@@ -166,7 +166,7 @@ TEST_F(LsCommand, VersionAndHelp) {
 // naming the problem on standard error.
 TEST_F(LsCommand, RejectsUnusableAddressesWithOneLine) {
     TempTree tree;
-    tree.Folder("locked", 0).File("file.txt");
+    tree.Folder("locked", 0).File("file.txt").File("new\nline");
     struct Case {
         std::vector<std::string> args;
         bool unprivileged;
@@ -176,6 +176,8 @@ TEST_F(LsCommand, RejectsUnusableAddressesWithOneLine) {
         {{"ls", tree.Path("missing")}, false, tree.Path("missing")},
         {{"ls", tree.Path("file.txt")}, false, tree.Path("file.txt")},
         {{"ls", tree.Path("locked")}, true, tree.Path("locked")},
+        {{"ls", tree.Path("no\nsuch")}, false, "no\\x0asuch"}, // control bytes escaped
+        {{"ls", tree.Path("new\nline")}, false, "new\\x0aline"},
         {{"ls"}, false, "ls"},
         {{"ls", "a", "b"}, false, "ls"},
         {{"frobnicate"}, false, "frobnicate"},
