@@ -17,6 +17,9 @@ const char* UsageText() {
            "                 matches PATTERN: wildcards (* ? and ; between alternatives) that\n"
            "                 match the whole name, or with -e a regular expression (POSIX\n"
            "                 extended) that matches any part of it\n"
+           "  du [--depth N] START\n"
+           "                 measure the disk usage below START and print the result tree,\n"
+           "                 N levels below START (default 3), largest first\n"
            "  resolve ADDRESS\n"
            "                 print the path of every level the views pass on the way to ADDRESS\n"
            "\n"
@@ -30,6 +33,15 @@ const char* UsageText() {
            "  -c, --match-case             letter case must match\n"
            "  -j, --threads N              search on N worker threads, 0 to 50 (default 5)\n"
            "  -0                           end each path with a NUL byte, not a newline\n"
+           "  --tree                       print the result tree after the search instead:\n"
+           "                               one item per line, two spaces per level, Name,\n"
+           "                               Size and Type separated by tabs\n"
+           "\n"
+           "Options of find --tree and du:\n"
+           "  --sort name|size|type        sort the items of every level by that column\n"
+           "  --desc                       sort in descending order\n"
+           "  --save FILE                  also save the full path of every file found to\n"
+           "                               FILE, one per line ended by CR LF\n"
            "\n"
            "Options:\n"
            "  --port N                     SMB port of the servers (default 445)\n"
@@ -121,6 +133,40 @@ CliOptions ParseCommandLine(int argc, char** argv) {
                 return options;
             }
             options.threads = static_cast<int>(threads);
+        } else if (!operandsOnly && arg == "--tree") {
+            options.tree = true;
+        } else if (!operandsOnly && arg == "--desc") {
+            options.descending = true;
+        } else if (!operandsOnly && arg == "--sort") {
+            const char* text = value(arg);
+            if (text == nullptr)
+                return options;
+            const std::string_view column = text;
+            if (column == "name")
+                options.sortColumn = 0;
+            else if (column == "size")
+                options.sortColumn = 1;
+            else if (column == "type")
+                options.sortColumn = 2;
+            else {
+                options.error = "--sort takes name, size or type";
+                return options;
+            }
+        } else if (!operandsOnly && arg == "--save") {
+            const char* text = value(arg);
+            if (text == nullptr)
+                return options;
+            options.saveFile = text;
+        } else if (!operandsOnly && arg == "--depth") {
+            const char* text = value(arg);
+            long depth = 0;
+            if (text == nullptr)
+                return options;
+            if (!ParseNumber(text, 0, 100000, depth)) {
+                options.error = "--depth takes a number of levels";
+                return options;
+            }
+            options.depth = static_cast<int>(depth);
         } else if (!operandsOnly && (arg == "-A" || arg == "--authentication-file")) {
             const char* text = value(arg);
             if (text == nullptr)
@@ -133,6 +179,8 @@ CliOptions ParseCommandLine(int argc, char** argv) {
                 options.command = Command::Find;
             } else if (arg == "resolve") {
                 options.command = Command::Resolve;
+            } else if (arg == "du") {
+                options.command = Command::Du;
             } else {
                 options.error = "unknown command '" + std::string(arg) + "'";
                 return options;
@@ -144,12 +192,19 @@ CliOptions ParseCommandLine(int argc, char** argv) {
             options.operands.emplace_back(arg);
         }
     }
+    // du lists the largest first unless told otherwise.
+    if (options.command == Command::Du && !options.sortColumn) {
+        options.sortColumn = 1;
+        options.descending = true;
+    }
     if (options.command == Command::None)
         options.error = "no command given";
     else if (options.command == Command::Ls && options.operands.size() != 1)
         options.error = "ls takes exactly one ADDRESS";
     else if (options.command == Command::Resolve && options.operands.size() != 1)
         options.error = "resolve takes exactly one ADDRESS";
+    else if (options.command == Command::Du && options.operands.size() != 1)
+        options.error = "du takes exactly one START";
     else if (options.command == Command::Find && options.operands.size() < 2)
         options.error = "find takes a PATTERN and at least one START";
     return options;

@@ -7,7 +7,7 @@
 
 namespace quarrow::cli {
 
-enum class Command { None, Help, Version, Ls, Find, Resolve };
+enum class Command { None, Help, Version, Ls, Find, Resolve, Du };
 
 // The command line, parsed once; the commands only read it.
 struct CliOptions {
@@ -19,6 +19,13 @@ struct CliOptions {
     bool matchCase = false;
     int threads = 5;
     bool nulTerminated = false;
+
+    // The result tree (find --tree, du)
+    bool tree = false;
+    std::optional<int> sortColumn; // 0 name, 1 size, 2 type (ordered by modification time)
+    bool descending = false;
+    std::optional<std::string> saveFile;
+    int depth = 3; // du: levels shown below the start node
 
     // Network access.
     uint16_t port = 445;

@@ -1,5 +1,6 @@
 #include "cli/FindCommand.h"
 
+#include "cli/ResultOutput.h"
 #include "cli/Session.h"
 #include "resources/NodeChain.h"
 #include "search/SearchEngine.h"
@@ -60,7 +61,8 @@ ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
     PathPrinter printer(out, options.nulTerminated ? '\0' : '\n');
     SearchEngine engine(session.Document());
     engine.threadCount = options.threads;
-    engine.SetResultSink(&printer);
+    // Paths stream out as they are found; the tree is kept only when it is printed or saved.
+    engine.SetResultSink(options.tree ? nullptr : &printer, options.tree || options.saveFile);
     SearchRequest request;
     request.pattern = pattern;
     request.regularExpression = options.regularExpression;
@@ -72,10 +74,11 @@ ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
     }
     engine.WaitUntilIdle();
     std::fflush(out);
-    if (const uint64_t unreadable = engine.UnreadableFolders(); unreadable > 0)
-        std::fprintf(err, "quarrow-cli: %llu folder%s could not be read\n",
-                     static_cast<unsigned long long>(unreadable), unreadable == 1 ? "" : "s");
-    return printer.Count() > 0 ? ExitOk : ExitNoMatch;
+    ReportUnreadable(engine.UnreadableFolders(), err);
+    if ((options.tree || options.saveFile) &&
+        !FinishResults(options, engine.Results(), options.tree ? -1 : -2, out, err))
+        return ExitBadInput;
+    return engine.FilesReported() > 0 ? ExitOk : ExitNoMatch;
 }
 
 ExitCode RunResolve(const CliOptions& options, std::FILE* out, std::FILE* err) {

@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 #include "cli/FindCommand.h"
 #include "cli/LsCommand.h"
+#include "cli/TreeCommands.h"
 
 #include <cstdio>
 
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
         return RunLs(options, stdout, stderr);
     case Command::Find:
         return RunFind(options, stdout, stderr);
+    case Command::Du:
+        return RunDu(options, stdout, stderr);
     case Command::Resolve:
         return RunResolve(options, stdout, stderr);
     case Command::None:

@@ -105,13 +105,16 @@ bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out)
     if (::statx(directoryFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) != 0)
         return false;
     uint32_t attributes = 0;
+    bool isFolder = S_ISDIR(info.stx_mode);
     if (S_ISLNK(info.stx_mode)) {
+        // A link is sized and dated as itself, so that nothing is counted twice; only where
+        // it leads decides whether it is shown as a folder.
         attributes |= AttrReparsePoint;
         struct statx target {};
-        if (::statx(directoryFd, name, AT_NO_AUTOMOUNT, mask, &target) == 0)
-            info = target;
+        isFolder = ::statx(directoryFd, name, AT_NO_AUTOMOUNT, STATX_TYPE, &target) == 0 &&
+                   S_ISDIR(target.stx_mode);
     }
-    if (S_ISDIR(info.stx_mode))
+    if (isFolder)
         attributes |= AttrDirectory;
     if ((info.stx_mode & 0222) == 0)
         attributes |= AttrReadOnly;

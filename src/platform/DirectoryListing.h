@@ -23,7 +23,7 @@ struct DirectoryEntry {
     std::string name;
     uint32_t attributes = 0; // FileAttributes
     uint64_t size = 0;
-    uint64_t device = 0;     // the file system the entry (or a link's target) lives on
+    uint64_t device = 0;     // the file system the entry lives on
     bool hasCreated = false; // not every file system keeps a birth time
     timespec created{};
     timespec accessed{};
@@ -47,7 +47,7 @@ UniqueFd OpenDirectory(std::string_view path, int& error);
 bool ReadDirectoryNames(int directoryFd, std::vector<DirectoryName>& names, int& error);
 
 // The attributes, size and times of one entry of an open folder. A symbolic link reports its
-// target's size, times and folder bit, plus AttrReparsePoint; a dangling one reports the link.
+// own size and times with AttrReparsePoint, and AttrDirectory when it leads to a folder.
 bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out);
 
 // Lists a folder with metadata: false (error set) when it cannot be opened.

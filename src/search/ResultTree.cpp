@@ -129,20 +129,23 @@ uint32_t ResultTree::FindOrAddContainer(uint32_t parent,
     }
 
     const auto index = static_cast<uint32_t>(containers_.size());
+    const auto row = static_cast<uint32_t>(owner.children.size());
     Container item;
     item.link = link;
     item.parent = parent;
-    item.row = static_cast<uint32_t>(owner.children.size());
-    owner.children.push_back(ResultItemId{index});
-    owner.subcontainers.push_back(index);
-    if (owner.index) {
-        owner.index->emplace(SameNodeKey(node), index);
-    } else if (owner.subcontainers.size() > IndexThreshold) {
-        owner.index = std::make_unique<std::unordered_map<std::string, uint32_t>>();
-        for (const uint32_t child : owner.subcontainers)
-            owner.index->emplace(SameNodeKey(containers_[child].link->node), child);
-    }
+    item.row = row;
     containers_.push_back(std::move(item)); // invalidates owner
+
+    Container& container = containers_[parent];
+    container.children.push_back(ResultItemId{index});
+    container.subcontainers.push_back(index);
+    if (container.index) {
+        container.index->emplace(SameNodeKey(node), index);
+    } else if (container.subcontainers.size() > IndexThreshold) {
+        container.index = std::make_unique<std::unordered_map<std::string, uint32_t>>();
+        for (const uint32_t child : container.subcontainers)
+            container.index->emplace(SameNodeKey(containers_[child].link->node), child);
+    }
     if (trackChanges_)
         changes_.added.push_back(ResultItemId{index});
     NoteChild(parent, expandOnFound);

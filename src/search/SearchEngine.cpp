@@ -228,6 +228,12 @@ void SearchEngine::WaitUntilIdle() {
     idle_.wait(guard, [this] { return searchIdle.load(); });
 }
 
+bool SearchEngine::WaitUntilIdleFor(int milliseconds) {
+    std::unique_lock guard(idleLock_);
+    return idle_.wait_for(guard, std::chrono::milliseconds(milliseconds),
+                          [this] { return searchIdle.load(); });
+}
+
 void SearchEngine::ShowSearchStatus(const std::string& path, void* owner) {
     auto* engine = static_cast<SearchEngine*>(owner);
     engine->pauseEvent.Wait(); // a paused worker waits here, holding no lock

@@ -62,8 +62,9 @@ public:
     // Ends the walk of one start node that is being searched; its worker goes on with the
     // next start node.
     void PassThisNode(int itemIndex);
-    // Blocks until no search runs.
+    // Blocks until no search runs; with a limit, false when one still runs after it.
     void WaitUntilIdle();
+    bool WaitUntilIdleFor(int milliseconds);
 
     [[nodiscard]] bool Paused() const { return !pauseEvent.IsSignalled(); }
     [[nodiscard]] bool Searching() const { return searching; }

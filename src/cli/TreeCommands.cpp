@@ -1,0 +1,60 @@
+#include "cli/TreeCommands.h"
+
+#include "cli/ResultOutput.h"
+#include "cli/Session.h"
+#include "resources/NodeChain.h"
+#include "search/SearchEngine.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace quarrow::cli {
+namespace {
+
+// Rewrites one line of a terminal with the run's progress, cut to the terminal's width.
+void ShowProgress(const SearchEngine& engine, std::FILE* err) {
+    winsize size{};
+    const size_t width =
+        ::ioctl(::fileno(err), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    std::string line = std::to_string(engine.FoldersEntered()) + " folders, " +
+                       std::to_string(engine.FilesReported()) + " files: " + engine.StatusText();
+    if (line.size() >= width)
+        line.resize(width - 1);
+    std::fprintf(err, "\r\033[K%s", line.c_str());
+    std::fflush(err);
+}
+
+} // namespace
+
+ExitCode RunDu(const CliOptions& options, std::FILE* out, std::FILE* err) {
+    Session session;
+    std::string reason;
+    if (!session.Open(options, reason)) {
+        std::fprintf(err, "quarrow-cli: %s\n", reason.c_str());
+        return ExitBadInput;
+    }
+    NodeChain start;
+    if (!ChainForAddress(session.Document(), options.operands.front(), start, reason)) {
+        std::fprintf(err, "quarrow-cli: %s\n", reason.c_str());
+        return ExitBadInput;
+    }
+    // The start's level in the tree: its chain below the Desktop.
+    int startDepth = -1;
+    for (const ResourceNode* node = start.Target(); node->parent != nullptr; node = node->parent)
+        ++startDepth;
+
+    SearchEngine engine(session.Document());
+    const bool progress = ::isatty(::fileno(err)) != 0;
+    engine.threadCount = progress ? 1 : 0; // a terminal gets progress while a worker measures
+    engine.OnDiskUsage(*start.Target());
+    while (!engine.WaitUntilIdleFor(200))
+        ShowProgress(engine, err);
+    if (progress)
+        std::fputs("\r\033[K", err);
+    ReportUnreadable(engine.UnreadableFolders(), err);
+    if (!FinishResults(options, engine.Results(), startDepth + options.depth, out, err))
+        return ExitBadInput;
+    return ExitOk;
+}
+
+} // namespace quarrow::cli
