@@ -1,5 +1,6 @@
 #include "cli/FindCommand.h"
 
+#include "cli/Messages.h"
 #include "cli/ResultOutput.h"
 #include "cli/Session.h"
 #include "resources/NodeChain.h"
@@ -44,7 +45,7 @@ ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
     Session session;
     std::string reason;
     if (!session.Open(options, reason)) {
-        std::fprintf(err, "quarrow-cli: %s\n", reason.c_str());
+        PrintError(err, reason);
         return ExitBadInput;
     }
     const std::string& pattern = options.operands.front();
@@ -52,7 +53,7 @@ ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
     std::vector<const ResourceNode*> selection;
     for (size_t i = 1; i < options.operands.size(); ++i) {
         if (!ChainForAddress(session.Document(), options.operands[i], starts[i - 1], reason)) {
-            std::fprintf(err, "quarrow-cli: %s\n", reason.c_str());
+            PrintError(err, reason);
             return ExitBadInput;
         }
         selection.push_back(starts[i - 1].Target());
@@ -68,8 +69,7 @@ ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
     request.regularExpression = options.regularExpression;
     request.matchCase = options.matchCase;
     if (!engine.OnFindFrom(request, selection, reason)) {
-        std::fprintf(err, "quarrow-cli: invalid pattern '%s': %s\n", pattern.c_str(),
-                     reason.c_str());
+        PrintError(err, "invalid pattern '" + pattern + "': " + reason);
         return ExitBadInput;
     }
     engine.WaitUntilIdle();
@@ -85,7 +85,7 @@ ExitCode RunResolve(const CliOptions& options, std::FILE* out, std::FILE* err) {
     Session session;
     std::string reason;
     if (!session.Open(options, reason)) {
-        std::fprintf(err, "quarrow-cli: %s\n", reason.c_str());
+        PrintError(err, reason);
         return ExitBadInput;
     }
     PathPrinter printer(out, '\n');
@@ -94,8 +94,7 @@ ExitCode RunResolve(const CliOptions& options, std::FILE* out, std::FILE* err) {
     context.ResolveAddress(options.operands.front());
     std::fflush(out);
     if (printer.Count() == 0) {
-        std::fprintf(err, "quarrow-cli: %s: no level of this address could be reached\n",
-                     options.operands.front().c_str());
+        PrintError(err, options.operands.front() + ": no level of this address could be reached");
         return ExitBadInput;
     }
     return ExitOk;

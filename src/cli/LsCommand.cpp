@@ -1,5 +1,6 @@
 #include "cli/LsCommand.h"
 
+#include "cli/Messages.h"
 #include "cli/Session.h"
 #include "resources/ListRows.h"
 #include "resources/NodeChain.h"
@@ -29,23 +30,6 @@ void PrintRow(const ResourceNode& node, ListLayout layout, std::FILE* out) {
         std::fwrite(text.data(), 1, text.size(), out);
     }
     std::fputc('\n', out);
-}
-
-// An error line names the address as it was typed; a control character in it (a newline in a
-// file name) would split the line, so those are written as \xHH.
-void PrintError(std::FILE* err, std::string_view message) {
-    std::string line = "quarrow-cli: ";
-    for (const char c : message) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            static constexpr char digits[] = "0123456789abcdef";
-            line += {'\\', 'x', digits[byte >> 4], digits[byte & 0xf]};
-        } else {
-            line += c;
-        }
-    }
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), err);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "cli/ResultOutput.h"
 
+#include "cli/Messages.h"
 #include "search/ResultSaving.h"
 #include "search/ResultTree.h"
 
@@ -38,7 +39,7 @@ bool FinishResults(const CliOptions& options, ResultTree& results, int maxDepth,
     if (options.saveFile) {
         std::string error;
         if (!SaveResults(results, *options.saveFile, error)) {
-            std::fprintf(err, "quarrow-cli: %s\n", error.c_str());
+            PrintError(err, error);
             return false;
         }
     }

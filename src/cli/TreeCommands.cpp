@@ -1,5 +1,6 @@
 #include "cli/TreeCommands.h"
 
+#include "cli/Messages.h"
 #include "cli/ResultOutput.h"
 #include "cli/Session.h"
 #include "resources/NodeChain.h"
@@ -30,12 +31,12 @@ ExitCode RunDu(const CliOptions& options, std::FILE* out, std::FILE* err) {
     Session session;
     std::string reason;
     if (!session.Open(options, reason)) {
-        std::fprintf(err, "quarrow-cli: %s\n", reason.c_str());
+        PrintError(err, reason);
         return ExitBadInput;
     }
     NodeChain start;
     if (!ChainForAddress(session.Document(), options.operands.front(), start, reason)) {
-        std::fprintf(err, "quarrow-cli: %s\n", reason.c_str());
+        PrintError(err, reason);
         return ExitBadInput;
     }
     // The start's level in the tree: its chain below the Desktop.

@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 #include "cli/FindCommand.h"
 #include "cli/LsCommand.h"
+#include "cli/Messages.h"
 #include "cli/TreeCommands.h"
 
 #include <cstdio>
@@ -10,7 +11,7 @@ using namespace quarrow::cli;
 int main(int argc, char** argv) {
     const CliOptions options = ParseCommandLine(argc, argv);
     if (!options.error.empty()) {
-        std::fprintf(stderr, "quarrow-cli: %s (see quarrow-cli --help)\n", options.error.c_str());
+        PrintError(stderr, options.error + " (see quarrow-cli --help)");
         return ExitBadInput;
     }
     switch (options.command) {

@@ -156,26 +156,23 @@ std::vector<MountEntry> LocalSystem::Drives() const {
         const char* target = mnt_fs_get_target(fs);
         const char* type = mnt_fs_get_fstype(fs);
         const char* source = mnt_fs_get_source(fs);
-        if (target == nullptr)
-            continue;
-        MountEntry entry{target, type ? type : "", source ? source : ""};
-        if (!IsDriveMount(entry))
-            continue;
-        if (sources_.liveMountTable) {
-            struct stat info {};
-            if (::stat(target, &info) != 0 || !S_ISDIR(info.st_mode))
-                continue;
-        }
-        mounts.push_back(std::move(entry));
+        if (target != nullptr)
+            mounts.push_back({target, type ? type : "", source ? source : ""});
     }
-    // A mount point mounted over shows only its last file system.
+    // A mount point mounted over shows only its last file system, which may be no drive.
     std::vector<MountEntry> drives;
     for (size_t i = 0; i < mounts.size(); ++i) {
         bool hidden = false;
         for (size_t j = i + 1; j < mounts.size() && !hidden; ++j)
             hidden = mounts[j].mountPoint == mounts[i].mountPoint;
-        if (!hidden)
-            drives.push_back(mounts[i]);
+        if (hidden || !IsDriveMount(mounts[i]))
+            continue;
+        if (sources_.liveMountTable) {
+            struct stat info {};
+            if (::stat(mounts[i].mountPoint.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+                continue;
+        }
+        drives.push_back(mounts[i]);
     }
     return drives;
 }

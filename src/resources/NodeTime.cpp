@@ -46,7 +46,7 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 NodeTime ToNodeTime(const timespec& fileTime) {
     const int64_t seconds = fileTime.tv_sec;
     const int64_t unixDay = FloorDiv(seconds, SecondsPerDay);
-    const int64_t secondOfDay = seconds - unixDay * SecondsPerDay;
+    const int64_t secondOfDay = ((seconds % SecondsPerDay) + SecondsPerDay) % SecondsPerDay;
     const int64_t oleDay = unixDay + UnixEpochOleDay;
     if (oleDay < FirstOleDay || oleDay > LastOleDay)
         return {0.0, NodeTimeStatus::Invalid};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+namespace quarrow::cli {
+
+// Writes "quarrow-cli: MESSAGE" as one line; control bytes in the message (a newline in a
+// typed name) are written as \xHH so that the line stays one line.
+void PrintError(std::FILE* err, std::string_view message);
+
+} // namespace quarrow::cli
