@@ -19,6 +19,7 @@ public:
     PathPrinter(std::FILE* out, char terminator) : out_(out), terminator_(terminator) {}
 
     void AddSearchResult(ResultPathList list, bool) override { Print(list.Front().path); }
+    [[nodiscard]] bool WantsFileDetails() const override { return false; }
 
     void Print(const std::string& path) {
         std::lock_guard guard(lock_);

@@ -66,35 +66,33 @@ UniqueFd OpenDirectory(std::string_view path, int& error) {
 }
 
 bool ReadDirectoryNames(int directoryFd, std::vector<DirectoryName>& names, int& error) {
-    const int fd = ::dup(directoryFd);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        error = errno;
-        ::close(fd);
-        return false;
-    }
-    bool complete = true;
+    // Straight from the kernel in large batches: a folder costs its getdents64 calls and
+    // nothing else.
+    struct LinuxDirent64 {
+        uint64_t inode;
+        int64_t offset;
+        unsigned short length;
+        unsigned char type;
+        char name[1];
+    };
+    alignas(LinuxDirent64) static thread_local char buffer[64 * 1024];
     for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            if (errno != 0) {
-                error = errno;
-                complete = false;
-            }
-            break;
+        const ssize_t read = ::getdents64(directoryFd, buffer, sizeof buffer);
+        if (read == 0)
+            return true;
+        if (read < 0) {
+            error = errno;
+            return false;
         }
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        names.push_back({name, entry->d_type});
+        for (ssize_t position = 0; position < read;) {
+            const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + position);
+            position += entry->length;
+            const char* name = entry->name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            names.push_back({name, entry->type});
+        }
     }
-    ::closedir(dir);
-    return complete;
 }
 
 bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out) {
@@ -102,7 +100,9 @@ bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out)
     constexpr unsigned mask =
         STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
     const char* name = entry.name.c_str();
-    if (::statx(directoryFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) != 0)
+    const int flags =
+        AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (entry.name.empty() ? AT_EMPTY_PATH : 0);
+    if (::statx(directoryFd, name, flags, mask, &info) != 0)
         return false;
     uint32_t attributes = 0;
     bool isFolder = S_ISDIR(info.stx_mode);
@@ -118,7 +118,7 @@ bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out)
         attributes |= AttrDirectory;
     if ((info.stx_mode & 0222) == 0)
         attributes |= AttrReadOnly;
-    if (entry.name.front() == '.')
+    if (!entry.name.empty() && entry.name.front() == '.')
         attributes |= AttrHidden;
 
     out.name = entry.name;

@@ -41,12 +41,13 @@ struct DirectoryName {
 // the result is invalid and error holds the errno value.
 UniqueFd OpenDirectory(std::string_view path, int& error);
 
-// The names of an open folder in the file system's order, "." and ".." left out. Consumes the
-// descriptor's position; returns false (error set) when reading failed part-way, keeping what
-// was read.
+// The names of an open folder in the file system's order, "." and ".." left out. Reads from
+// the descriptor's position on; returns false (error set) when reading failed part-way,
+// keeping what was read.
 bool ReadDirectoryNames(int directoryFd, std::vector<DirectoryName>& names, int& error);
 
-// The attributes, size and times of one entry of an open folder. A symbolic link reports its
+// The attributes, size and times of one entry of an open folder (an empty name: the folder
+// itself). A symbolic link reports its
 // own size and times with AttrReparsePoint, and AttrDirectory when it leads to a folder.
 bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out);
 

@@ -325,14 +325,7 @@ bool CQuarrowDoc::EnumChildren(uint32_t mode, ResourceNode* parent, NodeVisitor 
 }
 
 void CQuarrowDoc::ListForWalk(ResourceNode* parent, uint32_t mode, bool confined,
-                              WalkListing& listing) {
-    uint64_t device = 0; // of the listed folder; network entries carry none
-    const auto addFolder = [&](DirectoryEntry& entry) {
-        if (confined && ((entry.attributes & AttrReparsePoint) != 0 || entry.device != device))
-            return;
-        listing.folders.push_back(FolderNode(parent, entry));
-    };
-
+                              std::optional<uint64_t> confinedDevice, WalkListing& listing) {
     if (IsNetworkPath(parent->path)) {
         std::vector<DirectoryEntry> entries;
         if (!network_.ReadFolder(parent->path, entries, listing.error))
@@ -340,8 +333,9 @@ void CQuarrowDoc::ListForWalk(ResourceNode* parent, uint32_t mode, bool confined
         listing.fileDetailsKnown = true;
         for (DirectoryEntry& entry : entries) {
             if ((entry.attributes & AttrDirectory) != 0) {
-                if ((mode & ListDirectories) != 0)
-                    addFolder(entry);
+                if ((mode & ListDirectories) != 0 &&
+                    !(confined && (entry.attributes & AttrReparsePoint) != 0))
+                    listing.folders.push_back(FolderNode(parent, entry));
             } else if ((mode & ListFiles) != 0) {
                 listing.files.push_back(std::move(entry));
             }
@@ -352,18 +346,30 @@ void CQuarrowDoc::ListForWalk(ResourceNode* parent, uint32_t mode, bool confined
     UniqueFd folder = OpenDirectory(parent->path, listing.error);
     if (!folder.Valid())
         return;
-    struct stat info {};
-    if (::fstat(folder.Get(), &info) == 0)
-        device = info.st_dev;
+    // The folder's own details and file system come with the open folder, not a lookup.
+    listing.detailsKnown = StatEntry(folder.Get(), DirectoryName{"", DT_DIR}, listing.details);
+    listing.device = listing.details.device;
+    if (confined && confinedDevice && listing.detailsKnown && listing.device != *confinedDevice) {
+        listing.otherDevice = true;
+        return;
+    }
     std::vector<DirectoryName> names;
     ReadDirectoryNames(folder.Get(), names, listing.error);
     listing.error = 0; // a listing cut off part-way keeps what was read
     for (DirectoryName& name : names) {
-        // The name's type decides without asking the file system, except for links and file
-        // systems that do not tell.
-        const bool mayBeFolder =
-            name.type == DT_DIR || name.type == DT_LNK || name.type == DT_UNKNOWN;
-        if (!mayBeFolder) {
+        // The type that comes with the name decides without a lookup, except for links and
+        // file systems that do not tell.
+        if (name.type == DT_DIR) {
+            if ((mode & ListDirectories) != 0) {
+                DirectoryEntry entry;
+                entry.name = std::move(name.name);
+                entry.attributes = AttrDirectory | (entry.name.front() == '.' ? AttrHidden : 0u);
+                listing.folders.push_back(FolderNode(parent, entry));
+                listing.folders.back()->flags &= ~HasTimes;
+            }
+            continue;
+        }
+        if (name.type != DT_LNK && name.type != DT_UNKNOWN) {
             if ((mode & ListFiles) != 0)
                 listing.files.push_back(DirectoryEntry{.name = std::move(name.name)});
             continue;
@@ -372,16 +378,26 @@ void CQuarrowDoc::ListForWalk(ResourceNode* parent, uint32_t mode, bool confined
         if (!StatEntry(folder.Get(), name, entry))
             continue; // vanished since the listing
         if ((entry.attributes & AttrDirectory) != 0) {
-            if ((mode & ListDirectories) != 0)
-                addFolder(entry);
+            if ((mode & ListDirectories) != 0 &&
+                !(confined && (entry.attributes & AttrReparsePoint) != 0))
+                listing.folders.push_back(FolderNode(parent, entry));
         } else if ((mode & ListFiles) != 0) {
             listing.files.push_back(DirectoryEntry{.name = std::move(entry.name)});
         }
     }
 }
 
-ResourceNode* CQuarrowDoc::FileNodeForWalk(ResourceNode* parent, DirectoryEntry& entry,
-                                           bool detailsKnown, UniqueFd& folder) {
+void CQuarrowDoc::FileForWalk(ResourceNode& file, ResourceNode* parent, DirectoryEntry& entry,
+                              bool readDetails, bool detailsKnown, UniqueFd& folder) {
+    file.kind = NodeKind::File;
+    file.parent = parent;
+    file.path = parent->path + entry.name;
+    file.extension = ExtensionOf(entry.name);
+    if (!readDetails) {
+        file.flags = FileFlags & ~(HasSize | HasTimes);
+        file.name = std::move(entry.name);
+        return;
+    }
     if (!detailsKnown) {
         int error = 0;
         if (!folder.Valid())
@@ -390,7 +406,9 @@ ResourceNode* CQuarrowDoc::FileNodeForWalk(ResourceNode* parent, DirectoryEntry&
         if (folder.Valid() && StatEntry(folder.Get(), DirectoryName{entry.name, 0}, details))
             entry = std::move(details);
     }
-    return FileNode(parent, entry).release();
+    file.flags = FileFlags;
+    file.size = entry.size;
+    FillFromEntry(file, entry);
 }
 
 int CQuarrowDoc::ListingError() {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,14 @@ using NodeVisitor = bool (*)(ResourceNode* child, ResourceNode* parent, void* us
 // reads a file's details only when it reports the file, so a search costs one listing per
 // folder.
 struct WalkListing {
-    std::vector<std::unique_ptr<ResourceNode>> folders;
+    std::vector<std::unique_ptr<ResourceNode>> folders; // without times until listed in turn
     std::vector<DirectoryEntry> files;
     bool fileDetailsKnown = false;
-    int error = 0; // errno value when the folder could not be listed
+    int error = 0;            // errno value when the folder could not be listed
+    bool otherDevice = false; // not listed: another file system is mounted there
+    DirectoryEntry details;   // of the listed folder itself (local folders)
+    bool detailsKnown = false;
+    uint64_t device = 0; // the file system of the listed folder (local folders)
 };
 
 // What EnumDirectory lists.
@@ -62,13 +67,15 @@ public:
 
     // The children of a folder, a drive or a share for a search walk (see WalkListing), in
     // the order EnumDirectory hands them over. Confined, it leaves out symbolic links to
-    // folders and folders where another file system is mounted, so that a walk never loops
-    // and stays on its drive.
-    void ListForWalk(ResourceNode* parent, uint32_t mode, bool confined, WalkListing& listing);
-    // The file node of an entry of a walk listing, with its details read when the listing
-    // did not carry them; folder caches the open folder between calls for the same parent.
-    ResourceNode* FileNodeForWalk(ResourceNode* parent, DirectoryEntry& entry, bool detailsKnown,
-                                  UniqueFd& folder);
+    // folders, and lists nothing when the folder is on another file system than
+    // confinedDevice (when given), so that a walk never loops and stays on its drive.
+    void ListForWalk(ResourceNode* parent, uint32_t mode, bool confined,
+                     std::optional<uint64_t> confinedDevice, WalkListing& listing);
+    // Makes file the node of an entry of a walk listing below parent; with readDetails, its
+    // size, times and attributes too, read now when the listing did not carry them (folder
+    // caches the open folder between calls for the same parent).
+    static void FileForWalk(ResourceNode& file, ResourceNode* parent, DirectoryEntry& entry,
+                            bool readDetails, bool detailsKnown, UniqueFd& folder);
 
     // The enumerator that lists nodes of the parent's kind; mode applies to folders only.
     // Kinds without children list nothing and return true.

@@ -1,5 +1,6 @@
 #include "search/FilePattern.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace quarrow {
@@ -165,9 +166,13 @@ void FilePattern::Release() {
 bool FilePattern::Matches(const std::string& name) const {
     if (!compiled_)
         return false;
-    const bool utf8 = IsValidUtf8(name);
-    ThreadLocale locale(utf8 ? Utf8Locale() : ByteLocale());
-    return regexec(utf8 ? &characters_ : &bytes_, name.c_str(), 0, nullptr, 0) == 0;
+    // An ASCII name matches alike either way and fastest byte by byte; other names are
+    // matched as characters when they are UTF-8, byte by byte when they are not.
+    const bool ascii = std::all_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool characters = !ascii && IsValidUtf8(name);
+    ThreadLocale locale(characters ? Utf8Locale() : ByteLocale());
+    return regexec(characters ? &characters_ : &bytes_, name.c_str(), 0, nullptr, 0) == 0;
 }
 
 bool IsValidUtf8(std::string_view text) {

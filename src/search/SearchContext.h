@@ -54,7 +54,8 @@ public:
     bool diskUsage = false;
     bool matchCase = false;
     bool regularExpression = false;
-    std::string pattern; // the compiled text; the address in address mode
+    bool fileDetails = true; // reported files carry size, times and attributes
+    std::string pattern;     // the compiled text; the address in address mode
     FilePattern expression;
     CQuarrowDoc* document = nullptr; // not owned
 

@@ -51,6 +51,7 @@ std::unique_ptr<SearchContext> SearchEngine::NewWorkerContext(const SearchReques
     context->matchCase = request.matchCase;
     context->queue = &queue_;
     context->threadIndex = index;
+    context->fileDetails = keepResults_ || (sink_ != nullptr && sink_->WantsFileDetails());
     return context;
 }
 

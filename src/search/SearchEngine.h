@@ -32,6 +32,9 @@ class ResultSink {
 public:
     virtual ~ResultSink() = default;
     virtual void AddSearchResult(ResultPathList list, bool expandOnFound) = 0;
+    // Whether the reported files must carry their size, times and attributes; reading them
+    // costs a lookup per file.
+    [[nodiscard]] virtual bool WantsFileDetails() const { return true; }
 };
 
 // The search machinery the main window owns: the start-node queue, the worker threads and the

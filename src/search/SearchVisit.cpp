@@ -34,6 +34,19 @@ struct Frame {
     size_t nextContainer = 0;
 };
 
+// A listed folder's own details, which its node did not carry when its parent was listed.
+void ApplyFolderDetails(ResourceNode& node, const WalkListing& listing) {
+    if (!listing.detailsKnown)
+        return;
+    const DirectoryEntry& details = listing.details;
+    node.attributes = (node.attributes & ~AttrReadOnly) | (details.attributes & AttrReadOnly);
+    node.created =
+        details.hasCreated ? ToNodeTime(details.created) : NodeTime{0.0, NodeTimeStatus::Null};
+    node.accessed = ToNodeTime(details.accessed);
+    node.modified = ToNodeTime(details.modified);
+    node.flags |= HasTimes;
+}
+
 // The walk keeps its own stack of containers instead of recursing, so that any depth a file
 // system allows fits; the order of visits is that of a recursive depth-first walk: a
 // container's sub-containers (each with everything below it) before its own files.
@@ -106,7 +119,15 @@ private:
         const uint32_t mode = context_.addressMode ? ListDirectories : ListDirectories | ListFiles;
         int error = 0;
         if (ListsAsFolder(node->kind)) {
-            context_.document->ListForWalk(node, mode, !context_.addressMode, frame.listing);
+            // A sub-folder must be on its parent folder's file system to be entered.
+            std::optional<uint64_t> device;
+            const size_t index = frames_.size() - 1;
+            if (node->kind == NodeKind::Directory && index > 0 &&
+                frames_[index - 1].listing.detailsKnown)
+                device = frames_[index - 1].listing.device;
+            context_.document->ListForWalk(node, mode, !context_.addressMode, device,
+                                           frame.listing);
+            ApplyFolderDetails(*node, frame.listing);
             error = frame.listing.error;
         } else {
             std::vector<std::unique_ptr<ResourceNode>> children;
@@ -131,10 +152,15 @@ private:
                 return;
             if (!context_.diskUsage && !context_.expression.Matches(entry.name))
                 continue;
-            std::unique_ptr<ResourceNode> file(context_.document->FileNodeForWalk(
-                frame.node.get(), entry, frame.listing.fileDetailsKnown, folder));
-            file->searchContext = frame.node->searchContext;
-            ReportFile(ResultPathList::Link(*file, LinkOf(index)));
+            // The report's copy of the file is made in place: the name is tested before any
+            // detail of the file is read, and the details only when someone needs them.
+            auto link = std::make_shared<ChainLink>();
+            link->above = LinkOf(index);
+            CQuarrowDoc::FileForWalk(link->node, const_cast<ResourceNode*>(&link->above->node),
+                                     entry, context_.fileDetails, frame.listing.fileDetailsKnown,
+                                     folder);
+            link->node.searchContext = frame.node->searchContext;
+            ReportFile(std::move(link));
         }
         for (auto& file : frame.files) {
             if (!context_.running)

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Whole-program comparisons on the large tree (bench/make-tree.py), side by side in one run:
+# wall time (hyperfine, warm cache) and peak memory (GNU time) of quarrow-cli against GNU find,
+# fd, du, gdu and ncdu. Usage: bench/run-benchmarks.sh [find|du|all]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+what=${1:-all}
+scripts/install-deps.sh --bench
+cmake --preset release >/dev/null
+cmake --build --preset release --target quarrow-cli >/dev/null
+tree=bench/data/tree
+python3 bench/make-tree.py "$tree"
+q=build/release/src/quarrow-cli
+files=$(find "$tree" -type f | wc -l)
+entries=$(find "$tree" | wc -l)
+echo "Tree: $tree, $files files, $entries entries"
+
+run() { # name, then hyperfine commands
+  local name=$1
+  shift
+  echo
+  echo "## $name"
+  hyperfine --warmup 1 --runs 5 --style basic --ignore-failure "$@" 2>&1 | grep -E '^(Benchmark|  Time|Summary|  .*times faster|    )' || true
+}
+
+peak() { # command...: prints the peak resident memory and the bytes per entry
+  local kb
+  kb=$(/usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1)
+  printf '  peak %8d KiB  %6.1f bytes/entry  %s\n' "$kb" "$(echo "$kb * 1024 / $entries" | bc -l)" "$*"
+}
+
+if [[ $what == find || $what == all ]]; then
+  for j in 1 2; do
+    run "find, no match, -j $j" \
+      "$q find -j $j zzqqxxnomatch $tree" \
+      "fdfind -u -t f -j $j '^zzqqxxnomatch\$' $tree" \
+      "find $tree -name zzqqxxnomatch"
+    run "find, every file, -j $j" \
+      "$q find -j $j '*' $tree" \
+      "fdfind -u -t f -j $j '' $tree" \
+      "find $tree -type f"
+  done
+  run "find, regular expression, -j 1" \
+    "$q find -j 1 -e 'lib.*\\.so' $tree" \
+    "fdfind -u -t f -j 1 'lib.*\\.so' $tree"
+fi
+
+if [[ $what == du || $what == all ]]; then
+  run "disk usage" \
+    "$q du $tree" \
+    "du -s $tree" \
+    "gdu -n $tree" \
+    "ncdu -o /dev/null $tree" \
+    "$q find --tree '*' $tree"
+  echo
+  echo "## peak memory"
+  peak "$q" du "$tree"
+  peak "$q" find --tree '*' "$tree"
+  peak "$q" find '*' "$tree"
+  peak gdu -n "$tree"
+  peak ncdu -o /dev/null "$tree"
+  peak du -s "$tree"
+fi
