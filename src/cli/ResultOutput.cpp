@@ -9,18 +9,18 @@
 namespace quarrow::cli {
 
 void PrintResultTree(const ResultTree& results, int maxDepth, std::FILE* out) {
-    results.Visit([&](const ResultItemData& item, int depth) {
-        if (maxDepth >= 0 && depth > maxDepth)
-            return;
-        std::string line(static_cast<size_t>(depth) * 2, ' ');
-        line += item.name;
-        line += '\t';
-        line += item.sizeText;
-        line += '\t';
-        line += item.typeText;
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), out);
-    });
+    results.Visit(
+        [&](const ResultItemData& item, int depth) {
+            std::string line(static_cast<size_t>(depth) * 2, ' ');
+            line += item.name;
+            line += '\t';
+            line += item.sizeText;
+            line += '\t';
+            line += item.typeText;
+            line += '\n';
+            std::fwrite(line.data(), 1, line.size(), out);
+        },
+        maxDepth);
 }
 
 void ReportUnreadable(uint64_t folders, std::FILE* err) {

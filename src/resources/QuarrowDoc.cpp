@@ -325,7 +325,8 @@ bool CQuarrowDoc::EnumChildren(uint32_t mode, ResourceNode* parent, NodeVisitor 
 }
 
 void CQuarrowDoc::ListForWalk(ResourceNode* parent, uint32_t mode, bool confined,
-                              std::optional<uint64_t> confinedDevice, WalkListing& listing) {
+                              std::optional<uint64_t> confinedDevice, bool statFiles,
+                              WalkListing& listing) {
     if (IsNetworkPath(parent->path)) {
         std::vector<DirectoryEntry> entries;
         if (!network_.ReadFolder(parent->path, entries, listing.error))
@@ -370,8 +371,12 @@ void CQuarrowDoc::ListForWalk(ResourceNode* parent, uint32_t mode, bool confined
             continue;
         }
         if (name.type != DT_LNK && name.type != DT_UNKNOWN) {
-            if ((mode & ListFiles) != 0)
-                listing.files.push_back(DirectoryEntry{.name = std::move(name.name)});
+            if ((mode & ListFiles) == 0)
+                continue;
+            DirectoryEntry entry;
+            if (!statFiles || !StatEntry(folder.Get(), name, entry))
+                entry = DirectoryEntry{.name = std::move(name.name)};
+            listing.files.push_back(std::move(entry));
             continue;
         }
         DirectoryEntry entry;
@@ -382,9 +387,11 @@ void CQuarrowDoc::ListForWalk(ResourceNode* parent, uint32_t mode, bool confined
                 !(confined && (entry.attributes & AttrReparsePoint) != 0))
                 listing.folders.push_back(FolderNode(parent, entry));
         } else if ((mode & ListFiles) != 0) {
-            listing.files.push_back(DirectoryEntry{.name = std::move(entry.name)});
+            listing.files.push_back(statFiles ? std::move(entry)
+                                              : DirectoryEntry{.name = std::move(entry.name)});
         }
     }
+    listing.fileDetailsKnown = statFiles;
 }
 
 void CQuarrowDoc::FileForWalk(ResourceNode& file, ResourceNode* parent, DirectoryEntry& entry,

@@ -69,8 +69,11 @@ public:
     // the order EnumDirectory hands them over. Confined, it leaves out symbolic links to
     // folders, and lists nothing when the folder is on another file system than
     // confinedDevice (when given), so that a walk never loops and stays on its drive.
+    // With statFiles (a walk that reports every file), the files' details are read while the
+    // folder is open.
     void ListForWalk(ResourceNode* parent, uint32_t mode, bool confined,
-                     std::optional<uint64_t> confinedDevice, WalkListing& listing);
+                     std::optional<uint64_t> confinedDevice, bool statFiles,
+                     WalkListing& listing);
     // Makes file the node of an entry of a walk listing below parent; with readDetails, its
     // size, times and attributes too, read now when the listing did not carry them (folder
     // caches the open folder between calls for the same parent).

@@ -35,8 +35,16 @@ std::string ExtensionOf(std::string_view name) {
     return extension;
 }
 
+bool NamedWithCase(const ResourceNode& node) {
+    return node.path.starts_with('/') && !node.path.starts_with("//");
+}
+
 bool SameNode(const ResourceNode& a, const ResourceNode& b) {
-    return a.kind == b.kind && EqualsNoCase(a.name, b.name) && EqualsNoCase(a.path, b.path);
+    if (a.kind != b.kind)
+        return false;
+    if (NamedWithCase(a) || NamedWithCase(b))
+        return a.name == b.name && a.path == b.path;
+    return EqualsNoCase(a.name, b.name) && EqualsNoCase(a.path, b.path);
 }
 
 int CompareByName(const ResourceNode& a, const ResourceNode& b) {

@@ -52,7 +52,12 @@ ResourceNode* NewNode(NodeKind kind, uint32_t flags, std::string name, std::stri
 // name has no dot or ends with one.
 std::string ExtensionOf(std::string_view name);
 
-// Same kind, and both names and paths equal ignoring case.
+// Whether the node's names compare with case: nodes of the local file systems (paths that
+// begin with a single '/'), where "a" and "A" are two folders. Network names ignore case, as
+// the servers do.
+bool NamedWithCase(const ResourceNode& node);
+
+// Same kind, and both names and paths equal (ignoring case unless NamedWithCase).
 bool SameNode(const ResourceNode& a, const ResourceNode& b);
 
 // Orderings: negative when a comes first.

@@ -8,27 +8,43 @@
 
 namespace quarrow {
 
-// A container item: the node copy it stands for, the sum of the files below it, its children
-// in tree order and, once it has many sub-containers, an index of them by SameNode's key.
+// What a container item keeps beyond its name: the path when it is not its parent's path, the
+// name and a separator (network containers, drives, work areas), and the comment.
+struct ResultTree::Extras {
+    std::string path;
+    std::string comment;
+    const NetResourceCopy* netResource = nullptr;
+};
+
+// A container item: what the views show and sort by, the sum of the files below it, its
+// children in tree order and, once it has many sub-containers, an index of them.
 struct ResultTree::Container {
-    std::shared_ptr<const ChainLink> link; // null for the root
     uint64_t size = 0;
-    bool hasSize = false;
+    double modified = 0.0;
+    const char* name = nullptr; // in the name blocks
+    uint32_t nameLength = 0;
     uint32_t parent = 0;
     uint32_t row = 0; // position among the parent's children
+    uint32_t flags = 0;
+    uint32_t attributes = 0;
+    uint32_t shareAccess = 0;
+    NodeKind kind = NodeKind::Desktop;
+    NodeTimeStatus modifiedStatus = NodeTimeStatus::Valid;
+    bool hasSize = false;
+    std::unique_ptr<Extras> extras;
     std::vector<ResultItemId> children;
     std::vector<uint32_t> subcontainers; // the container children, for lookups
     std::unique_ptr<std::unordered_map<std::string, uint32_t>> index;
 };
 
-// A file item: what the views show and sort by; the name lives in names_.
+// A file item.
 struct ResultTree::File {
     uint64_t size = 0;
     double modified = 0.0;
+    const char* name = nullptr; // in the name blocks
+    uint32_t nameLength = 0;
     uint32_t parent = 0;
     uint32_t attributes = 0;
-    uint64_t nameOffset = 0;
-    uint32_t nameLength = 0;
     NodeTimeStatus modifiedStatus = NodeTimeStatus::Valid;
 };
 
@@ -37,18 +53,7 @@ namespace {
 // Sub-containers past this many are found through an index instead of a scan.
 constexpr size_t IndexThreshold = 8;
 
-std::string SameNodeKey(const ResourceNode& node) {
-    std::string key;
-    key.reserve(node.name.size() + node.path.size() + 8);
-    key += std::to_string(static_cast<int>(node.kind));
-    key += '\0';
-    for (char c : node.name)
-        key += AsciiLower(c);
-    key += '\0';
-    for (char c : node.path)
-        key += AsciiLower(c);
-    return key;
-}
+constexpr size_t NameBlockSize = 64 * 1024;
 
 std::string ShareAccessLetters(uint32_t access) {
     if ((access & 0x7F) == 0x7F)
@@ -113,38 +118,92 @@ void ResultTree::NoteChild(uint32_t parent, bool expandOnFound) {
         changes_.expanded.push_back(ResultItemId{parent});
 }
 
-uint32_t ResultTree::FindOrAddContainer(uint32_t parent,
-                                        const std::shared_ptr<const ChainLink>& link,
+std::string_view ResultTree::StoreName(std::string_view name) {
+    if (nameBlocks_.empty() || nameBlockUsed_ + name.size() > NameBlockSize) {
+        nameBlocks_.push_back(std::make_unique<char[]>(std::max(NameBlockSize, name.size())));
+        nameBlockUsed_ = 0;
+    }
+    char* stored = nameBlocks_.back().get() + nameBlockUsed_;
+    std::copy(name.begin(), name.end(), stored);
+    nameBlockUsed_ += name.size();
+    return {stored, name.size()};
+}
+
+std::string ResultTree::KeyOf(NodeKind kind, std::string_view name, std::string_view path) const {
+    // What SameNode compares: kind, name and path, folded where case is ignored.
+    ResourceNode probe;
+    probe.path = path;
+    const bool withCase = NamedWithCase(probe);
+    std::string key;
+    key.reserve(name.size() + path.size() + 4);
+    key += static_cast<char>('A' + static_cast<int>(kind));
+    for (char c : name)
+        key += withCase ? c : AsciiLower(c);
+    key += '\0';
+    for (char c : path)
+        key += withCase ? c : AsciiLower(c);
+    return key;
+}
+
+bool ResultTree::IsSameNode(uint32_t container, const ResourceNode& node) const {
+    const Container& item = containers_[container];
+    if (item.kind != node.kind)
+        return false;
+    ResourceNode existing;
+    existing.kind = item.kind;
+    existing.name = std::string_view(item.name, item.nameLength);
+    existing.path = PathLocked(ResultItemId{container});
+    return SameNode(existing, node);
+}
+
+uint32_t ResultTree::FindOrAddContainer(uint32_t parent, const ResourceNode& node,
                                         bool expandOnFound) {
-    const ResourceNode& node = link->node;
     Container& owner = containers_[parent];
     if (owner.index) {
-        const auto found = owner.index->find(SameNodeKey(node));
+        const auto found = owner.index->find(KeyOf(node.kind, node.name, node.path));
         if (found != owner.index->end())
             return found->second;
     } else {
         for (const uint32_t child : owner.subcontainers)
-            if (SameNode(containers_[child].link->node, node))
+            if (IsSameNode(child, node))
                 return child;
     }
 
     const auto index = static_cast<uint32_t>(containers_.size());
-    const auto row = static_cast<uint32_t>(owner.children.size());
-    Container item;
-    item.link = link;
+    Container& item = containers_.emplace_back();
+    const std::string_view name = StoreName(node.name);
+    item.name = name.data();
+    item.nameLength = static_cast<uint32_t>(name.size());
     item.parent = parent;
-    item.row = row;
-    containers_.push_back(std::move(item)); // invalidates owner
+    item.row = static_cast<uint32_t>(owner.children.size());
+    item.kind = node.kind;
+    item.flags = node.flags;
+    item.attributes = node.attributes;
+    item.shareAccess = node.shareAccess;
+    item.modified = node.modified.date;
+    item.modifiedStatus = node.modified.status;
+    // A folder's path follows from its parent's; anything else keeps its own.
+    const bool derivedPath = parent != 0 && containers_[parent].kind != NodeKind::Desktop &&
+                             node.path == PathLocked(ResultItemId{parent}) + node.name + "/";
+    if (!derivedPath || !node.comment.empty() || node.netResource != nullptr) {
+        item.extras = std::make_unique<Extras>();
+        item.extras->path = derivedPath ? std::string() : node.path;
+        item.extras->comment = node.comment;
+        item.extras->netResource = node.netResource;
+    }
 
-    Container& container = containers_[parent];
-    container.children.push_back(ResultItemId{index});
-    container.subcontainers.push_back(index);
-    if (container.index) {
-        container.index->emplace(SameNodeKey(node), index);
-    } else if (container.subcontainers.size() > IndexThreshold) {
-        container.index = std::make_unique<std::unordered_map<std::string, uint32_t>>();
-        for (const uint32_t child : container.subcontainers)
-            container.index->emplace(SameNodeKey(containers_[child].link->node), child);
+    owner.children.push_back(ResultItemId{index});
+    owner.subcontainers.push_back(index);
+    if (owner.index) {
+        owner.index->emplace(KeyOf(node.kind, node.name, node.path), index);
+    } else if (owner.subcontainers.size() > IndexThreshold) {
+        owner.index = std::make_unique<std::unordered_map<std::string, uint32_t>>();
+        for (const uint32_t child : owner.subcontainers) {
+            const Container& sibling = containers_[child];
+            owner.index->emplace(KeyOf(sibling.kind, {sibling.name, sibling.nameLength},
+                                       PathLocked(ResultItemId{child})),
+                                 child);
+        }
     }
     if (trackChanges_)
         changes_.added.push_back(ResultItemId{index});
@@ -156,24 +215,23 @@ void ResultTree::AddToSums(uint32_t container, uint64_t size) {
     for (uint32_t at = container; at != 0; at = containers_[at].parent) {
         Container& item = containers_[at];
         item.size += size;
+        item.hasSize = true;
         if (trackChanges_)
             changes_.resized.push_back(ResultItemId{at});
-        item.hasSize = true;
     }
 }
 
 void ResultTree::AddFile(uint32_t parent, const ResourceNode& node, bool expandOnFound) {
-    File file;
+    File& file = files_.emplace_back();
+    const std::string_view name = StoreName(node.name);
+    file.name = name.data();
+    file.nameLength = static_cast<uint32_t>(name.size());
     file.size = node.size;
     file.modified = node.modified.date;
     file.modifiedStatus = node.modified.status;
     file.parent = parent;
     file.attributes = node.attributes;
-    file.nameOffset = names_.size();
-    file.nameLength = static_cast<uint32_t>(node.name.size());
-    names_ += node.name;
-    const ResultItemId id{static_cast<uint32_t>(files_.size()) | ResultItemId::FileBit};
-    files_.push_back(file);
+    const ResultItemId id{static_cast<uint32_t>(files_.size() - 1) | ResultItemId::FileBit};
     containers_[parent].children.push_back(id);
     if (trackChanges_)
         changes_.added.push_back(id);
@@ -182,25 +240,30 @@ void ResultTree::AddFile(uint32_t parent, const ResourceNode& node, bool expandO
 }
 
 void ResultTree::AddSearchResult(const ResultPathList& list, bool expandOnFound) {
-    if (list.Empty())
+    if (list.Empty() || !list.First()->above)
         return;
-    // The elements from the reported node up; the last (the Desktop) is never shown.
-    std::vector<const std::shared_ptr<const ChainLink>*> chain;
-    for (const std::shared_ptr<const ChainLink>* link = &list.First(); *link;
-         link = &(*link)->above)
-        chain.push_back(link);
-    if (chain.size() < 2)
-        return;
+    const std::shared_ptr<const ChainLink>& reported = list.First();
+    const std::shared_ptr<const ChainLink>& above = reported->above;
 
     std::lock_guard guard(lock_);
     uint32_t parent = 0;
-    for (size_t i = chain.size() - 1; i-- > 1;)
-        parent = FindOrAddContainer(parent, *chain[i], expandOnFound);
-    const std::shared_ptr<const ChainLink>& reported = *chain[0];
+    if (above == lastParentLink_) {
+        parent = lastParent_;
+    } else {
+        // The elements below the top of the chain (the Desktop, never shown), top first.
+        std::vector<const ResourceNode*> chain;
+        for (const ChainLink* link = above.get(); link != nullptr && link->above;
+             link = link->above.get())
+            chain.push_back(&link->node);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            parent = FindOrAddContainer(parent, **it, expandOnFound);
+        lastParentLink_ = above;
+        lastParent_ = parent;
+    }
     if (reported->node.kind == NodeKind::File)
         AddFile(parent, reported->node, expandOnFound);
     else
-        FindOrAddContainer(parent, reported, expandOnFound);
+        FindOrAddContainer(parent, reported->node, expandOnFound);
 }
 
 void ResultTree::ClearResults() {
@@ -208,9 +271,10 @@ void ResultTree::ClearResults() {
     containers_.clear();
     containers_.emplace_back();
     files_.clear();
-    files_.shrink_to_fit();
-    names_.clear();
-    names_.shrink_to_fit();
+    nameBlocks_.clear();
+    nameBlockUsed_ = 0;
+    lastParentLink_.reset();
+    lastParent_ = 0;
     const uint64_t generation = changes_.generation + 1;
     changes_ = ResultTreeChanges{};
     changes_.generation = generation;
@@ -246,24 +310,75 @@ size_t ResultTree::RowOf(ResultItemId item) const {
 std::string_view ResultTree::NameLocked(ResultItemId item) const {
     if (item.IsFile()) {
         const File& file = files_[item.Index()];
-        return std::string_view(names_).substr(file.nameOffset, file.nameLength);
+        return {file.name, file.nameLength};
     }
-    return containers_[item.Index()].link->node.name;
+    const Container& container = containers_[item.Index()];
+    return {container.name, container.nameLength};
 }
 
 std::string ResultTree::PathLocked(ResultItemId item) const {
+    // Up to the nearest container that keeps its own path, then the names back down.
+    std::vector<std::string_view> names;
+    uint32_t at = 0;
     if (item.IsFile()) {
-        const File& file = files_[item.Index()];
-        return containers_[file.parent].link->node.path + std::string(NameLocked(item));
+        names.push_back(NameLocked(item));
+        at = files_[item.Index()].parent;
+    } else {
+        at = item.Index();
     }
-    return containers_[item.Index()].link->node.path;
+    std::string path;
+    for (; at != 0; at = containers_[at].parent) {
+        const Container& container = containers_[at];
+        if (container.extras && !container.extras->path.empty()) {
+            path = container.extras->path;
+            break;
+        }
+        names.push_back(std::string_view(container.name, container.nameLength));
+    }
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        path += *it;
+        if (!(item.IsFile() && it + 1 == names.rend()))
+            path += '/';
+    }
+    return path;
 }
 
-ResultItemData ResultTree::DataLocked(ResultItemId item) const {
+ResourceNode ResultTree::NodeLocked(ResultItemId item) const {
+    ResourceNode node;
+    node.name = NameLocked(item);
+    node.path = PathLocked(item);
+    if (item.IsFile()) {
+        const File& file = files_[item.Index()];
+        node.kind = NodeKind::File;
+        node.flags = FileFlags;
+        node.extension = ExtensionOf(node.name);
+        node.size = file.size;
+        node.attributes = file.attributes;
+        node.modified = NodeTime{file.modified, file.modifiedStatus};
+    } else {
+        const Container& container = containers_[item.Index()];
+        node.kind = container.kind;
+        node.flags = container.flags;
+        node.size = container.size;
+        node.attributes = container.attributes;
+        node.shareAccess = container.shareAccess;
+        node.modified = NodeTime{container.modified, container.modifiedStatus};
+        if (container.extras) {
+            node.comment = container.extras->comment;
+            node.netResource = container.extras->netResource;
+        }
+    }
+    node.created.status = NodeTimeStatus::Null;
+    node.accessed.status = NodeTimeStatus::Null;
+    return node;
+}
+
+ResultItemData ResultTree::DataLocked(ResultItemId item, bool withPath) const {
     ResultItemData data;
     data.id = item;
     data.name = NameLocked(item);
-    data.path = PathLocked(item);
+    if (withPath)
+        data.path = PathLocked(item);
     if (item.IsFile()) {
         const File& file = files_[item.Index()];
         data.kind = NodeKind::File;
@@ -272,11 +387,10 @@ ResultItemData ResultTree::DataLocked(ResultItemId item) const {
         data.typeText = TypeText(NodeKind::File, file.attributes, 0);
     } else {
         const Container& container = containers_[item.Index()];
-        const ResourceNode& node = container.link->node;
-        data.kind = node.kind;
+        data.kind = container.kind;
         data.size = container.size;
         data.hasSize = container.hasSize;
-        data.typeText = TypeText(node.kind, node.attributes, node.shareAccess);
+        data.typeText = TypeText(container.kind, container.attributes, container.shareAccess);
         data.childCount = container.children.size();
     }
     if (data.hasSize)
@@ -286,26 +400,23 @@ ResultItemData ResultTree::DataLocked(ResultItemId item) const {
 
 ResultItemData ResultTree::Data(ResultItemId item) const {
     std::lock_guard guard(lock_);
-    return DataLocked(item);
+    return DataLocked(item, true);
 }
 
 ResultPathList ResultTree::PathList(ResultItemId item) const {
     std::lock_guard guard(lock_);
-    if (!item.IsFile())
-        return ResultPathList(containers_[item.Index()].link);
-    const File& file = files_[item.Index()];
-    ResourceNode node;
-    node.kind = NodeKind::File;
-    node.flags = FileFlags;
-    node.name = NameLocked(item);
-    node.path = PathLocked(item);
-    node.extension = ExtensionOf(node.name);
-    node.size = file.size;
-    node.attributes = file.attributes;
-    node.modified = NodeTime{file.modified, file.modifiedStatus};
-    node.created.status = NodeTimeStatus::Null;
-    node.accessed.status = NodeTimeStatus::Null;
-    return ResultPathList(ResultPathList::Link(node, containers_[file.parent].link));
+    std::vector<ResultItemId> items{item};
+    for (uint32_t at = item.IsFile() ? files_[item.Index()].parent
+                                     : containers_[item.Index()].parent;
+         at != 0; at = containers_[at].parent)
+        items.push_back(ResultItemId{at});
+    std::shared_ptr<const ChainLink> link =
+        ResultPathList::Link(*std::unique_ptr<ResourceNode>(NewNode(NodeKind::Desktop, 0, "Desktop",
+                                                                    "Desktop", "Desktop", nullptr)),
+                             nullptr);
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        link = ResultPathList::Link(NodeLocked(*it), link);
+    return ResultPathList(link);
 }
 
 int ResultTree::CompareLocked(ResultItemId a, ResultItemId b, int column) const {
@@ -314,8 +425,7 @@ int ResultTree::CompareLocked(ResultItemId a, ResultItemId b, int column) const 
                                                   : containers_[item.Index()].size);
     };
     const auto modifiedOf = [this](ResultItemId item) {
-        return item.IsFile() ? files_[item.Index()].modified
-                             : containers_[item.Index()].link->node.modified.date;
+        return item.IsFile() ? files_[item.Index()].modified : containers_[item.Index()].modified;
     };
     switch (column) {
     case 0:
@@ -353,7 +463,8 @@ void ResultTree::Sort(int column, bool ascending) {
     }
 }
 
-void ResultTree::Visit(const std::function<void(const ResultItemData&, int)>& visitor) const {
+void ResultTree::Visit(const std::function<void(const ResultItemData&, int)>& visitor,
+                       int maxDepth) const {
     std::lock_guard guard(lock_);
     // An explicit stack keeps any depth safe: (container, next row) pairs.
     std::vector<std::pair<uint32_t, size_t>> stack{{0, 0}};
@@ -365,8 +476,9 @@ void ResultTree::Visit(const std::function<void(const ResultItemData&, int)>& vi
             continue;
         }
         const ResultItemId child = children[row++];
-        visitor(DataLocked(child), static_cast<int>(stack.size()) - 1);
-        if (!child.IsFile())
+        const int depth = static_cast<int>(stack.size()) - 1;
+        visitor(DataLocked(child, false), depth);
+        if (!child.IsFile() && (maxDepth < 0 || depth < maxDepth))
             stack.emplace_back(child.Index(), 0);
     }
 }

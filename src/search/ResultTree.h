@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,9 +52,10 @@ struct ResultTreeChanges {
 // file sizes at every level. All operations take the tree's one lock briefly and may run on
 // any thread: the walks insert while a view reads and the user empties or sorts.
 //
-// Memory: containers keep the reported node copy; files keep only what the views show and
-// sort by (name, size, read-only flag, modification time), and give their whole chain back
-// on demand.
+// Memory: items keep only what the views show and sort by (a file: name, size, attributes,
+// modification time; a container also its kind and, where it cannot be derived from its
+// parent's, its path and comment) and give their whole chain back on demand. Names live back
+// to back in blocks.
 class ResultTree {
 public:
     static constexpr ResultItemId Root{0};
@@ -82,8 +84,10 @@ public:
     // Sorts the children of every item by a column: 0 name, 1 size, 2 modification time.
     void Sort(int column, bool ascending);
 
-    // Visits every item depth first in tree order with its depth (top-level items at 0).
-    void Visit(const std::function<void(const ResultItemData&, int depth)>& visitor) const;
+    // Visits every item depth first in tree order with its depth (top-level items at 0), down
+    // to maxDepth (negative: all); the data carries no path.
+    void Visit(const std::function<void(const ResultItemData&, int depth)>& visitor,
+               int maxDepth = -1) const;
 
     // Writes the path of every file result, each followed by CR LF, depth first in tree order;
     // false with errno set when a write fails.
@@ -96,21 +100,31 @@ public:
 private:
     struct Container;
     struct File;
+    struct Extras;
 
-    uint32_t FindOrAddContainer(uint32_t parent, const std::shared_ptr<const ChainLink>& link,
-                                bool expandOnFound);
+    uint32_t FindOrAddContainer(uint32_t parent, const ResourceNode& node, bool expandOnFound);
+    bool IsSameNode(uint32_t container, const ResourceNode& node) const;
+    std::string KeyOf(NodeKind kind, std::string_view name, std::string_view path) const;
     void AddFile(uint32_t parent, const ResourceNode& file, bool expandOnFound);
     void AddToSums(uint32_t container, uint64_t size);
     void NoteChild(uint32_t parent, bool expandOnFound);
-    ResultItemData DataLocked(ResultItemId item) const;
+    std::string_view StoreName(std::string_view name);
+    ResultItemData DataLocked(ResultItemId item, bool withPath) const;
     std::string_view NameLocked(ResultItemId item) const;
     int CompareLocked(ResultItemId a, ResultItemId b, int column) const;
     std::string PathLocked(ResultItemId item) const;
+    ResourceNode NodeLocked(ResultItemId item) const;
 
-    mutable std::mutex lock_;           // the result tree lock: guards everything below
-    std::vector<Container> containers_; // [0] is the invisible root
-    std::vector<File> files_;
-    std::string names_; // the names of the file items, back to back
+    mutable std::mutex lock_;          // the result tree lock: guards everything below
+    std::deque<Container> containers_; // [0] is the invisible root
+    std::deque<File> files_;
+    std::vector<std::unique_ptr<char[]>> nameBlocks_; // the names of all items, back to back
+    size_t nameBlockUsed_ = 0;
+    // The chain above the last reported file and the container it ended in: the files of one
+    // folder arrive together and share that chain, so most reports skip the lookup from the
+    // top. Holding the chain keeps its address from being reused.
+    std::shared_ptr<const ChainLink> lastParentLink_;
+    uint32_t lastParent_ = 0;
     bool trackChanges_ = false;
     ResultTreeChanges changes_;
 };

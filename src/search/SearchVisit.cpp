@@ -126,6 +126,7 @@ private:
                 frames_[index - 1].listing.detailsKnown)
                 device = frames_[index - 1].listing.device;
             context_.document->ListForWalk(node, mode, !context_.addressMode, device,
+                                           context_.diskUsage && context_.fileDetails,
                                            frame.listing);
             ApplyFolderDetails(*node, frame.listing);
             error = frame.listing.error;

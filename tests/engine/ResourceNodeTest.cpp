@@ -45,6 +45,16 @@ TEST(SameNode, IgnoresCaseOfNameAndPathButNotTheKind) {
     EXPECT_FALSE(SameNode(share, Node(NodeKind::Share, "Publi", "//server/Public/")));
 }
 
+TEST(SameNode, LocalNamesKeepTheirCase) {
+    // On a local file system "a" and "A" are two folders; merging them would give results
+    // wrong paths.
+    const ResourceNode lower = Node(NodeKind::Directory, "a", "/data/a/");
+    EXPECT_FALSE(SameNode(lower, Node(NodeKind::Directory, "A", "/data/A/")));
+    EXPECT_TRUE(SameNode(lower, Node(NodeKind::Directory, "a", "/data/a/")));
+    EXPECT_TRUE(SameNode(Node(NodeKind::WorkArea, "Work Area", "Work Area"),
+                         Node(NodeKind::WorkArea, "WORK AREA", "work area")));
+}
+
 // Names are bytes: only A to Z fold, whatever the process locale says about other bytes, and
 // bytes compare as unsigned values.
 TEST(TextCompare, FoldsOnlyAsciiLettersAndComparesOtherBytesByValue) {
