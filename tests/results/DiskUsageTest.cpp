@@ -1,0 +1,116 @@
+#include "platform/LocalSystem.h"
+#include "resources/NodeChain.h"
+#include "resources/QuarrowDoc.h"
+#include "search/SearchEngine.h"
+#include "support/TempTree.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quarrow {
+namespace {
+
+class DiskUsage : public ::testing::Test {
+protected:
+    // Measures start (a path) with the engine on the given number of workers.
+    void Measure(const std::string& start, int workers = 0) {
+        NodeChain chain;
+        std::string reason;
+        ASSERT_TRUE(ChainForAddress(document_, start, chain, reason)) << reason;
+        engine_.threadCount = workers;
+        ASSERT_TRUE(engine_.OnDiskUsage(*chain.Target()));
+        engine_.WaitUntilIdle();
+    }
+    // The size and type texts of the item of every level that leads to the start, and below.
+    std::vector<ResultItemData> Items() {
+        std::vector<ResultItemData> items;
+        engine_.Results().Visit([&](const ResultItemData& item, int) { items.push_back(item); });
+        return items;
+    }
+    const ResultItemData* Find(const std::string& name) {
+        static std::vector<ResultItemData> items;
+        items = Items();
+        for (const ResultItemData& item : items)
+            if (item.name == name)
+                return &item;
+        return nullptr;
+    }
+
+    test::TempTree tree_;
+    LocalSystem local_;
+    CQuarrowDoc document_{local_};
+    SearchEngine engine_{document_};
+};
+
+TEST_F(DiskUsage, TotalsAreTheApparentSizesOfEveryFile) {
+    tree_.Folder("top").Folder("top/sub").Folder("top/sub/deeper").Folder("top/empty");
+    tree_.File("top/a", std::string(1000, 'a')).File("top/sub/b", std::string(2048, 'b'));
+    tree_.File("top/sub/deeper/c", "c");
+    // A sparse file counts its apparent size, however little of it is written.
+    const int fd = ::open(tree_.Path("top/sub/sparse").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 1LL << 40), 0);
+    ::close(fd);
+
+    Measure(tree_.Path("top"), 1);
+    const uint64_t total = (1ULL << 40) + 1000 + 2048 + 1;
+    ASSERT_NE(Find("top"), nullptr);
+    EXPECT_EQ(Find("top")->size, total);
+    EXPECT_EQ(Find("Work Area")->size, total);
+    EXPECT_EQ(Find("sub")->size, (1ULL << 40) + 2048 + 1);
+    EXPECT_EQ(Find("deeper")->sizeText, "1 o");
+    EXPECT_EQ(Find("empty"), nullptr); // folders without files get no item
+    const std::string lastFolder = tree_.Path("top/sub/deeper/");
+    EXPECT_EQ(engine_.StatusText(), lastFolder); // the last folder entered stays shown
+
+    // Measuring again adds every file a second time.
+    Measure(tree_.Path("top"));
+    EXPECT_EQ(Find("top")->size, 2 * total);
+}
+
+TEST_F(DiskUsage, OfASingleFileAndOfAnEmptyFolder) {
+    tree_.Folder("empty").Folder("empty/also").File("one", "12345");
+    Measure(tree_.Path("empty"));
+    EXPECT_TRUE(engine_.Results().Empty());
+
+    Measure(tree_.Path("one"));
+    const std::vector<ResultItemData> items = Items();
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.back().name, "one");
+    for (const ResultItemData& item : items)
+        EXPECT_EQ(item.sizeText, "5 o") << item.name;
+}
+
+TEST_F(DiskUsage, ClearingWhileAWorkerInsertsKeepsTheTreeConsistent) {
+    for (int folder = 0; folder < 20; ++folder) {
+        const std::string name = std::to_string(folder) + "_folder";
+        tree_.Folder(name);
+        for (int file = 0; file < 100; ++file)
+            tree_.File(name + "/" + std::to_string(file), "xy");
+    }
+    NodeChain chain;
+    std::string reason;
+    ASSERT_TRUE(ChainForAddress(document_, tree_.Path(""), chain, reason)) << reason;
+    engine_.threadCount = 1;
+    ASSERT_TRUE(engine_.OnDiskUsage(*chain.Target()));
+    while (!engine_.WaitUntilIdleFor(1))
+        engine_.Results().ClearResults();
+    engine_.WaitUntilIdle();
+
+    // Whatever survived the last clearing adds up: every level's sum is its files' sizes.
+    uint64_t files = 0;
+    engine_.Results().Visit([&](const ResultItemData& item, int) {
+        if (item.kind == NodeKind::File)
+            files += item.size;
+    });
+    const std::vector<ResultItemData> items = Items();
+    if (!items.empty()) {
+        EXPECT_EQ(items.front().size, files);
+    }
+}
+
+} // namespace
+} // namespace quarrow

@@ -1,0 +1,187 @@
+#include "search/ResultTree.h"
+
+#include "ResultChains.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace quarrow {
+namespace {
+
+using test::Chain;
+using test::LocalFile;
+using test::MakeNode;
+
+// The tree as text: one "depth:name|size|type" per item, in tree order.
+std::vector<std::string> Lines(const ResultTree& tree) {
+    std::vector<std::string> lines;
+    tree.Visit([&](const ResultItemData& item, int depth) {
+        lines.push_back(std::to_string(depth) + ":" + item.name + "|" + item.sizeText + "|" +
+                        item.typeText);
+    });
+    return lines;
+}
+
+TEST(ResultTree, MergesChainsLevelByLevelAndSumsEveryLevel) {
+    ResultTree tree;
+    tree.AddSearchResult(LocalFile("/data/a/", "one.txt", 10), false);
+    tree.AddSearchResult(LocalFile("/data/a/", "two.txt", 20), false);
+    tree.AddSearchResult(LocalFile("/data/b/", "three.txt", 1000), false);
+    // Found again (a second search, or overlapping start nodes): shown and counted twice.
+    tree.AddSearchResult(LocalFile("/data/a/", "one.txt", 10), false);
+
+    EXPECT_EQ(Lines(tree), (std::vector<std::string>{
+                               "0:Work Area|1 Ko| WorkArea",
+                               "1:(/)|1 Ko| Drive",
+                               "2:data|1 Ko| Directory",
+                               "3:a|40 o| Directory",
+                               "4:one.txt|10 o| File",
+                               "4:two.txt|20 o| File",
+                               "4:one.txt|10 o| File",
+                               "3:b|1000 o| Directory",
+                               "4:three.txt|1000 o| File",
+                           }));
+}
+
+TEST(ResultTree, LocalFoldersDifferingInCaseStayApartWhileNetworkNamesMerge) {
+    ResultTree tree;
+    tree.AddSearchResult(LocalFile("/data/a/", "x", 1), false);
+    tree.AddSearchResult(LocalFile("/data/A/", "y", 2), false);
+    const auto share = [](const std::string& server, const std::string& name, uint64_t size) {
+        return Chain({test::Desktop(), MakeNode(NodeKind::Network, "All Network", "All Network"),
+                      MakeNode(NodeKind::Server, server, "//" + server + "/"),
+                      MakeNode(NodeKind::Share, "pub", "//" + server + "/pub/"),
+                      test::File("//" + server + "/pub/" + name, size)});
+    };
+    tree.AddSearchResult(share("Srv", "f", 4), false);
+    tree.AddSearchResult(share("SRV", "g", 8), false);
+
+    const std::vector<std::string> lines = Lines(tree);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "3:a|1 o| Directory"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "3:A|2 o| Directory"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "1:Srv|12 o| Server"), 1);
+
+    // Paths come back as reported, so a result leads to the right folder.
+    std::vector<ResultItemId> files;
+    tree.Visit([&](const ResultItemData& item, int) {
+        if (item.kind == NodeKind::File)
+            files.push_back(item.id);
+    });
+    std::vector<std::string> paths;
+    for (const ResultItemId file : files)
+        paths.push_back(tree.Data(file).path);
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"/data/a/x", "/data/A/y", "//Srv/pub/f", "//Srv/pub/g"}));
+}
+
+TEST(ResultTree, TypeTexts) {
+    const struct {
+        ResourceNode node;
+        const char* type;
+    } cases[] = {
+        {MakeNode(NodeKind::Share, "s", "//h/s/"), " Share ()"},
+        {[] {
+             ResourceNode node = MakeNode(NodeKind::Share, "s", "//h/s/");
+             node.shareAccess = 0x7F;
+             return node;
+         }(),
+         " Share (ALL)"},
+        {[] {
+             ResourceNode node = MakeNode(NodeKind::Share, "s", "//h/s/");
+             node.shareAccess = 0x01 | 0x02 | 0x40;
+             return node;
+         }(),
+         " Share (RWP)"},
+        {MakeNode(NodeKind::Domain, "Wg", "Wg"), " Domain"},
+        {MakeNode(NodeKind::NetProtocol, "P", "P"), " NetProtocol"},
+    };
+    for (const auto& c : cases) {
+        ResultTree tree;
+        tree.AddSearchResult(Chain({test::Desktop(), c.node, test::File(c.node.path + "f", 1)}),
+                             false);
+        EXPECT_EQ(tree.Data(tree.Child(ResultTree::Root, 0)).typeText, c.type);
+    }
+
+    ResultTree tree;
+    tree.AddSearchResult(Chain({test::Desktop(), test::WorkArea(), test::Root(),
+                                test::File("/ro", 5, 0x01), test::File("/rw", 5, 0)}),
+                         false);
+    tree.AddSearchResult(
+        Chain({test::Desktop(), test::WorkArea(), test::Root(), test::File("/rw", 5, 0)}), false);
+    const ResultItemId drive = tree.Child(tree.Child(ResultTree::Root, 0), 0);
+    EXPECT_EQ(tree.Data(tree.Child(drive, 0)).typeText, " File (R)");
+    EXPECT_EQ(tree.Data(tree.Child(drive, 1)).typeText, " File");
+}
+
+TEST(ResultTree, SortsTheChildrenOfEveryLevelByEachColumn) {
+    ResultTree tree;
+    const auto add = [&](const std::string& folder, const std::string& name, uint64_t size,
+                         double modified) {
+        ResourceNode file = test::File(folder + name, size);
+        file.modified.date = modified;
+        tree.AddSearchResult(Chain({test::Desktop(), test::WorkArea(), test::Root(),
+                                    test::Folder("/data/"), test::Folder(folder), file}),
+                             false);
+    };
+    add("/data/b/", "beta", 30, 3.0);
+    add("/data/b/", "Alpha", 30, 1.0);
+    add("/data/b/", "alpha2", 10, 1.0);
+    add("/data/a/", "z", 5, 2.0);
+    const ResultItemId data = tree.Child(tree.Child(tree.Child(ResultTree::Root, 0), 0), 0);
+    const auto names = [&](ResultItemId parent) {
+        std::vector<std::string> result;
+        for (size_t row = 0; row < tree.ChildCount(parent); ++row)
+            result.push_back(tree.Data(tree.Child(parent, row)).name);
+        return result;
+    };
+    const auto folderB = [&] {
+        for (size_t row = 0; row < tree.ChildCount(data); ++row)
+            if (tree.Data(tree.Child(data, row)).name == "b")
+                return tree.Child(data, row);
+        return ResultTree::Root;
+    };
+
+    tree.Sort(0, true);
+    EXPECT_EQ(names(data), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(names(folderB()), (std::vector<std::string>{"Alpha", "alpha2", "beta"}));
+    tree.Sort(1, false); // sums order the folders; equal sizes fall back to the names
+    EXPECT_EQ(names(data), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(names(folderB()), (std::vector<std::string>{"beta", "Alpha", "alpha2"}));
+    tree.Sort(2, true); // modification time, then the names with case
+    EXPECT_EQ(names(folderB()), (std::vector<std::string>{"Alpha", "alpha2", "beta"}));
+    EXPECT_EQ(tree.RowOf(folderB()), 1u);
+}
+
+TEST(ResultTree, GivesEachItemsChainBackAndTracksChanges) {
+    ResultTree tree;
+    tree.TrackChanges(true);
+    tree.AddSearchResult(LocalFile("/data/a/", "one.txt", 10), true);
+    tree.AddSearchResult(LocalFile("/data/a/", "two.txt", 20), true);
+
+    const ResultTreeChanges changes = tree.TakeChanges();
+    ASSERT_EQ(changes.added.size(), 6u); // four containers, then two files
+    for (size_t i = 1; i < changes.added.size(); ++i)
+        EXPECT_EQ(tree.Parent(changes.added[i]) == ResultTree::Root ||
+                      std::find(changes.added.begin(), changes.added.begin() + i,
+                                tree.Parent(changes.added[i])) != changes.added.begin() + i,
+                  true);
+    EXPECT_EQ(changes.resized.size(), 4u); // each container once
+    EXPECT_FALSE(changes.expanded.empty());
+
+    const ResultItemId file = changes.added.back();
+    std::vector<std::string> paths;
+    for (const ResourceNode& node : tree.PathList(file))
+        paths.push_back(node.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/data/a/two.txt", "/data/a/", "/data/", "/",
+                                               "Work Area", "Desktop"}));
+    EXPECT_EQ(tree.PathList(file).Front().size, 20u);
+
+    tree.ClearResults();
+    EXPECT_TRUE(tree.Empty());
+    EXPECT_EQ(tree.TakeChanges().generation, changes.generation + 1);
+}
+
+} // namespace
+} // namespace quarrow
