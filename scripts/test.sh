@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the sanitizer configuration and runs every test through ctest.
+# Installs what is missing, builds the sanitizer configurations and runs every test through
+# ctest: everything under the address and undefined-behaviour sanitizers, then the engine and
+# command-line tests again under the thread sanitizer (the workers share state).
 # Exits non-zero when a build step or a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Stop the test Samba server even when ctest is interrupted before its cleanup step.
-trap 'tests/samba/smbd-fixture.sh stop build/asan/samba >&2 || true' EXIT
+# Stop the test Samba servers even when ctest is interrupted before its cleanup step.
+trap 'for tree in asan tsan; do tests/samba/smbd-fixture.sh stop build/$tree/samba >&2 || true; done' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
@@ -12,3 +14,7 @@ scripts/install-deps.sh
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+
+cmake --preset tsan -DQUARROW_BUILD_GUI=OFF
+cmake --build --preset tsan
+ctest --preset tsan
