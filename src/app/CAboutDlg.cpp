@@ -1,0 +1,34 @@
+#include "app/CAboutDlg.h"
+
+#include "ui/KindIcons.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace quarrow {
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName("aboutBox");
+    setWindowTitle(QString::fromUtf8("A propos de Quarrow"));
+    auto* layout = new QGridLayout(this);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(ApplicationIcon().pixmap(32, 32));
+    layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+    auto* text = new QLabel(QStringLiteral("Quarrow version ") + QStringLiteral(QUARROW_VERSION),
+                            this);
+    text->setObjectName("versionText");
+    layout->addWidget(text, 0, 1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName("okButton");
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(ok, 0, 2, Qt::AlignTop);
+}
+
+void CAboutDlg::Show(QWidget* parent) {
+    CAboutDlg box(parent);
+    box.exec();
+}
+
+} // namespace quarrow

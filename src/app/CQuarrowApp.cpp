@@ -1,0 +1,60 @@
+#include "app/CQuarrowApp.h"
+
+#include "controls/CAddressBar.h"
+#include "frame/CMainFrame.h"
+#include "views/CQuarrowView.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QScreen>
+#include <QTimer>
+
+namespace quarrow {
+
+CQuarrowApp::CQuarrowApp(int& argc, char** argv) : QApplication(argc, argv) {
+    SetApplicationIdentity();
+}
+
+CQuarrowApp::~CQuarrowApp() = default;
+
+void CQuarrowApp::SetApplicationIdentity() {
+    QCoreApplication::setOrganizationName("Vellumcraft");
+    QCoreApplication::setApplicationName("Quarrow");
+    QCoreApplication::setApplicationVersion(QUARROW_VERSION);
+    QGuiApplication::setApplicationDisplayName("Quarrow");
+    QGuiApplication::setDesktopFileName("quarrow");
+    QIcon::setFallbackThemeName("Adwaita");
+}
+
+bool CQuarrowApp::InitInstance() {
+    frame_ = std::make_unique<CMainFrame>();
+    frame_->show();
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) {
+        const QString address = arguments.at(1);
+        // Shown once the event loop runs, so the window is on screen while it resolves.
+        QTimer::singleShot(0, frame_.get(), [this, address] {
+            frame_->AddressBar()->SetText(address);
+            frame_->GoToAddress(address);
+        });
+    }
+    const QString snapshot = qEnvironmentVariable("QUARROW_TEST_SNAPSHOT");
+    if (!snapshot.isEmpty())
+        ScheduleSnapshot(snapshot);
+    return true;
+}
+
+void CQuarrowApp::ScheduleSnapshot(const QString& prefix) {
+    QTimer::singleShot(1500, this, [this, prefix] {
+        frame_->grab().save(prefix + ".png");
+        QFile rows(prefix + ".rows");
+        if (rows.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            ResourceListModel& model = frame_->RightView()->ListModel();
+            for (int row = 0; row < model.RowCount(); ++row)
+                rows.write(QByteArray::fromStdString(model.NodeAt(row)->name) + '\n');
+        }
+        QCoreApplication::quit();
+    });
+}
+
+} // namespace quarrow

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QApplication>
+
+#include <memory>
+
+namespace quarrow {
+
+class CMainFrame;
+
+// The application: fixes where the settings live (organisation "Vellumcraft", application
+// "Quarrow"), creates the main window and shows it. One per process.
+class CQuarrowApp : public QApplication {
+    Q_OBJECT
+public:
+    CQuarrowApp(int& argc, char** argv);
+    ~CQuarrowApp() override;
+
+    // Creates and shows the main window; with an address on the command line, shows that
+    // place. False when the window cannot be created.
+    bool InitInstance();
+
+    [[nodiscard]] CMainFrame* MainFrame() const { return frame_.get(); }
+
+    // Sets what every program and test of the desktop program shares: names, version and the
+    // fallback icon theme. Call once a QApplication exists.
+    static void SetApplicationIdentity();
+
+private:
+    // A hook for the end-to-end test: with QUARROW_TEST_SNAPSHOT=prefix in the environment,
+    // once the window has shown its address, writes prefix.png (a screenshot) and
+    // prefix.rows (the right list's rows, one name a line), then quits.
+    void ScheduleSnapshot(const QString& prefix);
+
+    std::unique_ptr<CMainFrame> frame_;
+};
+
+} // namespace quarrow

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+namespace quarrow {
+
+class CAddressCombo;
+
+// The address bar: the label "Address" and an editable box holding the path of the current
+// node or a typed address. Releasing Enter stores the text in the recent list "RecentPath"
+// (limit 10) and emits addressEntered, which the main window handles before this returns (a
+// direct connection, like a sent message). The box's list holds the recent paths as they were
+// at creation, newest first. User-interface thread only.
+class CAddressBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit CAddressBar(QWidget* parent = nullptr);
+
+    [[nodiscard]] CAddressCombo* Combo() const { return combo_; }
+    [[nodiscard]] QString Text() const;
+    void SetText(const QString& text);
+
+    static constexpr int RecentLimit = 10;
+
+Q_SIGNALS:
+    void addressEntered();
+
+private:
+    void OnEnterReleased();
+
+    CAddressCombo* combo_;
+};
+
+} // namespace quarrow

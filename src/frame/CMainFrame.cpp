@@ -1,0 +1,166 @@
+#include "frame/CMainFrame.h"
+
+#include "controls/CAddressBar.h"
+#include "ui/KindIcons.h"
+#include "views/CLeftView.h"
+#include "views/CQuarrowView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+
+namespace quarrow {
+
+const char* const IdleMessage = "Prêt";
+
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent), session_(std::make_unique<DesktopSession>()),
+      document_(std::make_unique<CQuarrowDoc>(session_->Local(), &session_->Network())),
+      engine_(std::make_unique<SearchEngine>(*document_)) {
+    setObjectName("mainFrame");
+    setWindowIcon(ApplicationIcon());
+    ReadSettings();
+    engine_->threadCount = threadCount;
+
+    CreateActions();
+    CreateToolBars();
+    CreateStatusBar();
+
+    // The client area: the left tree and the right list side by side.
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName("splitter");
+    leftView_ = new CLeftView(*session_, splitter_);
+    rightView_ = new CQuarrowView(*session_, *document_, splitter_);
+    splitter_->addWidget(leftView_);
+    splitter_->addWidget(rightView_);
+    splitter_->setStretchFactor(1, 1);
+    setCentralWidget(splitter_);
+    CreateMenus();
+    ConnectViews();
+
+    resize(900, 600);
+    splitter_->setSizes({std::max(0, columnSplitterWidth), std::max(100, width() - columnSplitterWidth)});
+    const QStringList rect = windowPos.split(' ');
+    if (rect.size() == 4) {
+        int values[4];
+        bool ok = true;
+        for (int i = 0; i < 4 && ok; ++i)
+            values[i] = rect[i].toInt(&ok);
+        if (ok) {
+            setGeometry(values[0], values[1], values[2] - values[0], values[3] - values[1]);
+            splitter_->setSizes({std::max(0, columnSplitterWidth),
+                                 std::max(100, width() - columnSplitterWidth)});
+        }
+    }
+    UpdateTitle(QString());
+
+    // The commands are brought up to date when idle, as menus and tool bars expect.
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateCommands);
+    idle->start(250);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && (now == leftView_ || leftView_->isAncestorOf(now)))
+            leftViewActive_ = true;
+        else if (now != nullptr && rightView_->isAncestorOf(now))
+            leftViewActive_ = false;
+    });
+    qApp->installEventFilter(this);
+    UpdateCommands();
+}
+
+CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
+    engine_->Results().ClearResults();
+    WriteSettings();
+    // The views go before the session and the documents they list through.
+    delete splitter_;
+    splitter_ = nullptr;
+}
+
+QAction* CMainFrame::Action(int commandId) const {
+    const auto found = actions_.find(commandId);
+    return found != actions_.end() ? found->second : nullptr;
+}
+
+QAction* CMainFrame::ContextAction(int commandId) const {
+    const auto found = contextActions_.find(commandId);
+    return found != contextActions_.end() ? found->second : nullptr;
+}
+
+FrameFlags CMainFrame::Flags() const {
+    FrameFlags flags;
+    flags.searching = engine_->Searching();
+    flags.searchIdle = engine_->SearchIdle();
+    flags.paused = engine_->Paused();
+    flags.resultsEmpty = engine_->Results().Empty();
+    flags.rightViewExists = rightView_ != nullptr;
+    flags.rightViewMode = rightView_ != nullptr ? rightView_->ControlMode() : 0;
+    flags.toolBarShown = toolBar_ != nullptr && !toolBar_->isHidden();
+    flags.statusBarShown = !statusBar()->isHidden();
+    flags.outputShown = outputVisibility != 0; // the panel itself comes later
+    flags.leftViewActive = leftViewActive_;
+    return flags;
+}
+
+void CMainFrame::UpdateCommands() {
+    const FrameFlags flags = Flags();
+    for (const auto& table : {&actions_, &contextActions_})
+        for (const auto& [id, action] : *table) {
+            const CommandState state = StateOf(id, flags);
+            action->setEnabled(state.enabled);
+            if (action->isCheckable())
+                action->setChecked(state.checked);
+        }
+}
+
+QString CMainFrame::MessageText() const {
+    const QString temporary = statusBar()->currentMessage();
+    return temporary.isEmpty() ? messagePane_->text() : temporary;
+}
+
+void CMainFrame::SetMessageText(const QString& text) {
+    statusBar()->clearMessage();
+    messagePane_->setText(text);
+}
+
+void CMainFrame::UpdateTitle(const QString& documentTitle) {
+    setWindowTitle(documentTitle.isEmpty() ? QStringLiteral("Quarrow")
+                                           : documentTitle + QStringLiteral(" - Quarrow"));
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        // A prompt shows over the message pane; when it ends the pane says "Prêt".
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (tip.isEmpty())
+            SetMessageText(QString::fromUtf8(IdleMessage));
+        else
+            statusBar()->showMessage(tip);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // The lock-key indicators follow the lock keys as the program sees them pressed; Qt
+    // offers no query of the lock state itself, so they start off.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        QLabel* indicator = key == Qt::Key_CapsLock     ? capsIndicator_
+                            : key == Qt::Key_NumLock    ? numIndicator_
+                            : key == Qt::Key_ScrollLock ? scrollIndicator_
+                                                        : nullptr;
+        if (indicator != nullptr && !static_cast<QKeyEvent*>(event)->isAutoRepeat() &&
+            watched == QApplication::focusWidget())
+            indicator->setEnabled(!indicator->isEnabled());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace quarrow

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "app/DesktopSession.h"
+#include "frame/CommandState.h"
+#include "resources/QuarrowDoc.h"
+#include "search/ResultPathList.h"
+#include "search/SearchEngine.h"
+
+#include <QMainWindow>
+
+#include <map>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QSplitter;
+class QToolBar;
+
+namespace quarrow {
+
+class CAddressBar;
+class CLeftView;
+class CQuarrowView;
+
+// The main window: the tool bar and the address bar at the top, the splitter with the left
+// tree (CLeftView) and the right list (CQuarrowView), the status bar, the menu, and the
+// commands as QActions keyed by their command numbers. It owns the frame's document (the
+// right list, address lookups and searches list through it), the desktop session and the
+// SearchEngine. It reads the "UI" settings when created and writes them when destroyed.
+// User-interface thread only.
+//
+// Not here yet: the output panel, and the actions of the search commands (Find From, Pause,
+// Stop, Manage Thread, Disk Usage, Expand All, Collapse All, Options, Save, Output Panel and
+// Esc), which exist with their enabling rules but are not connected.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    [[nodiscard]] DesktopSession& Session() { return *session_; }
+    [[nodiscard]] CQuarrowDoc& Document() { return *document_; }
+    [[nodiscard]] SearchEngine& Engine() { return *engine_; }
+    [[nodiscard]] CLeftView* LeftView() const { return leftView_; }
+    [[nodiscard]] CQuarrowView* RightView() const { return rightView_; }
+    [[nodiscard]] CAddressBar* AddressBar() const { return addressBar_; }
+    [[nodiscard]] QAction* Action(int commandId) const;
+    [[nodiscard]] QAction* ContextAction(int commandId) const;
+    [[nodiscard]] QString MessageText() const;
+
+    // The flags the enabling rules read, and the one place that applies them to every action.
+    [[nodiscard]] FrameFlags Flags() const;
+    void UpdateCommands();
+
+    // Browsing.
+    void ShowSelectedNode(ResourceNode* node);
+    void ShowNodeStatus(const ResourceNode& node);
+    void OpenListItem(ResourceNode* node);
+    void OnLaunchExplorer();
+    void OnRefresh();
+    void OnViewMode(int commandId);
+    // Shows a typed address in both views: resolves it through the frame's document on a
+    // background thread; every level it reports is shown by ShowAddressResult on this thread.
+    void GoToAddress(const QString& text);
+    void ShowAddressResult(const ResultPathList& list);
+    // The FoundCallback of address lookups: runs on the lookup's thread and waits while the
+    // user-interface thread shows the level.
+    static void ShowAddressResultCallback(ResultPathList list, void* owner);
+
+    void SetMessageText(const QString& text);
+
+    // The seven "UI" settings as read at creation.
+    int columnSplitterWidth = 200;
+    QString windowPos;
+    QString outputFloatingPos;
+    int outputVisibility = 1;
+    int outputMode = 1;
+    int threadCount = 5;
+    int searchTimeout = 30;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ReadSettings();
+    void WriteSettings();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateStatusBar();
+    void ConnectViews();
+    void OnAddressEntered();
+    void UpdateTitle(const QString& documentTitle);
+
+    std::unique_ptr<DesktopSession> session_;
+    std::unique_ptr<CQuarrowDoc> document_;
+    std::unique_ptr<SearchEngine> engine_;
+
+    std::map<int, QAction*> actions_;        // owned by this window (Qt parent)
+    std::map<int, QAction*> contextActions_; // the left tree's menu entries, same commands
+    QSplitter* splitter_ = nullptr;
+    CLeftView* leftView_ = nullptr;
+    CQuarrowView* rightView_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QToolBar* addressToolBar_ = nullptr;
+    CAddressBar* addressBar_ = nullptr;
+    QLabel* messagePane_ = nullptr;
+    QLabel* capsIndicator_ = nullptr;
+    QLabel* numIndicator_ = nullptr;
+    QLabel* scrollIndicator_ = nullptr;
+    bool leftViewActive_ = true;
+};
+
+} // namespace quarrow

@@ -1,0 +1,105 @@
+// Browsing in the main window: the left tree's caret shown in the address bar, the status bar
+// and the right list; a double-clicked row opened in the tree; a typed address shown in both
+// views.
+#include "controls/CAddressBar.h"
+#include "frame/CMainFrame.h"
+#include "search/SearchContext.h"
+#include "ui/BackgroundCall.h"
+#include "views/CLeftView.h"
+#include "views/CQuarrowView.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include <vector>
+
+namespace quarrow {
+namespace {
+
+QString Text(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+void CMainFrame::ConnectViews() {
+    connect(leftView_, &CLeftView::nodeSelected, this, &CMainFrame::ShowSelectedNode);
+    connect(rightView_, &CQuarrowView::rowClicked, this,
+            [this](ResourceNode* node) { ShowNodeStatus(*node); });
+    connect(rightView_, &CQuarrowView::rowOpened, this, &CMainFrame::OpenListItem);
+    connect(rightView_, &CQuarrowView::titleChanged, this, &CMainFrame::UpdateTitle);
+    connect(rightView_, &CQuarrowView::statusMessage, this, &CMainFrame::SetMessageText);
+    connect(addressBar_, &CAddressBar::addressEntered, this, &CMainFrame::OnAddressEntered);
+}
+
+void CMainFrame::ShowSelectedNode(ResourceNode* node) {
+    if (node == nullptr)
+        return;
+    addressBar_->SetText(Text(node->path));
+    ShowNodeStatus(*node);
+    rightView_->ListChildren(node);
+}
+
+void CMainFrame::ShowNodeStatus(const ResourceNode& node) {
+    if (node.flags & HasComment)
+        SetMessageText(QString("%1 (%2)").arg(Text(node.name), Text(node.comment)));
+    else
+        SetMessageText(Text(node.name));
+}
+
+void CMainFrame::OpenListItem(ResourceNode* node) {
+    if (node != nullptr)
+        leftView_->ExpandAndSelectChild(*node);
+}
+
+void CMainFrame::OnAddressEntered() {
+    GoToAddress(addressBar_->Text());
+}
+
+void CMainFrame::GoToAddress(const QString& text) {
+    SearchContext context;
+    context.Attach(&rightView_->Document(), &CMainFrame::ShowAddressResultCallback, this, nullptr);
+    const std::string address = text.toStdString();
+    // The lookup lists servers and folders, which can take long: it runs on its own thread
+    // while this thread keeps the window painted. Each level it reports comes back here
+    // through ShowAddressResultCallback; the lookup waits until that level is shown.
+    RunInBackground([&] { context.ResolveAddress(address); });
+    leftView_->SyncAddedNames(*document_);
+}
+
+void CMainFrame::ShowAddressResultCallback(ResultPathList list, void* owner) {
+    auto* frame = static_cast<CMainFrame*>(owner);
+    QMetaObject::invokeMethod(
+        frame, [frame, &list] { frame->ShowAddressResult(list); }, Qt::BlockingQueuedConnection);
+}
+
+void CMainFrame::ShowAddressResult(const ResultPathList& list) {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    // Servers and shares the lookup added to the frame's document become items of the tree.
+    leftView_->SyncAddedNames(*document_);
+
+    std::vector<const ResourceNode*> chain; // the reported node first, the Desktop last
+    for (const ResourceNode& node : list)
+        chain.push_back(&node);
+    if (chain.size() >= 2) {
+        // From below the Desktop down to the reported node's parent.
+        QModelIndex current = leftView_->RootItem();
+        bool found = true;
+        for (size_t i = chain.size() - 2; i >= 1; --i) {
+            const QModelIndex child = leftView_->FindChildByName(chain[i]->name, current);
+            if (!child.isValid()) {
+                found = false;
+                break;
+            }
+            leftView_->ExpandItem(child);
+            current = child;
+        }
+        if (found) {
+            leftView_->MakeCaret(current); // the tree tells this frame, which lists it
+            rightView_->SelectRowByName(chain.front()->name);
+        }
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace quarrow

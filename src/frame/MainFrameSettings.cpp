@@ -1,0 +1,48 @@
+// The main window's seven "UI" settings: read at creation, written at destruction.
+#include "frame/CMainFrame.h"
+#include "ui/ProfileSettings.h"
+
+#include <QSplitter>
+
+namespace quarrow {
+
+void CMainFrame::ReadSettings() {
+    const std::unique_ptr<QSettings> settings = OpenProfile();
+    settings->beginGroup("UI");
+    columnSplitterWidth = ProfileInt(*settings, "ColumnSplitterWidth", 200);
+    windowPos = settings->value("WindowPos").toString();
+    outputFloatingPos = settings->value("OutputFloatingPos").toString();
+    outputVisibility = ProfileInt(*settings, "OutputVisibility", 1);
+    outputMode = ProfileInt(*settings, "OutputMode", 1);
+    threadCount = ProfileInt(*settings, "SearchThreadNumber", 5);
+    searchTimeout = ProfileInt(*settings, "SearchTimeout", 30);
+    settings->endGroup();
+    // The Options dialog never stores a count outside 0 to 50; one from elsewhere is clamped.
+    threadCount = std::clamp(threadCount, 0, 50);
+}
+
+void CMainFrame::WriteSettings() {
+    if (splitter_ != nullptr && !splitter_->sizes().isEmpty())
+        columnSplitterWidth = splitter_->sizes().front();
+    const QRect rect = geometry();
+    windowPos = QString("%1 %2 %3 %4")
+                    .arg(rect.left())
+                    .arg(rect.top())
+                    .arg(rect.left() + rect.width())
+                    .arg(rect.top() + rect.height());
+    // The output panel does not exist yet: its mode, position and visibility go back as they
+    // were read.
+    const std::unique_ptr<QSettings> settings = OpenProfile();
+    settings->beginGroup("UI");
+    settings->setValue("ColumnSplitterWidth", columnSplitterWidth);
+    settings->setValue("WindowPos", windowPos);
+    settings->setValue("OutputFloatingPos", outputFloatingPos);
+    settings->setValue("OutputVisibility", outputVisibility);
+    settings->setValue("OutputMode", outputMode);
+    settings->setValue("SearchThreadNumber", threadCount);
+    settings->setValue("SearchTimeout", searchTimeout);
+    settings->endGroup();
+    settings->sync();
+}
+
+} // namespace quarrow

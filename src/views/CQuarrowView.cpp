@@ -1,0 +1,304 @@
+#include "views/CQuarrowView.h"
+
+#include "app/DesktopSession.h"
+#include "resources/TextCompare.h"
+#include "ui/ProfileSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QListView>
+#include <QMenu>
+#include <QStackedLayout>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace quarrow {
+namespace {
+
+QString Text(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+bool HasContextMenu(NodeKind kind) {
+    return kind == NodeKind::Drive || kind == NodeKind::NetDirectory ||
+           kind == NodeKind::NetShare || kind == NodeKind::Directory || kind == NodeKind::File;
+}
+
+} // namespace
+
+CQuarrowView::CQuarrowView(DesktopSession& session, CQuarrowDoc& document, QWidget* parent)
+    : QWidget(parent), session_(session), document_(document),
+      model_(new ResourceListModel(this)), stack_(new QStackedLayout(this)),
+      details_(new QTreeView(this)), icons_(new QListView(this)), menu_(new QMenu(this)) {
+    setObjectName("rightView");
+    details_->setObjectName("rightDetails");
+    icons_->setObjectName("rightIcons");
+    menu_->setObjectName("rightContextMenu");
+
+    details_->setRootIsDecorated(false);
+    details_->setUniformRowHeights(true);
+    details_->setItemsExpandable(false);
+    details_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    details_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    details_->setAllColumnsShowFocus(true);
+    details_->setModel(model_);
+    details_->header()->setSectionsClickable(true);
+    details_->header()->setSortIndicatorShown(true);
+    details_->header()->setStretchLastSection(false);
+    icons_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    icons_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    icons_->setModel(model_);
+    icons_->setSelectionModel(details_->selectionModel()); // one selection for both
+    icons_->setUniformItemSizes(true);
+    icons_->setResizeMode(QListView::Adjust);
+    stack_->addWidget(details_);
+    stack_->addWidget(icons_);
+
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(details_),
+                                    static_cast<QAbstractItemView*>(icons_)}) {
+        connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+            if (ResourceNode* node = model_->NodeAt(index.row()))
+                Q_EMIT rowClicked(node);
+        });
+        connect(view, &QAbstractItemView::doubleClicked, this,
+                [this](const QModelIndex&) { OpenSelectedRow(); });
+        view->viewport()->installEventFilter(this);
+    }
+    connect(details_->header(), &QHeaderView::sectionClicked, this, &CQuarrowView::OnColumnClick);
+
+    ReadSettings();
+    SetControlMode(viewMode_);
+}
+
+CQuarrowView::~CQuarrowView() {
+    if (controlMode_ == Details)
+        StoreColumnWidths();
+    WriteSettings();
+}
+
+// --- Settings ---
+
+void CQuarrowView::ReadSettings() {
+    const std::unique_ptr<QSettings> settings = OpenProfile();
+    settings->beginGroup("UI");
+    for (size_t i = 0; i < columnWidths_.size(); ++i)
+        columnWidths_[i] = ProfileInt(*settings, QString("ColumnFile%1").arg(i), 100);
+    viewMode_ = ProfileInt(*settings, "RightPaneStyle", Details);
+    containerSort_.column = ProfileInt(*settings, "ColumnSort0", 0);
+    containerSort_.ascending = ProfileInt(*settings, "ColumnSortAscending0", 1) != 0;
+    folderSort_.column = ProfileInt(*settings, "ColumnSort1", 0);
+    folderSort_.ascending = ProfileInt(*settings, "ColumnSortAscending1", 1) != 0;
+    settings->endGroup();
+}
+
+void CQuarrowView::WriteSettings() const {
+    const std::unique_ptr<QSettings> settings = OpenProfile();
+    settings->beginGroup("UI");
+    for (size_t i = 0; i < columnWidths_.size(); ++i)
+        settings->setValue(QString("ColumnFile%1").arg(i), columnWidths_[i]);
+    settings->setValue("RightPaneStyle", viewMode_);
+    settings->setValue("ColumnSort0", containerSort_.column);
+    settings->setValue("ColumnSortAscending0", containerSort_.ascending ? 1 : 0);
+    settings->setValue("ColumnSort1", folderSort_.column);
+    settings->setValue("ColumnSortAscending1", folderSort_.ascending ? 1 : 0);
+    settings->endGroup();
+    settings->sync();
+}
+
+void CQuarrowView::StoreColumnWidths() {
+    const int count = std::min<int>(model_->columnCount({}), static_cast<int>(columnWidths_.size()));
+    for (int i = 0; i < count; ++i)
+        columnWidths_[static_cast<size_t>(i)] = details_->header()->sectionSize(i);
+}
+
+void CQuarrowView::ApplyColumnWidths() {
+    const int count = std::min<int>(model_->columnCount({}), static_cast<int>(columnWidths_.size()));
+    for (int i = 0; i < count; ++i)
+        details_->header()->resizeSection(i, std::max(1, columnWidths_[static_cast<size_t>(i)]));
+}
+
+void CQuarrowView::ShowSortIndicator() {
+    if (sort_ != nullptr)
+        details_->header()->setSortIndicator(sort_->column, sort_->ascending
+                                                                ? Qt::AscendingOrder
+                                                                : Qt::DescendingOrder);
+}
+
+// --- Listing ---
+
+QAbstractItemView* CQuarrowView::CurrentView() const {
+    return controlMode_ == Details ? static_cast<QAbstractItemView*>(details_) : icons_;
+}
+
+void CQuarrowView::ListChildren(const ResourceNode* node) {
+    const ResourceNode* source = node != nullptr ? node : lastListed_.get();
+    if (source == nullptr)
+        return;
+    auto listed = std::make_unique<ResourceNode>(*source);
+    listed->parent = nullptr; // the copy never reaches back into the tree's nodes
+    listed->listView = this;
+
+    if (controlMode_ == Details)
+        StoreColumnWidths();
+    model_->Reset(ListLayout::None, {}); // the old rows (children of the old copy) go first
+    lastListed_ = std::move(listed);
+
+    const ListLayout layout = LayoutFor(lastListed_->kind);
+    if (layout != ListLayout::None) {
+        sort_ = layout == ListLayout::Container ? &containerSort_ : &folderSort_;
+        const uint32_t mode =
+            layout == ListLayout::Folder ? (ListDirectories | ListFiles) : ListDirectories;
+        std::vector<std::unique_ptr<ResourceNode>> rows =
+            session_.ListChildren(document_, lastListed_.get(), mode);
+        for (auto& row : rows) {
+            row->listView = this;
+            row->parentTreeItem = lastListed_->treeItem;
+            row->treeView = nullptr;
+            row->treeItem = nullptr;
+            row->dummyItem = nullptr;
+        }
+        model_->Reset(layout, std::move(rows));
+        if (controlMode_ == Details)
+            ApplyColumnWidths();
+        model_->SortRows(sort_->column, sort_->ascending);
+        ShowSortIndicator();
+    }
+    document_.SetTitle(lastListed_->path);
+    Q_EMIT titleChanged(Text(lastListed_->path));
+}
+
+void CQuarrowView::OnColumnClick(int column) {
+    if (sort_ == nullptr)
+        return;
+    if (column == sort_->column)
+        sort_->ascending = !sort_->ascending;
+    model_->SortRows(column, sort_->ascending);
+    sort_->column = column;
+    ShowSortIndicator();
+}
+
+// --- Modes ---
+
+void CQuarrowView::SetControlMode(int mode) {
+    if (mode < Details || mode > List)
+        mode = LargeIcons; // an unknown stored mode shows large icons
+    controlMode_ = mode;
+    if (mode == Details) {
+        stack_->setCurrentWidget(details_);
+        return;
+    }
+    icons_->setViewMode(mode == LargeIcons ? QListView::IconMode : QListView::ListMode);
+    icons_->setIconSize(mode == LargeIcons ? QSize(32, 32) : QSize(16, 16));
+    icons_->setFlow(mode == List ? QListView::TopToBottom : QListView::LeftToRight);
+    icons_->setWrapping(true);
+    icons_->setMovement(QListView::Static);
+    icons_->setGridSize(mode == LargeIcons ? QSize(96, 64) : QSize());
+    icons_->setWordWrap(mode == LargeIcons);
+    stack_->setCurrentWidget(icons_);
+}
+
+void CQuarrowView::OnViewModeChanged(int oldMode, int newMode) {
+    viewMode_ = newMode;
+    if (oldMode == Details && newMode != Details)
+        StoreColumnWidths(); // as they were in details mode
+    if (newMode == Details && oldMode != Details)
+        ListChildren(nullptr); // lists the last node again, with the columns
+}
+
+void CQuarrowView::ArrangeIcons() {
+    if (controlMode_ == LargeIcons || controlMode_ == SmallIcons)
+        icons_->doItemsLayout();
+}
+
+// --- Rows ---
+
+bool CQuarrowView::SelectRowByName(const std::string& name) {
+    for (int row = 0; row < model_->RowCount(); ++row) {
+        if (!EqualsNoCase(model_->NodeAt(row)->name, name))
+            continue;
+        const QModelIndex index = model_->index(row, 0);
+        QItemSelectionModel* selection = details_->selectionModel();
+        selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        CurrentView()->scrollTo(index);
+        CurrentView()->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}
+
+void CQuarrowView::OpenSelectedRow() {
+    const QModelIndexList selected = details_->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    const auto first = std::min_element(selected.begin(), selected.end(),
+                                        [](const QModelIndex& a, const QModelIndex& b) {
+                                            return a.row() < b.row();
+                                        });
+    OpenNode(model_->NodeAt(first->row()));
+}
+
+void CQuarrowView::OpenNode(ResourceNode* node) {
+    if (node == nullptr)
+        return;
+    if (node->kind == NodeKind::File) {
+        if (!session_.OpenUrl(DesktopSession::UrlForPath(node->path)))
+            Q_EMIT statusMessage(tr("No application could open %1").arg(Text(node->path)));
+        return;
+    }
+    Q_EMIT rowOpened(node); // the tree moves into the container; this view then refills
+}
+
+void CQuarrowView::OpenInFileManager(const ResourceNode& node) {
+    // A file is shown in its folder; a container is opened itself.
+    std::string path = node.path;
+    if (node.kind == NodeKind::File) {
+        const size_t slash = path.rfind('/');
+        path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    }
+    if (!session_.OpenUrl(DesktopSession::UrlForPath(path)))
+        Q_EMIT statusMessage(tr("No file manager could open %1").arg(Text(path)));
+}
+
+bool CQuarrowView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ContextMenu)
+        return QWidget::eventFilter(watched, event);
+    auto* request = static_cast<QContextMenuEvent*>(event);
+    if (request->reason() == QContextMenuEvent::Keyboard)
+        return true; // a request without a pointer position opens nothing
+    QAbstractItemView* view = CurrentView();
+    ShowContextMenu(view->indexAt(request->pos()), request->globalPos());
+    return true;
+}
+
+void CQuarrowView::ShowContextMenu(const QModelIndex& row, const QPoint& globalPos) {
+    ResourceNode* node = row.isValid() ? model_->NodeAt(row.row()) : nullptr;
+    if (node == nullptr || !HasContextMenu(node->kind))
+        return;
+    menu_->close(); // one menu at a time
+    menu_->clear();
+    // The menu's entries act on a copy: the rows may be refilled while the menu is open.
+    const ResourceNode target = *node;
+    QAction* open = menu_->addAction(tr("&Open"));
+    open->setStatusTip(target.kind == NodeKind::File
+                           ? tr("Open the file with its default application")
+                           : tr("Show the contents of this item"));
+    auto shared = std::make_shared<ResourceNode>(target);
+    connect(open, &QAction::triggered, this, [this, shared] { OpenNode(shared.get()); });
+    QAction* fileManager = menu_->addAction(tr("Open in the &File Manager"));
+    fileManager->setStatusTip(tr("Open this item's folder in the file manager"));
+    connect(fileManager, &QAction::triggered, this,
+            [this, target] { OpenInFileManager(target); });
+    QAction* copy = menu_->addAction(tr("&Copy Path"));
+    copy->setStatusTip(tr("Copy the full path of this item to the clipboard"));
+    connect(copy, &QAction::triggered, this,
+            [target] { QApplication::clipboard()->setText(Text(target.path)); });
+    menu_->setDefaultAction(open);
+    menu_->popup(globalPos);
+}
+
+} // namespace quarrow

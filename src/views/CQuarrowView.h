@@ -1,0 +1,109 @@
+#pragma once
+
+#include "resources/QuarrowDoc.h"
+#include "views/ResourceListModel.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class QListView;
+class QMenu;
+class QStackedLayout;
+class QTreeView;
+class QAbstractItemView;
+
+namespace quarrow {
+
+class DesktopSession;
+
+// The right pane: the children of the node selected in the left tree, listed through the
+// frame's document, in one of four modes (details, small icons, large icons, list) with the
+// container or folder layout of columns, sorted by column with a remembered column and
+// direction per layout. Details is a QTreeView, the three icon modes one QListView; both show
+// the same model and selection. Reads its "UI" settings when created and writes them when
+// destroyed. User-interface thread only; listing runs on a background thread while the window
+// keeps repainting (DesktopSession::ListChildren).
+class CQuarrowView : public QWidget {
+    Q_OBJECT
+public:
+    enum Mode { Details = 0, SmallIcons = 1, LargeIcons = 2, List = 3 };
+
+    CQuarrowView(DesktopSession& session, CQuarrowDoc& document, QWidget* parent = nullptr);
+    ~CQuarrowView() override;
+
+    [[nodiscard]] CQuarrowDoc& Document() { return document_; }
+    [[nodiscard]] ResourceListModel& ListModel() { return *model_; }
+    [[nodiscard]] QTreeView* DetailsView() const { return details_; }
+    [[nodiscard]] QListView* IconView() const { return icons_; }
+    [[nodiscard]] QAbstractItemView* CurrentView() const;
+
+    // Replaces the rows by the children of node; with none, lists the last listed node
+    // again. The view keeps its own copy of the listed node, so a refresh of the left tree
+    // that deletes the original leaves nothing dangling.
+    void ListChildren(const ResourceNode* node);
+    [[nodiscard]] const ResourceNode* LastListedNode() const { return lastListed_.get(); }
+
+    // The list window's mode (what the frame switches) and the view's reaction to a switch.
+    [[nodiscard]] int ControlMode() const { return controlMode_; }
+    void SetControlMode(int mode);
+    void OnViewModeChanged(int oldMode, int newMode);
+    [[nodiscard]] int ViewMode() const { return viewMode_; }
+    // Lines the icons up on the grid (icon modes only).
+    void ArrangeIcons();
+
+    // A click on column header c: the same column flips the direction.
+    void OnColumnClick(int column);
+    [[nodiscard]] int SortColumn() const { return sort_ != nullptr ? sort_->column : 0; }
+    [[nodiscard]] bool SortAscending() const { return sort_ == nullptr || sort_->ascending; }
+    [[nodiscard]] const std::array<int, 4>& ColumnWidths() const { return columnWidths_; }
+
+    // Selects the first row whose name equals name ignoring case, scrolls it into view and
+    // takes the focus; false when there is none.
+    bool SelectRowByName(const std::string& name);
+    // The double-click action on the first selected row in list order.
+    void OpenSelectedRow();
+
+Q_SIGNALS:
+    void rowClicked(ResourceNode* node);
+    void rowOpened(ResourceNode* node);
+    void titleChanged(const QString& title);
+    void statusMessage(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct SortState {
+        int column = 0;
+        bool ascending = true;
+    };
+    void ReadSettings();
+    void WriteSettings() const;
+    void StoreColumnWidths();
+    void ApplyColumnWidths();
+    void ShowSortIndicator();
+    void ShowContextMenu(const QModelIndex& row, const QPoint& globalPos);
+    void OpenNode(ResourceNode* node);
+    void OpenInFileManager(const ResourceNode& node);
+
+    DesktopSession& session_; // not owned: outlives the window
+    CQuarrowDoc& document_;   // not owned: the frame's document
+    ResourceListModel* model_;
+    QStackedLayout* stack_;
+    QTreeView* details_;
+    QListView* icons_;
+    QMenu* menu_;
+
+    std::unique_ptr<ResourceNode> lastListed_;
+    std::array<int, 4> columnWidths_{100, 100, 100, 100};
+    int viewMode_ = Details;
+    int controlMode_ = Details;
+    SortState containerSort_;
+    SortState folderSort_;
+    SortState* sort_ = nullptr; // the pair of the layout shown last
+};
+
+} // namespace quarrow

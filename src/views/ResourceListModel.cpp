@@ -1,0 +1,92 @@
+#include "views/ResourceListModel.h"
+
+#include "ui/KindIcons.h"
+
+#include <algorithm>
+
+namespace quarrow {
+
+ResourceListModel::ResourceListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+ResourceListModel::~ResourceListModel() = default;
+
+void ResourceListModel::Reset(ListLayout layout, std::vector<std::unique_ptr<ResourceNode>> rows) {
+    beginResetModel();
+    layout_ = layout;
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+void ResourceListModel::SortRows(int column, bool ascending) {
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<const ResourceNode*> nodesBefore;
+    for (const QModelIndex& index : before)
+        nodesBefore.push_back(rows_[static_cast<size_t>(index.row())].get());
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const auto& a, const auto& b) {
+        return CompareItems(*a, *b, column, ascending) < 0;
+    });
+    QModelIndexList after;
+    for (int i = 0; i < before.size(); ++i) {
+        const auto found =
+            std::find_if(rows_.begin(), rows_.end(), [&](const auto& row) {
+                return row.get() == nodesBefore[static_cast<size_t>(i)];
+            });
+        after.append(index(static_cast<int>(found - rows_.begin()), before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+ResourceNode* ResourceListModel::NodeAt(int row) const {
+    return row >= 0 && static_cast<size_t>(row) < rows_.size() ? rows_[static_cast<size_t>(row)].get()
+                                                              : nullptr;
+}
+
+int ResourceListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ResourceListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(ColumnHeadings(layout_).size());
+}
+
+QVariant ResourceListModel::data(const QModelIndex& index, int role) const {
+    const ResourceNode* node = NodeAt(index.row());
+    if (node == nullptr || !index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: {
+        const std::string text = RowText(*node, layout_, index.column());
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    case Qt::DecorationRole:
+        return index.column() == 0 ? QVariant(KindIcon(KindImage(node->kind))) : QVariant();
+    case Qt::TextAlignmentRole:
+        if (layout_ == ListLayout::Folder && index.column() == 1)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant ResourceListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    const auto& headings = ColumnHeadings(layout_);
+    if (orientation != Qt::Horizontal || section < 0 ||
+        static_cast<size_t>(section) >= headings.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromStdString(headings[static_cast<size_t>(section)]);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant((layout_ == ListLayout::Folder && section == 1 ? Qt::AlignRight
+                                                                        : Qt::AlignLeft) |
+                        Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags ResourceListModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+} // namespace quarrow

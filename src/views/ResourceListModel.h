@@ -1,0 +1,41 @@
+#pragma once
+
+#include "resources/ListRows.h"
+#include "resources/ResourceNode.h"
+
+#include <QAbstractTableModel>
+
+#include <memory>
+#include <vector>
+
+namespace quarrow {
+
+// The rows of the right list: one ResourceNode per row, owned by the row, shown with the
+// columns of a layout (RowText, ColumnHeadings). User-interface thread only.
+class ResourceListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ResourceListModel(QObject* parent = nullptr);
+    ~ResourceListModel() override;
+
+    // Replaces every row (the old nodes are destroyed) and the columns.
+    void Reset(ListLayout layout, std::vector<std::unique_ptr<ResourceNode>> rows);
+    // Orders the rows with CompareItems on column.
+    void SortRows(int column, bool ascending);
+
+    [[nodiscard]] ListLayout Layout() const { return layout_; }
+    [[nodiscard]] ResourceNode* NodeAt(int row) const;
+    [[nodiscard]] int RowCount() const { return static_cast<int>(rows_.size()); }
+
+    int rowCount(const QModelIndex& parent) const override;
+    int columnCount(const QModelIndex& parent) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    ListLayout layout_ = ListLayout::None;
+    std::vector<std::unique_ptr<ResourceNode>> rows_;
+};
+
+} // namespace quarrow
