@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace quarrow {
 namespace {
@@ -9,6 +10,8 @@ namespace {
 constexpr size_t LongestExpression = 4096;
 constexpr int DeepestNesting = 32;
 constexpr long LargestRepeatCount = 255;
+// Items that the bounded repeats of an expression may add by copying.
+constexpr long LargestExpansion = 1024;
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     std::string result;
@@ -75,15 +78,53 @@ std::string ExpressionForPattern(std::string_view pattern, bool regularExpressio
 std::optional<std::string> UnsafeExpressionReason(std::string_view expression) {
     if (expression.size() > LongestExpression)
         return "the pattern is longer than " + std::to_string(LongestExpression) + " characters";
-    int depth = 0;
+    // The matcher compiles a bounded repeat by copying what it repeats, and a repeat inside a
+    // repeat by copying the copies; long chains of such copies overflow its stack or take
+    // minutes. Each group level keeps the size of what it holds once copied out, and the
+    // largest product of the repeats its items sit in; the last item may still be repeated.
+    struct Level {
+        long size = 0;     // items after copying
+        long product = 1;  // largest product of repeats an item sits in
+        long lastSize = 0; // the last item, which a repeat that follows applies to
+        long lastProduct = 1;
+    };
+    std::vector<Level> levels(1);
+    long copiesAdded = 0; // items the repeats add, over the whole expression
+    const auto item = [&](long size, long product) {
+        Level& level = levels.back();
+        level.size += size;
+        level.product = std::max(level.product, product);
+        level.lastSize = size;
+        level.lastProduct = product;
+    };
+    // Repeats the last item: factor copies, and unbounded means a copy inside another loop.
+    const auto repeat = [&](long copies, bool unbounded) -> std::optional<std::string> {
+        Level& level = levels.back();
+        const long factor = unbounded && copies > 0 ? LargestRepeatCount : std::max(copies, 1L);
+        const long added = level.lastSize * (std::max(copies, 1L) - 1);
+        copiesAdded += added;
+        level.size += added;
+        level.lastSize += added;
+        level.lastProduct *= factor;
+        level.product = std::max(level.product, level.lastProduct);
+        if (level.lastProduct > LargestRepeatCount)
+            return "repeats inside repeats that multiply to more than " +
+                   std::to_string(LargestRepeatCount) + " are not supported";
+        if (copiesAdded > LargestExpansion)
+            return "the repeats of the pattern copy more than " + std::to_string(LargestExpansion) +
+                   " items";
+        return std::nullopt;
+    };
     bool inBracket = false;
     for (size_t i = 0; i < expression.size(); ++i) {
         const char c = expression[i];
         if (inBracket) {
             // A bracket expression ends at the first ']' that is not its first member.
             if (c == ']' && i > 0 && expression[i - 1] != '[' &&
-                !(expression[i - 1] == '^' && i > 1 && expression[i - 2] == '['))
+                !(expression[i - 1] == '^' && i > 1 && expression[i - 2] == '[')) {
                 inBracket = false;
+                item(1, 1);
+            }
             continue;
         }
         if (c == '\\' && i + 1 < expression.size()) {
@@ -91,26 +132,47 @@ std::optional<std::string> UnsafeExpressionReason(std::string_view expression) {
                 return std::string("back-references such as \\") + expression[i + 1] +
                        " are not supported in file-name patterns";
             ++i;
+            item(1, 1);
         } else if (c == '[') {
             inBracket = true;
         } else if (c == '(') {
-            if (++depth > DeepestNesting)
+            if (static_cast<int>(levels.size()) > DeepestNesting)
                 return "the pattern nests groups deeper than " + std::to_string(DeepestNesting) +
                        " levels";
+            levels.emplace_back();
         } else if (c == ')') {
-            depth = depth > 0 ? depth - 1 : 0;
+            if (levels.size() > 1) {
+                const Level group = levels.back();
+                levels.pop_back();
+                item(group.size, group.product);
+            }
+        } else if (c == '+') {
+            if (auto reason = repeat(2, true))
+                return reason;
         } else if (c == '{') {
             long count = 0;
-            for (size_t j = i + 1; j < expression.size() && expression[j] != '}'; ++j) {
+            long largest = 0;
+            bool comma = false;
+            size_t j = i + 1;
+            for (; j < expression.size() && expression[j] != '}'; ++j) {
                 if (std::isdigit(static_cast<unsigned char>(expression[j]))) {
                     count = count * 10 + (expression[j] - '0');
                     if (count > LargestRepeatCount)
                         return "a repeat count above " + std::to_string(LargestRepeatCount) +
                                " is not supported";
+                    largest = std::max(largest, count);
                 } else {
+                    comma = comma || expression[j] == ',';
                     count = 0;
                 }
             }
+            // "{m,}" copies m times and loops on the last copy.
+            const bool unbounded = comma && j > 0 && expression[j - 1] == ',';
+            if (auto reason = repeat(largest, unbounded))
+                return reason;
+            i = j;
+        } else if (c != '*' && c != '?' && c != '|' && c != '^' && c != '$') {
+            item(1, 1);
         }
     }
     return std::nullopt;

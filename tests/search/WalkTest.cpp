@@ -1,0 +1,173 @@
+#include "SearchTestSupport.h"
+#include "support/TempTree.h"
+
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace quarrow {
+namespace {
+
+using test::ChainFor;
+using test::FoundPaths;
+using test::TempTree;
+
+// One search, on the calling thread, from the local path start; every reported path in the
+// order of the reports.
+class Walk : public testing::Test {
+protected:
+    std::vector<std::string> Search(const std::string& pattern, const std::string& start,
+                                    bool regularExpression = false) {
+        NodeChain chain = ChainFor(local_.document, start);
+        SearchContext context;
+        context.Attach(&local_.document, FoundPaths::Add, &found_, nullptr);
+        context.regularExpression = regularExpression;
+        context.RunSearch(pattern, chain.ReleaseTarget());
+        return found_.InOrder();
+    }
+
+    test::LocalDocument local_;
+    FoundPaths found_;
+    TempTree tree_;
+};
+
+TEST_F(Walk, LinksToFoldersAreReportedNeverEnteredSoLoopsEnd) {
+    tree_.Folder("a").File("a/x.txt").Symlink("a/loop", ".").Symlink("a/up", "..");
+    tree_.Symlink("a/file-link", "x.txt").Symlink("a/dangling", "nowhere");
+    tree_.Folder("b").Symlink("b/to-a", "../a");
+
+    const std::vector<std::string> found = Search("*", tree_.Root());
+
+    std::vector<std::string> sorted = found;
+    std::sort(sorted.begin(), sorted.end());
+    // Links to files count as files, whether their target exists or not.
+    EXPECT_EQ(sorted, (std::vector<std::string>{tree_.Path("a/dangling"), tree_.Path("a/file-link"),
+                                                tree_.Path("a/x.txt")}));
+}
+
+TEST_F(Walk, SubFoldersComeBeforeTheFilesOfTheirFolder) {
+    tree_.File("top.txt").Folder("sub").File("sub/inner.txt").Folder("sub/deeper");
+    tree_.File("sub/deeper/deep.txt");
+
+    EXPECT_EQ(Search("*.txt", tree_.Root()),
+              (std::vector<std::string>{tree_.Path("sub/deeper/deep.txt"),
+                                        tree_.Path("sub/inner.txt"), tree_.Path("top.txt")}));
+}
+
+TEST_F(Walk, AReportCarriesTheWholeChainUpToTheDesktop) {
+    tree_.Folder("sub").File("sub/hit.txt", "12345");
+    std::vector<ResultPathList> lists;
+    NodeChain chain = ChainFor(local_.document, tree_.Root());
+    SearchContext context;
+    context.Attach(
+        &local_.document,
+        [](ResultPathList list, void* owner) {
+            static_cast<std::vector<ResultPathList>*>(owner)->push_back(std::move(list));
+        },
+        &lists, nullptr);
+    context.RunSearch("hit.txt", chain.ReleaseTarget());
+
+    ASSERT_EQ(lists.size(), 1u);
+    const ResultPathList& list = lists.front();
+    EXPECT_EQ(list.Front().kind, NodeKind::File);
+    EXPECT_EQ(list.Front().size, 5u);
+    std::vector<const ResourceNode*> levels;
+    for (const ResourceNode& node : list)
+        levels.push_back(&node);
+    ASSERT_GE(levels.size(), 5u);
+    EXPECT_EQ(levels[1]->path, tree_.Path("sub/"));
+    EXPECT_EQ(levels[2]->path, tree_.Root() + "/");
+    EXPECT_EQ(levels.back()->kind, NodeKind::Desktop);
+    EXPECT_EQ(levels.back()->parent, nullptr);
+    EXPECT_EQ(levels[levels.size() - 2]->kind, NodeKind::WorkArea);
+    EXPECT_EQ(levels[levels.size() - 3]->kind, NodeKind::Drive);
+    for (size_t i = 0; i + 1 < levels.size(); ++i)
+        EXPECT_EQ(levels[i]->parent, levels[i + 1]) << "level " << i;
+}
+
+TEST_F(Walk, FindsTheDeepestFileOfAChainLongerThanAnyPath) {
+    constexpr int Depth = 3000; // 2 bytes a level: the deepest path is far beyond PATH_MAX
+    int folder = ::open(tree_.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (int i = 0; i < Depth; ++i) {
+        ASSERT_EQ(::mkdirat(folder, "d", 0755), 0);
+        const int next = ::openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(folder);
+        ASSERT_GE(next, 0);
+        folder = next;
+    }
+    const int file = ::openat(folder, "deep.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ::close(file);
+    ::close(folder);
+    ASSERT_GE(file, 0);
+
+    const std::vector<std::string> found = Search("deep.txt", tree_.Root());
+
+    ASSERT_EQ(found.size(), 1u);
+    std::string expected = tree_.Root();
+    for (int i = 0; i < Depth; ++i)
+        expected += "/d";
+    expected += "/deep.txt";
+    EXPECT_GT(expected.size(), static_cast<size_t>(PATH_MAX));
+    EXPECT_EQ(found.front(), expected);
+}
+
+TEST_F(Walk, AFifoDoesNotBlockTheWalk) {
+    tree_.Folder("a").Fifo("a/pipe").File("a/after.txt").File("z.txt");
+    test::Latch ended;
+    std::vector<std::string> found;
+    std::thread searcher([&] {
+        found = Search("*.txt", tree_.Root());
+        ended.Open();
+    });
+    if (!ended.WaitFor(test::WaitLimit)) {
+        ADD_FAILURE() << "the walk is blocked";
+        // Opening the writing end releases a reader that waits for one.
+        ::close(::open(tree_.Path("a/pipe").c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    searcher.join();
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{tree_.Path("a/after.txt"), tree_.Path("z.txt")}));
+}
+
+TEST_F(Walk, StopAtFirstMatchReportsExactlyOneFile) {
+    tree_.Folder("a").Folder("b").File("a/1.txt").File("a/2.txt").File("b/3.txt").File("4.txt");
+    NodeChain chain = ChainFor(local_.document, tree_.Root());
+    SearchContext context;
+    context.Attach(&local_.document, FoundPaths::Add, &found_, nullptr);
+    ASSERT_TRUE(context.stopAtFirstMatch); // Attach sets it
+    std::string error;
+    ASSERT_TRUE(context.expression.Compile(ExpressionForPattern("*.txt", false), false, error));
+    context.running = true;
+    ResourceNode* start = chain.ReleaseTarget();
+    start->searchContext = &context;
+
+    EXPECT_TRUE(SearchVisit(start, start->parent, nullptr));
+
+    EXPECT_EQ(found_.Count(), 1u);
+    EXPECT_FALSE(context.running);
+}
+
+TEST_F(Walk, AStartNodeThatIsAFileIsMatchedAlone) {
+    tree_.Folder("a").File("a/x.txt").File("a/y.txt");
+    EXPECT_EQ(Search("*.txt", tree_.Path("a/x.txt")),
+              std::vector<std::string>{tree_.Path("a/x.txt")});
+    EXPECT_EQ(Search("*.doc", tree_.Path("a/x.txt")),
+              std::vector<std::string>{tree_.Path("a/x.txt")}); // nothing more
+}
+
+TEST_F(Walk, APatternThatDoesNotCompileWalksNothing) {
+    tree_.File("a[1.txt");
+    NodeChain chain = ChainFor(local_.document, tree_.Root());
+    SearchContext context;
+    context.Attach(&local_.document, FoundPaths::Add, &found_, nullptr);
+    context.regularExpression = true;
+    EXPECT_FALSE(context.RunSearch("a[1", chain.ReleaseTarget()));
+    EXPECT_FALSE(context.compileError.empty());
+    EXPECT_EQ(found_.Count(), 0u);
+}
+
+} // namespace
+} // namespace quarrow
