@@ -604,7 +604,13 @@ void CMultiTree::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMultiTree::focusInEvent(QFocusEvent* event) {
+    // The view would make its first item current on focus; a tree has no caret until the
+    // user or the program gives it one.
+    const QModelIndex before = currentIndex();
+    Scoped<bool> guard(settingCaret_, true);
     QTreeView::focusInEvent(event);
+    if (!before.isValid() && currentIndex().isValid())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     viewport()->update();
 }
 

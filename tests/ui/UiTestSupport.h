@@ -1,0 +1,61 @@
+#pragma once
+
+// Shared by the window tests: a fresh settings folder, the application identity, and ways to
+// put a fixture folder into the left tree and to click on tree items.
+
+#include "app/CQuarrowApp.h"
+#include "controls/CMultiTree.h"
+#include "views/CLeftView.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <string>
+
+namespace quarrow::test {
+
+// Every test executable runs with XDG_CONFIG_HOME and HOME in a folder of its own; this
+// empties the program's settings in it, so each test starts from the defaults.
+inline void ResetProfile() {
+    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         "/Vellumcraft")
+        .removeRecursively();
+}
+
+// A folder node for path (without trailing slash), inserted under the Desktop item of the
+// tree as a listed folder would be, so a test browses its fixture without walking the drives.
+inline QModelIndex AddFolderToTree(CLeftView& view, const std::string& path) {
+    ResourceNode* desktop = view.NodeOf(view.RootItem());
+    const std::string name = path.substr(path.rfind('/') + 1);
+    ResourceNode* folder =
+        NewNode(NodeKind::Directory, FolderFlags, name, path + "/", {}, desktop);
+    CLeftView::InsertFolderItem(folder, desktop, nullptr);
+    return view.TreeModel().IndexOf(static_cast<const TreeItem*>(folder->treeItem));
+}
+
+// A point on the label of an item, and one right of every label on its row.
+inline QPoint OnLabel(const QTreeView& view, const QModelIndex& item) {
+    const QRect rect = view.visualRect(item);
+    return QPoint(rect.left() + 20, rect.center().y());
+}
+inline QPoint BesideLabel(const QTreeView& view, const QModelIndex& item) {
+    return QPoint(view.viewport()->width() - 4, view.visualRect(item).center().y());
+}
+
+inline void Click(QTreeView& view, const QModelIndex& item,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                  Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(view.viewport(), button, modifiers, OnLabel(view, item));
+}
+
+// The labels of the selected visible items in visible order, "|"-separated.
+inline QString SelectedLabels(const CMultiTree& tree) {
+    QStringList labels;
+    for (QModelIndex item = tree.FirstSelectedItem(); item.isValid();
+         item = tree.NextSelectedItem(item))
+        labels.append(item.data().toString());
+    return labels.join('|');
+}
+
+} // namespace quarrow::test
