@@ -49,6 +49,7 @@ CQuarrowView::CQuarrowView(DesktopSession& session, CQuarrowDoc& document, QWidg
     details_->header()->setSectionsClickable(true);
     details_->header()->setSortIndicatorShown(true);
     details_->header()->setStretchLastSection(false);
+    details_->header()->setMinimumSectionSize(1); // a stored width of 0 shows as 1 pixel
     icons_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     icons_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     icons_->setModel(model_);

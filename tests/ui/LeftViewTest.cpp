@@ -1,0 +1,154 @@
+// The left tree: lazy expansion with placeholders, refresh, lookups, and which caret moves
+// reach the frame.
+#include "UiTestSupport.h"
+#include "app/DesktopSession.h"
+#include "support/TempTree.h"
+
+#include <QAbstractItemModelTester>
+#include <QMenu>
+#include <QSignalSpy>
+
+using namespace quarrow;
+using namespace quarrow::test;
+
+class LeftViewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DesktopSession> session_;
+    std::unique_ptr<CLeftView> view_;
+
+    QStringList ChildLabels(const QModelIndex& item) const {
+        QStringList labels;
+        for (int row = 0; row < view_->model()->rowCount(item); ++row)
+            labels.append(view_->model()->index(row, 0, item).data().toString());
+        return labels;
+    }
+
+private Q_SLOTS:
+    void init() {
+        ResetProfile();
+        session_ = std::make_unique<DesktopSession>();
+        view_ = std::make_unique<CLeftView>(*session_);
+        view_->resize(300, 400);
+        view_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    }
+    void cleanup() {
+        view_.reset();
+        session_.reset();
+    }
+
+    void startsWithTheDesktopExpandedAndNoCaret() {
+        QAbstractItemModelTester tester(view_->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QModelIndex root = view_->RootItem();
+        QCOMPARE(root.data().toString(), QString("Desktop"));
+        QVERIFY(view_->isExpanded(root));
+        const QStringList children = ChildLabels(root);
+        QVERIFY(children.contains("Work Area"));
+        QVERIFY(children.contains("All Network"));
+        QVERIFY(!children.contains("Dummy"));
+        // Each child carries its placeholder and is collapsed.
+        const QModelIndex workArea = view_->FindChildByName("work area", root);
+        QVERIFY(workArea.isValid());
+        QCOMPARE(ChildLabels(workArea), QStringList{"Dummy"});
+        QVERIFY(!view_->isExpanded(workArea));
+        QVERIFY(!view_->currentIndex().isValid());
+        QVERIFY(!view_->FindChildByName("Work Area", QModelIndex()).isValid());
+    }
+
+    void expansionListsFoldersOnceAndNeverFiles() {
+        TempTree tree;
+        tree.Folder("top").Folder("top/one").Folder("top/two").File("top/file.txt");
+        const QModelIndex top = AddFolderToTree(*view_, tree.Path("top"));
+        QCOMPARE(ChildLabels(top), QStringList{"Dummy"});
+        view_->ExpandItem(top);
+        QStringList children = ChildLabels(top);
+        children.sort();
+        QCOMPARE(children, (QStringList{"one", "two"}));
+        // A folder without sub-folders opens empty; listing it again lists nothing.
+        const QModelIndex one = view_->FindChildByName("one", top);
+        view_->ExpandItem(one);
+        QCOMPARE(ChildLabels(one), QStringList());
+        tree.Folder("top/one/late");
+        view_->CollapseItem(one);
+        view_->ExpandItem(one);
+        QCOMPARE(ChildLabels(one), QStringList()); // only Refresh lists again
+    }
+
+    void refreshFollowsTheDisk() {
+        TempTree tree;
+        tree.Folder("top").Folder("top/a").Folder("top/b").Folder("top/c").Folder("top/d");
+        tree.Folder("top/c/inner").Folder("top/c/inner/deep").Folder("top/d/never");
+        const QModelIndex top = AddFolderToTree(*view_, tree.Path("top"));
+        view_->ExpandItem(top);
+        const QPersistentModelIndex c = view_->FindChildByName("c", top);
+        view_->ExpandItem(c);
+        view_->ExpandItem(view_->FindChildByName("inner", c));
+        // Two neighbouring folders vanish, one appears, one gains a sub-folder.
+        ::rmdir(tree.Path("top/a").c_str());
+        ::rmdir(tree.Path("top/b").c_str());
+        tree.Folder("top/e").Folder("top/c/added");
+
+        // The fixture hangs below the Desktop, which does not list it: refresh from it.
+        view_->RefreshSubtree(top);
+        QStringList children = ChildLabels(top);
+        QCOMPARE(children.mid(0, 2), (QStringList{"c", "d"})); // kept in place
+        QCOMPARE(children.last(), QString("e"));               // new ones come last
+        QCOMPARE(children.size(), 3);
+        QVERIFY(c.isValid());              // the same item...
+        QVERIFY(view_->isExpanded(c));     // ...still expanded...
+        QVERIFY(ChildLabels(c).contains("added")); // ...and listed again below
+        QVERIFY(view_->isExpanded(view_->FindChildByName("inner", c)));
+        // A folder that was never expanded keeps its placeholder.
+        QCOMPARE(ChildLabels(view_->FindChildByName("d", top)), QStringList{"Dummy"});
+    }
+
+    void onlyPlainCaretMovesReachTheFrame() {
+        TempTree tree;
+        tree.Folder("top").Folder("top/a").Folder("top/b");
+        const QModelIndex top = AddFolderToTree(*view_, tree.Path("top"));
+        view_->ExpandItem(top);
+        QSignalSpy shown(view_.get(), &CLeftView::nodeSelected);
+        Click(*view_, view_->FindChildByName("a", top));
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.last().at(0).value<ResourceNode*>()->name, std::string("a"));
+        Click(*view_, view_->FindChildByName("b", top), Qt::ControlModifier);
+        Click(*view_, top, Qt::ShiftModifier);
+        QCOMPARE(shown.count(), 1);
+        QTest::keyClick(view_.get(), Qt::Key_Up);
+        QCOMPARE(shown.count(), 2);
+    }
+
+    void expandActsOnTheContextItemOnly() {
+        TempTree tree;
+        tree.Folder("top").Folder("top/a").Folder("top/a/x");
+        const QModelIndex top = AddFolderToTree(*view_, tree.Path("top"));
+        view_->OnExpand(); // no context menu yet: nothing happens
+        QVERIFY(!view_->isExpanded(top));
+        view_->ExpandItem(top);
+        const QModelIndex a = view_->FindChildByName("a", top);
+        Click(*view_, a);
+        // A right click on another item: the menu is for the caret.
+        QTest::mouseClick(view_->viewport(), Qt::RightButton, {}, OnLabel(*view_, top));
+        QCOMPARE(view_->m_hContextItem, view_->TreeModel().ItemOf(a));
+        view_->ContextMenu()->close();
+        view_->OnExpand();
+        QVERIFY(view_->isExpanded(a));
+        QVERIFY(view_->isExpanded(top));
+        // Deleting the item forgets it.
+        ::rmdir(tree.Path("top/a/x").c_str());
+        ::rmdir(tree.Path("top/a").c_str());
+        view_->RefreshSubtree(top);
+        QCOMPARE(view_->m_hContextItem, nullptr);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    CQuarrowApp::SetApplicationIdentity();
+    LeftViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "LeftViewTest.moc"
