@@ -1,0 +1,227 @@
+// The main window: command enabling, the About box, the address bar's recent list, typed
+// addresses shown in both views, and the settings it keeps.
+#include "UiTestSupport.h"
+#include "app/CAboutDlg.h"
+#include "controls/CAddressBar.h"
+#include "controls/CAddressCombo.h"
+#include "frame/CMainFrame.h"
+#include "support/TempTree.h"
+#include "ui/ProfileSettings.h"
+#include "ui/RecentList.h"
+#include "views/CQuarrowView.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QTreeView>
+
+using namespace quarrow;
+using namespace quarrow::test;
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+
+    static QStringList Recent() {
+        const std::unique_ptr<QSettings> settings = OpenProfile();
+        return RecentList(*settings, "RecentPath", 10).NewestFirst();
+    }
+    static QString SelectedRow(CMainFrame& frame) {
+        const QModelIndexList rows =
+            frame.RightView()->DetailsView()->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.front().data().toString() : QString();
+    }
+
+private Q_SLOTS:
+    void init() { ResetProfile(); }
+
+    void commandStates_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("searching");
+        QTest::addColumn<bool>("searchIdle");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("checked");
+        using namespace quarrow::command;
+        QTest::newRow("find from when idle") << int(FindFrom) << false << true << true << false;
+        QTest::newRow("find from while searching") << int(FindFrom) << true << false << false << false;
+        QTest::newRow("stop when idle") << int(StopFinding) << false << true << false << false;
+        QTest::newRow("stop during a disk usage run") << int(StopFinding) << false << false << true << false;
+        QTest::newRow("manage threads when idle") << int(ManageThread) << false << true << false << false;
+        QTest::newRow("manage threads while searching") << int(ManageThread) << true << false << true << false;
+        QTest::newRow("disk usage while searching") << int(DiskUsage) << true << false << false << false;
+        QTest::newRow("pause when idle") << int(PauseFinding) << false << true << false << false;
+        QTest::newRow("new always") << int(New) << true << false << true << false;
+        QTest::newRow("save with no results") << int(Save) << false << true << false << false;
+        QTest::newRow("details is the current mode") << int(Details) << false << true << true << true;
+        QTest::newRow("large icons is not") << int(LargeIcons) << false << true << true << false;
+        QTest::newRow("line up in details") << int(LineUp) << false << true << false << false;
+    }
+    void commandStates() {
+        QFETCH(int, command);
+        QFETCH(bool, searching);
+        QFETCH(bool, searchIdle);
+        QFETCH(bool, enabled);
+        QFETCH(bool, checked);
+        FrameFlags flags;
+        flags.searching = searching;
+        flags.searchIdle = searchIdle;
+        QCOMPARE(StateOf(command, flags), (CommandState{enabled, checked}));
+    }
+
+    void actionsFollowTheFlags() {
+        CMainFrame frame;
+        frame.UpdateCommands();
+        QVERIFY(frame.Action(command::FindFrom)->isEnabled());
+        QVERIFY(!frame.Action(command::StopFinding)->isEnabled());
+        QVERIFY(!frame.ContextAction(command::StopFinding)->isEnabled());
+        QVERIFY(!frame.Action(command::Save)->isEnabled());
+        QVERIFY(frame.Action(command::Details)->isChecked());
+        frame.Action(command::LargeIcons)->trigger();
+        QVERIFY(frame.Action(command::LargeIcons)->isChecked());
+        QVERIFY(!frame.Action(command::Details)->isChecked());
+        QVERIFY(frame.Action(command::LineUp)->isEnabled());
+        QCOMPARE(frame.Action(command::New)->text(), QString("&New\tCtlr+N"));
+        QCOMPARE(frame.Action(command::FindFrom)->shortcut(), QKeySequence("Ctrl+F"));
+        QCOMPARE(frame.Action(command::FindFrom)->statusTip(), QString("Find from a tree node"));
+        QCOMPARE(frame.MessageText(), QString::fromUtf8("Prêt"));
+    }
+
+    void aboutBoxClosesWithEscapeAsWithOk() {
+        CAboutDlg box;
+        QCOMPARE(box.windowTitle(), QString("A propos de Quarrow"));
+        QTimer::singleShot(0, &box, [&box] { QTest::keyClick(&box, Qt::Key_Escape); });
+        QCOMPARE(box.exec(), int(QDialog::Accepted));
+        QTimer::singleShot(0, &box, [&box] {
+            QTest::mouseClick(box.findChild<QWidget*>("okButton"), Qt::LeftButton);
+        });
+        QCOMPARE(box.exec(), int(QDialog::Accepted));
+    }
+
+    void recentListRule() {
+        const std::unique_ptr<QSettings> settings = OpenProfile();
+        RecentList list(*settings, "RecentPath", 3);
+        for (const char* text : {"a", "b", "c"})
+            list.Add(text);
+        QCOMPARE(list.NewestFirst(), (QStringList{"c", "b", "a"}));
+        list.Add("a"); // moves to the newest place, no second copy
+        QCOMPARE(list.NewestFirst(), (QStringList{"a", "c", "b"}));
+        list.Add("A"); // letter case counts; the oldest goes
+        QCOMPARE(list.NewestFirst(), (QStringList{"A", "a", "c"}));
+        list.Add("");
+        QCOMPARE(list.NewestFirst(), (QStringList{"", "A", "a"}));
+        // A count above the limit is never trimmed: the oldest still goes, the count stays.
+        settings->setValue("RecentPath/NumRecent", 5);
+        settings->setValue("RecentPath/Recent3", "d");
+        settings->setValue("RecentPath/Recent4", "e");
+        list.Add("f");
+        QCOMPARE(settings->value("RecentPath/NumRecent").toInt(), 5);
+        QCOMPARE(list.NewestFirst(), (QStringList{"f", "e", "d", "", "A"}));
+    }
+
+    void enterStoresTheTextAndTheListShowsItNextTime() {
+        TempTree tree;
+        {
+            CMainFrame frame;
+            QCOMPARE(frame.AddressBar()->Combo()->count(), 0);
+            QLineEdit* edit = frame.AddressBar()->Combo()->lineEdit();
+            edit->setText(QString::fromStdString(tree.Root()));
+            QTest::keyClick(edit, Qt::Key_Return);
+            edit->setText("nowhere");
+            QTest::keyClick(edit, Qt::Key_Return);
+            QCOMPARE(frame.AddressBar()->Combo()->count(), 0); // unchanged until next start
+        }
+        QCOMPARE(Recent(), (QStringList{"nowhere", QString::fromStdString(tree.Root())}));
+        CMainFrame frame;
+        QCOMPARE(frame.AddressBar()->Combo()->count(), 2);
+        QCOMPARE(frame.AddressBar()->Text(), QString("nowhere"));
+    }
+
+    void typedAddressShowsBothViews() {
+        TempTree tree;
+        tree.Folder("one").Folder("one/two").Folder("one/two/three").Folder("one/two/other");
+        CMainFrame frame;
+        frame.show();
+        frame.GoToAddress(QString::fromStdString(tree.Path("one/two/three")));
+        CLeftView* left = frame.LeftView();
+        QCOMPARE(left->currentIndex().data().toString(), QString("two"));
+        QVERIFY(left->IsItemSelected(left->currentIndex()));
+        QCOMPARE(SelectedRow(frame), QString("three"));
+        QCOMPARE(frame.AddressBar()->Text(), QString::fromStdString(tree.Path("one/two/")));
+        QCOMPARE(frame.windowTitle(), QString::fromStdString(tree.Path("one/two/")) + " - Quarrow");
+
+        // A missing deepest folder: its parent's level is the last one shown.
+        frame.GoToAddress(QString::fromStdString(tree.Path("one/two/missing")));
+        QCOMPARE(left->currentIndex().data().toString(), QString("one"));
+        QCOMPARE(SelectedRow(frame), QString("two"));
+    }
+
+    void doubleClickedFolderMovesTheTree() {
+        TempTree tree;
+        tree.Folder("one").Folder("one/two");
+        CMainFrame frame;
+        frame.show();
+        frame.GoToAddress(QString::fromStdString(tree.Path("one")));
+        QCOMPARE(SelectedRow(frame), QString("one"));
+        frame.RightView()->OpenSelectedRow();
+        QCOMPARE(frame.LeftView()->currentIndex().data().toString(), QString("one"));
+        QCOMPARE(frame.RightView()->ListModel().RowCount(), 1);
+        QCOMPARE(frame.MessageText(), QString("one"));
+    }
+
+    void launchExplorerUsesTheLastContextItem() {
+        TempTree tree;
+        tree.Folder("one").Folder("one/two");
+        CMainFrame frame;
+        frame.show();
+        QList<QUrl> opened;
+        frame.Session().SetUrlOpener([&](const QUrl& url) {
+            opened.append(url);
+            return false;
+        });
+        frame.Action(command::LaunchExplorer)->trigger(); // no context menu yet
+        QVERIFY(opened.isEmpty());
+        frame.GoToAddress(QString::fromStdString(tree.Path("one/two")));
+        CLeftView* left = frame.LeftView();
+        QTest::mouseClick(left->viewport(), Qt::RightButton, {},
+                          OnLabel(*left, left->currentIndex()));
+        left->ContextMenu()->close();
+        Click(*left, left->RootItem()); // the caret moves on; the context item stays
+        frame.Action(command::LaunchExplorer)->trigger();
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(tree.Path("one/")))});
+        QVERIFY(frame.MessageText().contains("could not open")); // said when it fails
+    }
+
+    void frameSettingsRoundTrip() {
+        {
+            const std::unique_ptr<QSettings> settings = OpenProfile();
+            settings->setValue("UI/OutputFloatingPos", "10 20 310 220");
+            settings->setValue("UI/OutputMode", 2);
+            settings->setValue("UI/OutputVisibility", 0);
+            settings->setValue("UI/SearchThreadNumber", 8);
+        }
+        {
+            CMainFrame frame;
+            QCOMPARE(frame.columnSplitterWidth, 200);
+            QCOMPARE(frame.searchTimeout, 30);
+            QCOMPARE(frame.Engine().threadCount, 8);
+            frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        }
+        const std::unique_ptr<QSettings> settings = OpenProfile();
+        QCOMPARE(settings->value("UI/OutputFloatingPos").toString(), QString("10 20 310 220"));
+        QCOMPARE(settings->value("UI/OutputMode").toInt(), 2);
+        QCOMPARE(settings->value("UI/OutputVisibility").toInt(), 0);
+        QCOMPARE(settings->value("UI/SearchThreadNumber").toInt(), 8);
+        QCOMPARE(settings->value("UI/SearchTimeout").toInt(), 30);
+        QCOMPARE(settings->value("UI/WindowPos").toString().split(' ').size(), 4);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    CQuarrowApp::SetApplicationIdentity();
+    MainFrameTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "MainFrameTest.moc"
