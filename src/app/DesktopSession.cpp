@@ -65,7 +65,9 @@ QUrl DesktopSession::UrlForPath(const std::string& path) {
 }
 
 NodeList DesktopSession::ListChildren(CQuarrowDoc& document, ResourceNode* parent,
-                                      uint32_t mode) {
+                                      uint32_t mode, bool* loggedIn) {
+    if (loggedIn != nullptr)
+        *loggedIn = false;
     NodeList children;
     int error = 0;
     // The enumerator runs on its own thread; ListingError is per thread, so it is read there,
@@ -81,6 +83,8 @@ NodeList DesktopSession::ListChildren(CQuarrowDoc& document, ResourceNode* paren
     if ((error == EACCES || error == EPERM) && !server.empty() && prompt_) {
         if (std::optional<Credentials> login = prompt_(server)) {
             credentials_->SetForServer(server, std::move(*login));
+            if (loggedIn != nullptr)
+                *loggedIn = true;
             children.clear();
             list();
         }

@@ -43,9 +43,11 @@ public:
     // applies to folders), listed on a background thread while the window keeps repainting
     // (RunInBackground). When a server or share refused the listing (EACCES or EPERM), asks
     // for a login once, keeps it for this session in the credential store (never on disk) and
-    // lists again. Each child's parent is parent.
+    // lists again. Each child's parent is parent. loggedIn, when given, tells whether a login
+    // was entered on the way.
     std::vector<std::unique_ptr<ResourceNode>> ListChildren(CQuarrowDoc& document,
-                                                            ResourceNode* parent, uint32_t mode);
+                                                            ResourceNode* parent, uint32_t mode,
+                                                            bool* loggedIn = nullptr);
 
     // Opens a file or folder with the desktop's default application (QDesktopServices); false
     // when nothing could open it. Tests replace the opener so that nothing is launched.

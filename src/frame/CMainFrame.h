@@ -110,6 +110,8 @@ private:
     QLabel* numIndicator_ = nullptr;
     QLabel* scrollIndicator_ = nullptr;
     bool leftViewActive_ = true;
+    // The deepest level the current address lookup has shown (a copy, without parent).
+    std::unique_ptr<ResourceNode> lastAddressLevel_;
 };
 
 } // namespace quarrow

@@ -63,8 +63,24 @@ void CMainFrame::GoToAddress(const QString& text) {
     // The lookup lists servers and folders, which can take long: it runs on its own thread
     // while this thread keeps the window painted. Each level it reports comes back here
     // through ShowAddressResultCallback; the lookup waits until that level is shown.
+    lastAddressLevel_.reset();
     RunInBackground([&] { context.ResolveAddress(address); });
     leftView_->SyncAddedNames(*document_);
+
+    // The lookup walks through the engine, which cannot ask for a login. When it stopped at
+    // a network level it could not list, list that level here, where a refused listing asks
+    // for a login; with a login given, look the address up once more.
+    if (context.unreadableFolders > 0 && lastAddressLevel_ != nullptr &&
+        !DesktopSession::ServerOf(lastAddressLevel_->path).empty()) {
+        bool loggedIn = false;
+        session_->ListChildren(*document_, lastAddressLevel_.get(), ListDirectories, &loggedIn);
+        if (loggedIn) {
+            SearchContext again;
+            again.Attach(&rightView_->Document(), &CMainFrame::ShowAddressResultCallback, this,
+                         nullptr);
+            RunInBackground([&] { again.ResolveAddress(address); });
+        }
+    }
 }
 
 void CMainFrame::ShowAddressResultCallback(ResultPathList list, void* owner) {
@@ -81,6 +97,10 @@ void CMainFrame::ShowAddressResult(const ResultPathList& list) {
     std::vector<const ResourceNode*> chain; // the reported node first, the Desktop last
     for (const ResourceNode& node : list)
         chain.push_back(&node);
+    if (!chain.empty()) {
+        lastAddressLevel_ = std::make_unique<ResourceNode>(*chain.front());
+        lastAddressLevel_->parent = nullptr;
+    }
     if (chain.size() >= 2) {
         // From below the Desktop down to the reported node's parent.
         QModelIndex current = leftView_->RootItem();

@@ -1,0 +1,78 @@
+// Browsing the test Samba server: a typed share address reaches both views, and a share that
+// refuses the guest asks for a login once and then lists.
+#include "UiTestSupport.h"
+#include "controls/CAddressBar.h"
+#include "frame/CMainFrame.h"
+#include "platform/Credentials.h"
+#include "views/CQuarrowView.h"
+
+#include <QFile>
+#include <QTreeView>
+
+using namespace quarrow;
+using namespace quarrow::test;
+
+class SambaBrowseTest : public QObject {
+    Q_OBJECT
+
+    QString state_ = qEnvironmentVariable("QUARROW_SAMBA_DIR");
+
+    static QString SelectedRow(CMainFrame& frame) {
+        const QModelIndexList rows =
+            frame.RightView()->DetailsView()->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.front().data().toString() : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QFile port(state_ + "/port");
+        QVERIFY2(port.open(QIODevice::ReadOnly), "the samba fixture is not running");
+        qputenv("QUARROW_SMB_PORT", port.readAll().trimmed());
+    }
+    void init() { ResetProfile(); }
+
+    void typedShareAddressShowsBothViews() {
+        CMainFrame frame;
+        frame.show();
+        int prompts = 0;
+        frame.Session().SetLoginPrompt([&](const std::string&) {
+            ++prompts;
+            return std::optional<Credentials>();
+        });
+        frame.GoToAddress(R"(\\127.0.0.1\public\docs)");
+        CLeftView* left = frame.LeftView();
+        QCOMPARE(left->currentIndex().data().toString(), QString("public"));
+        QCOMPARE(SelectedRow(frame), QString("docs"));
+        QCOMPARE(prompts, 0);
+        // The typed server became an item under "All Network" in the tree as well.
+        const QModelIndex network = left->FindChildByName("All Network", left->RootItem());
+        QVERIFY(left->FindChildByName("127.0.0.1", network).isValid());
+    }
+
+    void refusedShareAsksForALoginOnce() {
+        Credentials login;
+        std::string reason;
+        QVERIFY(ReadAuthenticationFile((state_ + "/credentials").toStdString(), login, reason));
+        CMainFrame frame;
+        frame.show();
+        QStringList asked;
+        frame.Session().SetLoginPrompt([&](const std::string& server) {
+            asked.append(QString::fromStdString(server));
+            return std::optional<Credentials>(login);
+        });
+        frame.GoToAddress("smb://127.0.0.1/private/reports");
+        QCOMPARE(asked, QStringList{"127.0.0.1"});
+        QCOMPARE(frame.LeftView()->currentIndex().data().toString(), QString("private"));
+        QCOMPARE(SelectedRow(frame), QString("reports"));
+        QVERIFY(frame.Session().Logins().For("127.0.0.1").has_value());
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    CQuarrowApp::SetApplicationIdentity();
+    SambaBrowseTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "SambaBrowseTest.moc"
