@@ -60,6 +60,7 @@ enum NetResult : uint32_t {
     NetNoMoreItems = 259,
     NetBadNetPath = 53,
     NetNoNetwork = 1222,
+    NetConnectionRefused = 1225,
     NetTimeout = 1460,
     NetExtendedError = 1208,
 };

@@ -29,6 +29,7 @@ uint32_t NetResultOf(int error) {
     case ETIMEDOUT:
         return NetTimeout;
     case ECONNREFUSED:
+        return NetConnectionRefused;
     case EHOSTUNREACH:
     case ENETUNREACH:
     case EHOSTDOWN:

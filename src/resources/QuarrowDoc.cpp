@@ -82,6 +82,8 @@ int ErrnoOf(uint32_t netResult) {
         return ETIMEDOUT;
     case NetBadNetPath:
         return EHOSTUNREACH;
+    case NetConnectionRefused:
+        return ECONNREFUSED;
     default:
         return EIO;
     }
