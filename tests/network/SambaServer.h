@@ -1,0 +1,213 @@
+#pragma once
+
+// What the network tests need of the private Samba server (tests/samba/smbd-fixture.sh): its
+// state folder, port and login; running quarrow-cli and smbclient against it with a bounded
+// wait; and reading smbclient's listings.
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace quarrow::test {
+
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The running fixture server: QUARROW_SAMBA_DIR from the environment, else the build's.
+class SambaServer {
+public:
+    SambaServer() {
+        const char* dir = std::getenv("QUARROW_SAMBA_DIR");
+        dir_ = dir && *dir ? dir : QUARROW_SAMBA_DIR;
+        const std::string port = ReadText(dir_ + "/port");
+        if (port.empty())
+            throw std::runtime_error("no Samba fixture runs in " + dir_ +
+                                     " (run the tests through ctest, or start it with "
+                                     "tests/samba/smbd-fixture.sh start)");
+        port_ = static_cast<uint16_t>(std::stoi(port));
+    }
+
+    [[nodiscard]] uint16_t Port() const { return port_; }
+    [[nodiscard]] std::string PortText() const { return std::to_string(port_); }
+    [[nodiscard]] std::string CredentialsFile() const { return dir_ + "/credentials"; }
+    [[nodiscard]] std::string ClientConf() const { return dir_ + "/client.conf"; }
+    // The HOME under which libsmbclient reads the client configuration, not the machine's.
+    [[nodiscard]] std::string ClientHome() const { return dir_ + "/client-home"; }
+    // A value of the credentials file: "username", "password" or "domain".
+    [[nodiscard]] std::string Login(const std::string& key) const {
+        std::istringstream lines(ReadText(CredentialsFile()));
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with(key + "="))
+                return line.substr(key.size() + 1);
+        return {};
+    }
+
+private:
+    std::string dir_;
+    uint16_t port_ = 0;
+};
+
+struct Outcome {
+    bool hung = false; // still running at the limit, and killed
+    int status = -1;   // the exit status when it exited
+    std::string out;
+    std::string err;
+};
+
+// Runs program (found on PATH when it has no slash) with args, HOME set to home, TZ=UTC and the
+// extra environment, capturing both outputs. A child still running after limit is killed and
+// reported as hung, so that a hang fails the test instead of blocking it.
+inline Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& home, const std::vector<std::string>& extraEnv = {},
+                          std::chrono::seconds limit = std::chrono::seconds(60)) {
+    char folder[] = "/tmp/quarrow-run-XXXXXX";
+    if (::mkdtemp(folder) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    const std::string outPath = std::string(folder) + "/out";
+    const std::string errPath = std::string(folder) + "/err";
+
+    std::vector<std::string> strings = {program};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<std::string> env = {"HOME=" + home, "TZ=UTC"};
+    for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
+                             "TSAN_OPTIONS", "QUARROW_SAMBA_DIR"})
+        if (const char* value = std::getenv(name))
+            env.push_back(std::string(name) + "=" + value);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> argv;
+    for (std::string& text : strings)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& text : env)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+            ::dup2(err, 2) < 0)
+            ::_exit(127);
+        ::setsid(); // no terminal: nothing may ask for a password
+        ::execvpe(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    Outcome outcome;
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child)
+            break;
+        if (done < 0 && errno != EINTR)
+            throw std::runtime_error("waitpid failed");
+        if (std::chrono::steady_clock::now() >= deadline) {
+            outcome.hung = true;
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!outcome.hung && WIFEXITED(status))
+        outcome.status = WEXITSTATUS(status);
+    outcome.out = ReadText(outPath);
+    outcome.err = ReadText(errPath);
+    ::unlink(outPath.c_str());
+    ::unlink(errPath.c_str());
+    ::rmdir(folder);
+    return outcome;
+}
+
+// One share of an "smbclient -L" listing.
+struct SmbclientShare {
+    std::string name;
+    std::string type; // Disk, Printer, IPC, ...
+    std::string comment;
+};
+
+// The share lines: a tab, the name, the type, the comment.
+inline std::vector<SmbclientShare> ParseShareList(const std::string& output) {
+    std::vector<SmbclientShare> shares;
+    std::istringstream lines(output);
+    for (std::string text; std::getline(lines, text);) {
+        if (!text.starts_with('\t'))
+            continue;
+        std::istringstream fields(text);
+        SmbclientShare share;
+        fields >> share.name >> share.type >> std::ws;
+        std::getline(fields, share.comment);
+        if (share.type == "Disk" || share.type == "Printer" || share.type == "IPC" ||
+            share.type == "Device")
+            shares.push_back(share);
+    }
+    return shares;
+}
+
+// One entry of an "smbclient -c ls" listing, "." and ".." left out.
+struct SmbclientEntry {
+    std::string name;
+    std::string attributes; // D, N, H, A, R, S letters
+    uint64_t size = 0;
+    time_t modified = 0; // the listing read with TZ=UTC
+};
+
+// The entry lines: two spaces, the name, the attribute letters, the size, two spaces and a
+// date of 24 characters ("Sat May  6 07:08:09 2023").
+inline std::vector<SmbclientEntry> ParseFolderList(const std::string& output) {
+    constexpr size_t DateLength = 24;
+    std::vector<SmbclientEntry> entries;
+    std::istringstream lines(output);
+    for (std::string text; std::getline(lines, text);) {
+        if (!text.starts_with("  ") || text.size() < DateLength + 8)
+            continue;
+        std::tm fields{};
+        const std::string date = text.substr(text.size() - DateLength);
+        const char* end = ::strptime(date.c_str(), "%a %b %e %H:%M:%S %Y", &fields);
+        if (end == nullptr || *end != '\0')
+            continue;
+        std::string rest = text.substr(2, text.size() - DateLength - 2);
+        const auto lastToken = [&rest] {
+            const size_t last = rest.find_last_not_of(' ');
+            const size_t start = rest.find_last_of(' ', last);
+            std::string token = rest.substr(start + 1, last - start);
+            rest.erase(start == std::string::npos ? 0 : start);
+            return token;
+        };
+        SmbclientEntry entry;
+        const std::string size = lastToken();
+        entry.attributes = lastToken();
+        entry.name = rest.substr(0, rest.find_last_not_of(' ') + 1);
+        if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos ||
+            entry.attributes.find_first_not_of("ADHNRS") != std::string::npos ||
+            entry.name == "." || entry.name == "..")
+            continue;
+        entry.size = std::stoull(size);
+        entry.modified = ::timegm(&fields);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+} // namespace quarrow::test

@@ -1,0 +1,298 @@
+// quarrow-cli against the private Samba server: whole outputs of ls on shares and folders,
+// compared with what smbclient sees, logins, refusals, and servers that do not answer.
+
+#include "SambaServer.h"
+#include "resources/Formatting.h"
+#include "resources/ResourceNode.h"
+#include "support/TempTree.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace quarrow {
+namespace {
+
+using test::Outcome;
+using test::RunProgram;
+using test::SambaServer;
+
+// A TCP listener on a free port of 127.0.0.1 that accepts every connection and never says a
+// word, as a server that hangs.
+class SilentListener {
+public:
+    SilentListener() {
+        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(socket_, 16) != 0 ||
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        port_ = ntohs(address.sin_port);
+        // Ends when stop_ is set: every poll waits 100 ms at most.
+        acceptor_ = std::thread([this] {
+            while (!stop_) {
+                pollfd ready{socket_, POLLIN, 0};
+                if (::poll(&ready, 1, 100) == 1) {
+                    const int connection = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (connection >= 0)
+                        connections_.push_back(connection); // only this thread touches it
+                }
+            }
+            for (const int connection : connections_)
+                ::close(connection);
+        });
+    }
+    ~SilentListener() {
+        stop_ = true;
+        acceptor_.join();
+        ::close(socket_);
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    [[nodiscard]] std::string PortText() const { return std::to_string(port_); }
+
+private:
+    int socket_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_ = false;
+    std::vector<int> connections_;
+    std::thread acceptor_;
+};
+
+// A port of 127.0.0.1 where nothing listens (free a moment ago).
+std::string UnusedPort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), length);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return std::to_string(ntohs(address.sin_port));
+}
+
+std::string UtcText(time_t time) {
+    char text[32];
+    std::tm fields{};
+    ::gmtime_r(&time, &fields);
+    std::strftime(text, sizeof text, "%m/%d/%y %H:%M:%S", &fields);
+    return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+class SmbCli : public testing::Test {
+protected:
+    Outcome Ls(const std::vector<std::string>& options, const std::string& address,
+               const std::vector<std::string>& env = {}) {
+        std::vector<std::string> args = {"ls", "--port", server_.PortText()};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(address);
+        return RunProgram(QUARROW_CLI, args, server_.ClientHome(), env);
+    }
+    Outcome Smbclient(const std::vector<std::string>& options) {
+        std::vector<std::string> args = {"-s", server_.ClientConf(), "-p", server_.PortText()};
+        args.insert(args.end(), options.begin(), options.end());
+        return RunProgram("smbclient", args, server_.ClientHome());
+    }
+    // The rows ls shows for a folder of a share, from what smbclient lists there.
+    std::vector<std::string> RowsBySmbclient(const std::string& share, const std::string& folder,
+                                             const std::vector<std::string>& login) {
+        std::vector<std::string> options = login;
+        options.insert(options.end(), {"//127.0.0.1/" + share, "-c", "cd \"" + folder + "\"; ls"});
+        const Outcome listed = Smbclient(options);
+        EXPECT_EQ(listed.status, 0) << listed.out << listed.err;
+        std::vector<std::string> rows;
+        for (const test::SmbclientEntry& entry : test::ParseFolderList(listed.out)) {
+            const bool isFolder = entry.attributes.find('D') != std::string::npos;
+            rows.push_back(entry.name + "\t" + (isFolder ? "" : FormatSize(entry.size)) + "\t" +
+                           (isFolder ? "" : ExtensionOf(entry.name)) + "\t" +
+                           UtcText(entry.modified));
+        }
+        return rows;
+    }
+
+    SambaServer server_;
+    const std::string refusedPrivate_ =
+        "quarrow-cli: cannot list //127.0.0.1/private/: Permission denied\n";
+};
+
+TEST_F(SmbCli, ListsTheDiskSharesOfAServerAsSmbclientDoes) {
+    const Outcome listed = Smbclient({"-N", "-L", "//127.0.0.1"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    std::vector<std::string> types;
+    std::vector<std::string> expected;
+    for (const test::SmbclientShare& share : test::ParseShareList(listed.out)) {
+        types.push_back(share.name + " " + share.type);
+        if (share.type == "Disk" && !share.name.ends_with('$'))
+            expected.push_back(share.name + "\t" + share.comment);
+    }
+    // The server offers more than disk shares; ls leaves the printer, IPC$ and hidden$ out.
+    EXPECT_EQ(Sorted(types), (std::vector<std::string>{"IPC$ IPC", "hidden$ Disk",
+                                                       "printq Printer", "private Disk",
+                                                       "public Disk"}));
+    ASSERT_EQ(Sorted(expected), (std::vector<std::string>{
+                                    "private\tQuarrow private test share",
+                                    "public\tQuarrow public test share"}));
+
+    for (const std::vector<std::string>& login :
+         {std::vector<std::string>{}, {"-A", server_.CredentialsFile()}}) {
+        SCOPED_TRACE(login.empty() ? "guest" : "with the credentials file");
+        for (const char* address : {"//127.0.0.1/", "//127.0.0.1", "smb://127.0.0.1"}) {
+            SCOPED_TRACE(address);
+            const Outcome outcome = Ls(login, address);
+            EXPECT_FALSE(outcome.hung);
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_EQ(outcome.out, "private\tQuarrow private test share\n"
+                                   "public\tQuarrow public test share\n");
+            EXPECT_EQ(outcome.err, "");
+        }
+    }
+}
+
+TEST_F(SmbCli, ListsTheRootOfAShareWithSizesAboveFourGibibytes) {
+    const Outcome outcome = Ls({}, "//127.0.0.1/public/");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "docs\t\t\t05/06/23 07:08:09\n"
+                           "Dossier été\t\t\t05/06/23 07:08:09\n"
+                           "empty\t\t\t05/06/23 07:08:09\n"
+                           ".hidden.txt\t7 o\tTXT\t01/02/20 03:04:05\n"
+                           "big-sparse.bin\t5.00 Go\tBIN\t06/15/21 12:00:00\n"
+                           "readme.txt\t21 o\tTXT\t01/02/20 03:04:05\n");
+}
+
+// Every folder of the share, names with spaces and non-ASCII letters among them: the same
+// entries, sizes and times as smbclient lists.
+TEST_F(SmbCli, ListsEveryFolderOfAShareAsSmbclientDoes) {
+    const std::pair<std::string, std::vector<std::string>> folders[] = {
+        {"", {"big-sparse.bin\t5.00 Go\tBIN\t06/15/21 12:00:00"}},
+        {"docs", {"notes.md\t0 o\tMD\t02/22/22 22:22:22"}},
+        {"empty", {}},
+        {"Dossier été",
+         {"level 2\t\t\t05/06/23 07:08:09", "naïve file.txt\t1000 o\tTXT\t07/14/19 10:30:00"}},
+        {"Dossier été/level 2", {"level 3\t\t\t05/06/23 07:08:09"}},
+        {"Dossier été/level 2/level 3", {"deep.txt\t4 Ko\tTXT\t12/31/18 23:59:59"}},
+    };
+    for (const auto& [folder, known] : folders) {
+        SCOPED_TRACE(folder);
+        const std::vector<std::string> expected = Sorted(RowsBySmbclient("public", folder, {"-N"}));
+        for (const std::string& row : known)
+            EXPECT_NE(std::find(expected.begin(), expected.end(), row), expected.end()) << row;
+        const std::string address = "//127.0.0.1/public/" + folder;
+        const Outcome outcome = Ls({}, address);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(Sorted(Lines(outcome.out)), expected);
+    }
+}
+
+// The private share opens to its user only; the password never shows in what the program
+// writes, whether the login works or not.
+TEST_F(SmbCli, OpensAPrivateShareToItsUserOnly) {
+    const std::string user = server_.Login("username");
+    const std::string password = server_.Login("password");
+    const std::string domain = server_.Login("domain");
+    ASSERT_FALSE(user.empty());
+    ASSERT_FALSE(password.empty());
+    test::TempTree files;
+    files.File("wrong", "username = " + user + "\npassword = not-" + password + "\n");
+    files.File("spaced", "username = " + user + "\n  password =  " + password + "  \n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::vector<std::string> env;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"a guest", {}, {}, false},
+        {"the credentials file", {"-A", server_.CredentialsFile()}, {}, true},
+        {"a file with spaces around the values", {"-A", files.Path("spaced")}, {}, true},
+        {"--user and the password variable", {"--user", user}, {"QUARROW_PASSWORD=" + password},
+         true},
+        {"--user with a domain", {"--user", user + "%" + domain}, {"QUARROW_PASSWORD=" + password},
+         true},
+        {"a wrong password in the file", {"-A", files.Path("wrong")}, {}, false},
+        {"a wrong password variable", {"--user", user}, {"QUARROW_PASSWORD=not-" + password},
+         false},
+        {"--user without a password", {"--user", user}, {}, false},
+        {"an unknown user", {"--user", "nosuchuser"}, {"QUARROW_PASSWORD=" + password}, false},
+    };
+    const std::vector<std::string> top =
+        Sorted(RowsBySmbclient("private", "", {"-A", server_.CredentialsFile()}));
+    const std::vector<std::string> reports =
+        Sorted(RowsBySmbclient("private", "reports", {"-A", server_.CredentialsFile()}));
+    ASSERT_EQ(top.size(), 2u);
+    ASSERT_EQ(reports.size(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = Ls(c.options, "//127.0.0.1/private/", c.env);
+        EXPECT_FALSE(outcome.hung);
+        if (c.listed) {
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_EQ(Sorted(Lines(outcome.out)), top);
+            EXPECT_EQ(outcome.err, "");
+            const Outcome inside = Ls(c.options, "//127.0.0.1/private/reports", c.env);
+            EXPECT_EQ(inside.status, 0);
+            EXPECT_EQ(Lines(inside.out), reports);
+        } else {
+            EXPECT_EQ(outcome.status, 2);
+            EXPECT_EQ(outcome.out, "");
+            EXPECT_EQ(outcome.err, refusedPrivate_);
+        }
+        EXPECT_EQ(outcome.out.find(password), std::string::npos);
+        EXPECT_EQ(outcome.err.find(password), std::string::npos);
+    }
+}
+
+// A server that takes the connection and never answers is given up after the timeout; a port
+// where nothing listens is given up at once. Either way: one line that names the address.
+TEST_F(SmbCli, GivesUpOnServersThatDoNotAnswer) {
+    SilentListener silent;
+    const std::string refusedPort = UnusedPort();
+    struct Case {
+        std::string port;
+        std::string address;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {silent.PortText(), "//127.0.0.1/public/", "Connection timed out"},
+        {silent.PortText(), "//127.0.0.1/", "Connection timed out"},
+        {refusedPort, "//127.0.0.1/public/", "Connection refused"},
+        {refusedPort, "//127.0.0.1/", "Connection refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address + " on port " + c.port);
+        const Outcome outcome =
+            RunProgram(QUARROW_CLI, {"ls", "--port", c.port, "--timeout", "2", c.address},
+                       server_.ClientHome(), {}, std::chrono::seconds(60));
+        EXPECT_FALSE(outcome.hung);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "quarrow-cli: cannot list " + c.address + ": " + c.reason + "\n");
+    }
+}
+
+} // namespace
+} // namespace quarrow

@@ -1,0 +1,136 @@
+// SmbNetwork in this process against the private Samba server: the share types the
+// enumerators filter on, the reasons a folder cannot be read, and several threads walking a
+// share through one document at once.
+
+#include "SambaServer.h"
+#include "engine/Collector.h"
+#include "platform/LocalSystem.h"
+#include "platform/SmbNetwork.h"
+#include "resources/Formatting.h"
+
+#include <cerrno>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+#include <thread>
+
+namespace quarrow {
+namespace {
+
+using test::Collector;
+using test::SambaServer;
+
+class SmbNetworkTest : public testing::Test {
+protected:
+    SmbNetworkTest() { ::setenv("HOME", server_.ClientHome().c_str(), 1); }
+
+    SmbSettings Settings() const {
+        SmbSettings settings;
+        settings.port = server_.Port();
+        settings.timeoutMilliseconds = 20000;
+        settings.configFile = server_.ClientConf();
+        return settings;
+    }
+
+    SambaServer server_;
+    LocalSystem local_{LocalSystem::Sources{"/nonexistent", false, "", ""}};
+};
+
+TEST_F(SmbNetworkTest, TellsDiskSharesFromPrintersIpcAndHiddenShares) {
+    SmbNetwork network(Settings(), nullptr);
+    uint32_t resume = 0;
+    std::vector<ShareInfo> shares;
+    ASSERT_EQ(network.ShareEnum("//127.0.0.1/", resume, shares), NetSuccess);
+    std::map<std::string, std::pair<uint32_t, std::string>> byName;
+    for (const ShareInfo& share : shares)
+        byName[share.name] = {share.type, share.remark};
+    EXPECT_EQ(byName, (std::map<std::string, std::pair<uint32_t, std::string>>{
+                          {"IPC$", {ShareIpc | ShareSpecial, "IPC Service (Quarrow test server)"}},
+                          {"hidden$", {ShareDiskTree | ShareSpecial, "Quarrow hidden test share"}},
+                          {"printq", {SharePrintQueue, "Quarrow test printer"}},
+                          {"private", {ShareDiskTree, "Quarrow private test share"}},
+                          {"public", {ShareDiskTree, "Quarrow public test share"}},
+                      }));
+}
+
+TEST_F(SmbNetworkTest, SaysWhyAFolderCannotBeRead) {
+    SmbNetwork guest(Settings(), nullptr);
+    const std::pair<std::string, int> cases[] = {
+        {"//127.0.0.1/public/no such folder/", ENOENT},
+        {"//127.0.0.1/public/readme.txt/", ENOTDIR},
+        {"//127.0.0.1/no-such-share/", ENOENT},
+        {"//127.0.0.1/private/", EACCES},
+    };
+    for (const auto& [path, expected] : cases) {
+        SCOPED_TRACE(path);
+        std::vector<DirectoryEntry> entries;
+        int error = 0;
+        EXPECT_FALSE(guest.ReadFolder(path, entries, error));
+        EXPECT_EQ(error, expected) << std::strerror(error);
+        EXPECT_TRUE(entries.empty());
+    }
+}
+
+// The walk that a search makes: every folder of the share, through the document, with each
+// entry's size, attributes and time.
+using Listing = std::map<std::string, std::string>; // path -> details
+
+void Walk(CQuarrowDoc& document, ResourceNode& folder, Listing& listing) {
+    Collector children;
+    document.EnumDirectory(ListFiles | ListDirectories, &folder, Collector::Visit, &children);
+    for (const auto& child : children.nodes) {
+        listing[child->path] = std::to_string(child->size) + " " +
+                               FormatNodeTime(child->modified) + " " +
+                               std::to_string(child->attributes);
+        if (child->kind == NodeKind::Directory)
+            Walk(document, *child, listing);
+    }
+}
+
+Listing WalkShares(CQuarrowDoc& document) {
+    ResourceNode server;
+    server.kind = NodeKind::Server;
+    server.name = "127.0.0.1";
+    server.path = "//127.0.0.1/";
+    Collector shares;
+    document.EnumServerShares(&server, Collector::Visit, &shares);
+    Listing listing;
+    for (const auto& share : shares.nodes) {
+        listing[share->path] = share->comment;
+        if (share->name == "public")
+            Walk(document, *share, listing);
+    }
+    return listing;
+}
+
+// libsmbclient is not safe across threads: SmbNetwork serialises every call into it, so that
+// threads sharing a document and a network list what one thread lists.
+TEST_F(SmbNetworkTest, SeveralThreadsWalkAShareAsOneDoes) {
+    SmbNetwork network(Settings(), nullptr);
+    CQuarrowDoc document(local_, &network);
+    const Listing expected = WalkShares(document);
+    ASSERT_EQ(expected.at("//127.0.0.1/public/"), "Quarrow public test share");
+    ASSERT_TRUE(expected.at("//127.0.0.1/public/Dossier été/level 2/level 3/deep.txt")
+              .starts_with("4096 12/31/18 23:59:59 "));
+    ASSERT_TRUE(expected.at("//127.0.0.1/public/big-sparse.bin")
+                    .starts_with("5368709120 06/15/21 12:00:00 "));
+    ASSERT_EQ(expected.size(), 13u);
+
+    constexpr int Threads = 4;
+    constexpr int Rounds = 3;
+    std::vector<std::vector<Listing>> seen(Threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int round = 0; round < Rounds; ++round)
+                seen[t].push_back(WalkShares(document));
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    for (int t = 0; t < Threads; ++t)
+        for (int round = 0; round < Rounds; ++round)
+            EXPECT_EQ(seen[t][round], expected) << "thread " << t << ", round " << round;
+}
+
+} // namespace
+} // namespace quarrow
