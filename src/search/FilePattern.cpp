@@ -115,16 +115,27 @@ std::optional<std::string> UnsafeExpressionReason(std::string_view expression) {
                    " items";
         return std::nullopt;
     };
-    bool inBracket = false;
     for (size_t i = 0; i < expression.size(); ++i) {
         const char c = expression[i];
-        if (inBracket) {
-            // A bracket expression ends at the first ']' that is not its first member.
-            if (c == ']' && i > 0 && expression[i - 1] != '[' &&
-                !(expression[i - 1] == '^' && i > 1 && expression[i - 2] == '[')) {
-                inBracket = false;
-                item(1, 1);
+        if (c == '[') {
+            // A bracket expression is one item; it ends at the first ']' that is neither its
+            // first member nor the end of a class such as [:alpha:].
+            size_t j = i + 1;
+            if (j < expression.size() && expression[j] == '^')
+                ++j;
+            if (j < expression.size() && expression[j] == ']')
+                ++j;
+            while (j < expression.size() && expression[j] != ']') {
+                const char kind = j + 1 < expression.size() ? expression[j + 1] : '\0';
+                if (expression[j] == '[' && (kind == ':' || kind == '.' || kind == '=')) {
+                    const size_t close = expression.find(std::string{kind, ']'}, j + 2);
+                    j = close == std::string_view::npos ? expression.size() : close + 2;
+                } else {
+                    ++j;
+                }
             }
+            i = j; // the compiler reports an unterminated bracket itself
+            item(1, 1);
             continue;
         }
         if (c == '\\' && i + 1 < expression.size()) {
@@ -133,8 +144,6 @@ std::optional<std::string> UnsafeExpressionReason(std::string_view expression) {
                        " are not supported in file-name patterns";
             ++i;
             item(1, 1);
-        } else if (c == '[') {
-            inBracket = true;
         } else if (c == '(') {
             if (static_cast<int>(levels.size()) > DeepestNesting)
                 return "the pattern nests groups deeper than " + std::to_string(DeepestNesting) +

@@ -139,9 +139,10 @@ TEST(FilePattern, AcceptsTheLargestSafeExpressions) {
         "[0-9]{4}-[0-9]{2}-[0-9]{2}",
         "(.*){1,255}(.*){1,255}(.*){1,255}(.*){1,255}",
         "(ab|cd)+x*",
-        "[\\1]",   // a backslash and a digit in brackets are two characters
-        "[]\\1]",  // so they are after a leading ]
-        "\\(1\\)", // escaped parentheses
+        "[\\1]",             // a backslash and a digit in brackets are two characters
+        "[]\\1]",            // so they are after a leading ]
+        "[[:digit:]\\1]{2}", // and after a class, which does not end the brackets
+        "\\(1\\)",           // escaped parentheses
         std::string(4000, 'a'),
     };
     for (const std::string& expression : accepted) {
