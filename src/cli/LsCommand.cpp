@@ -63,7 +63,8 @@ ExitCode RunLs(const CliOptions& options, std::FILE* out, std::FILE* err) {
         document.EnumChildren(0, node, AddRow, &rows);
     // The enumerators list an unreadable folder or server as empty; the command line says why.
     const bool listsOnOwn = layout == ListLayout::Folder || node->kind == NodeKind::Server;
-    if (const int error = CQuarrowDoc::ListingError(); listsOnOwn && error != 0) {
+    const int error = listsOnOwn ? CQuarrowDoc::ListingError() : 0;
+    if (error != 0 && rows.empty()) {
         PrintError(err, "cannot list " + address + ": " + std::strerror(error));
         return ExitBadInput;
     }
@@ -75,6 +76,9 @@ ExitCode RunLs(const CliOptions& options, std::FILE* out, std::FILE* err) {
     });
     for (const auto& row : rows)
         PrintRow(*row, layout, out);
+    // A listing cut off part-way keeps what arrived.
+    if (error != 0)
+        PrintError(err, "the listing of " + address + " was cut off: " + std::strerror(error));
     return ExitOk;
 }
 

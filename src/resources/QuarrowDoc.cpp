@@ -280,6 +280,7 @@ bool CQuarrowDoc::EnumServerShares(ResourceNode* server, NodeVisitor visitor, vo
     uint32_t resumeHandle = 0;
     std::vector<ShareInfo> shares;
     for (;;) {
+        const uint32_t asked = resumeHandle;
         const uint32_t result = network_.ShareEnum(server->path, resumeHandle, shares);
         lastListingError = ErrnoOf(result);
         if (result != NetSuccess && result != NetMoreData)
@@ -292,7 +293,8 @@ bool CQuarrowDoc::EnumServerShares(ResourceNode* server, NodeVisitor visitor, vo
             if (!visitor(node, server, userValue))
                 return false;
         }
-        if (result != NetMoreData)
+        // Ends at the last answer, or at one that promises more without moving on.
+        if (result != NetMoreData || (shares.empty() && resumeHandle == asked))
             break;
     }
     return true;

@@ -273,12 +273,23 @@ TEST_F(NetEnumerators, AFailedReadOrCloseIsReportedAndKeepsWhatArrived) {
     };
     const std::vector<std::string> all = {"A", "B", "C", "D", "E", "Added"};
     const Case cases[] = {
-        {"cut off after two batches", 2, NetExtendedError, NetSuccess,
-         "Error: WNetEnumResource (code 1208)\n", {"A", "B", "C", "D", "Added"}},
-        {"failing at once", 0, NetNoNetwork, NetSuccess, "Error: WNetEnumResource (code 1222)\n",
+        {"cut off after two batches",
+         2,
+         NetExtendedError,
+         NetSuccess,
+         "Error: WNetEnumResource (code 1208)\n",
+         {"A", "B", "C", "D", "Added"}},
+        {"failing at once",
+         0,
+         NetNoNetwork,
+         NetSuccess,
+         "Error: WNetEnumResource (code 1222)\n",
          {"Added"}},
         {"a failed close", SIZE_MAX, NetExtendedError, 6, "Error: WNetCloseEnum (code 6)\n", all},
-        {"both", 1, NetTimeout, 6,
+        {"both",
+         1,
+         NetTimeout,
+         6,
          "Error: WNetEnumResource (code 1460)\nError: WNetCloseEnum (code 6)\n",
          {"A", "B", "Added"}},
         {"the end told early", 1, NetNoMoreItems, NetSuccess, "", {"A", "B", "Added"}},
@@ -343,6 +354,17 @@ TEST_F(NetEnumerators, ServerSharesComeFromEveryAnswerAfterTheAddedOnes) {
         EXPECT_EQ(node.shareAccess, 0u);
         EXPECT_EQ(node.parent, &server);
     }
+}
+
+TEST_F(NetEnumerators, AServerThatPromisesMoreWithoutMovingOnEndsTheListing) {
+    MemoryNetwork::Shares& host = net_.ServerShares("//HOST/");
+    host.shares = {{"DATA", ShareDiskTree, ""}};
+    host.answerSize = 0; // every answer: "more data", and nothing in it
+    ResourceNode server = Node(NodeKind::Server, "HOST", "//HOST/");
+    Collector seen;
+    EXPECT_TRUE(ListShares(server, seen));
+    EXPECT_TRUE(seen.nodes.empty());
+    EXPECT_EQ(net_.ShareEnumCalls(), 1u);
 }
 
 TEST_F(NetEnumerators, AServerThatCannotBeAskedYieldsItsAddedSharesOnly) {
@@ -429,8 +451,7 @@ protected:
         net_.Container("WORKGROUP").batchSize = 1;
         net_.Container("OFFICE").entries = {Server("O1")};
         for (const char* server : {"//W1/", "//W2/", "//O1/"})
-            net_.ServerShares(server) = {{{"D1", ShareDiskTree, ""}, {"D2", ShareDiskTree, ""}},
-                                         1};
+            net_.ServerShares(server) = {{{"D1", ShareDiskTree, ""}, {"D2", ShareDiskTree, ""}}, 1};
         document_.AddName("All Network", "TYPED");
         document_.AddName("TYPED", "T1");
     }
@@ -464,9 +485,8 @@ protected:
     }
 
     const std::vector<std::string> expected_ = {
-        "Windows Network", "Workgroup", "//W1/",   "//W1/D1/", "//W1/D2/",   "//W2/",
-        "//W2/D1/",        "//W2/D2/",  "Office",  "//O1/",    "//O1/D1/",   "//O1/D2/",
-        "//TYPED/",        "//TYPED/T1/"};
+        "Windows Network", "Workgroup", "//W1/", "//W1/D1/", "//W1/D2/", "//W2/",    "//W2/D1/",
+        "//W2/D2/",        "Office",    "//O1/", "//O1/D1/", "//O1/D2/", "//TYPED/", "//TYPED/T1/"};
 };
 
 TEST_F(ReentrantNetwork, AVisitorListsTheSameDocumentOnItsOwnThread) {
