@@ -9,12 +9,18 @@ add_library(quarrow_gui STATIC
     controls/CAddressBar.cpp
     controls/CAddressCombo.cpp
     controls/CMultiTree.cpp
+    controls/CTreeListCtrl.cpp
     frame/CMainFrame.cpp
+    frame/COutputBar.cpp
     frame/CommandState.cpp
     frame/MainFrameBrowse.cpp
     frame/MainFrameCommands.cpp
+    frame/MainFrameSearch.cpp
     frame/MainFrameSettings.cpp
     ui/BackgroundCall.cpp
+    ui/CFindFilesDlg.cpp
+    ui/CNodeDlg.cpp
+    ui/COptionsDlg.cpp
     ui/KindIcons.cpp
     ui/LoginDialog.cpp
     ui/ProfileSettings.cpp
@@ -23,6 +29,7 @@ add_library(quarrow_gui STATIC
     views/CQuarrowView.cpp
     views/ResourceListModel.cpp
     views/ResourceTreeModel.cpp
+    views/ResultTreeModel.cpp
 )
 set_target_properties(quarrow_gui PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(quarrow_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

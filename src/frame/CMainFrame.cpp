@@ -1,6 +1,7 @@
 #include "frame/CMainFrame.h"
 
 #include "controls/CAddressBar.h"
+#include "frame/COutputBar.h"
 #include "ui/KindIcons.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
@@ -43,9 +44,12 @@ CMainFrame::CMainFrame(QWidget* parent)
     setCentralWidget(splitter_);
     CreateMenus();
     ConnectViews();
+    CreateOutputBar();
+    ConnectSearchCommands();
 
     resize(900, 600);
-    splitter_->setSizes({std::max(0, columnSplitterWidth), std::max(100, width() - columnSplitterWidth)});
+    splitter_->setSizes(
+        {std::max(0, columnSplitterWidth), std::max(100, width() - columnSplitterWidth)});
     const QStringList rect = windowPos.split(' ');
     if (rect.size() == 4) {
         int values[4];
@@ -54,10 +58,11 @@ CMainFrame::CMainFrame(QWidget* parent)
             values[i] = rect[i].toInt(&ok);
         if (ok) {
             setGeometry(values[0], values[1], values[2] - values[0], values[3] - values[1]);
-            splitter_->setSizes({std::max(0, columnSplitterWidth),
-                                 std::max(100, width() - columnSplitterWidth)});
+            splitter_->setSizes(
+                {std::max(0, columnSplitterWidth), std::max(100, width() - columnSplitterWidth)});
         }
     }
+    PlaceOutputBar();
     UpdateTitle(QString());
 
     // The commands are brought up to date when idle, as menus and tool bars expect.
@@ -76,8 +81,14 @@ CMainFrame::CMainFrame(QWidget* parent)
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    // No run may outlive the window that shows it.
+    engine_->OnStopFinding();
+    engine_->WaitUntilIdle();
     engine_->Results().ClearResults();
     WriteSettings();
+    // The panel's model reads the engine's tree: it goes first.
+    delete outputBar_;
+    outputBar_ = nullptr;
     // The views go before the session and the documents they list through.
     delete splitter_;
     splitter_ = nullptr;
@@ -103,7 +114,7 @@ FrameFlags CMainFrame::Flags() const {
     flags.rightViewMode = rightView_ != nullptr ? rightView_->ControlMode() : 0;
     flags.toolBarShown = toolBar_ != nullptr && !toolBar_->isHidden();
     flags.statusBarShown = !statusBar()->isHidden();
-    flags.outputShown = outputVisibility != 0; // the panel itself comes later
+    flags.outputShown = outputBar_ != nullptr && !outputBar_->isHidden();
     flags.leftViewActive = leftViewActive_;
     return flags;
 }

@@ -7,7 +7,7 @@
 #include "search/SearchEngine.h"
 
 #include <QMainWindow>
-
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -19,6 +19,7 @@ class QToolBar;
 namespace quarrow {
 
 class CAddressBar;
+class COutputBar;
 class CLeftView;
 class CQuarrowView;
 
@@ -28,10 +29,8 @@ class CQuarrowView;
 // right list, address lookups and searches list through it), the desktop session and the
 // SearchEngine. It reads the "UI" settings when created and writes them when destroyed.
 // User-interface thread only.
-//
-// Not here yet: the output panel, and the actions of the search commands (Find From, Pause,
-// Stop, Manage Thread, Disk Usage, Expand All, Collapse All, Options, Save, Output Panel and
-// Esc), which exist with their enabling rules but are not connected.
+// The output panel (COutputBar) shows the engine's results; the engine's notifications only
+// set flags that a timer on this thread turns into status text and command states.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -69,6 +68,22 @@ public:
 
     void SetMessageText(const QString& text);
 
+    // Searching. StartFind and SaveResultsTo are the commands' work without their dialogs;
+    // both show a message box when they fail and return false.
+    [[nodiscard]] COutputBar* OutputBar() const { return outputBar_; }
+    void OnFindFrom();
+    bool StartFind(const SearchRequest& request);
+    void OnDiskUsage();
+    void OnSave();
+    bool SaveResultsTo(const QString& fileName);
+    void OnOptions();
+    void OnManageThread();
+    // Shows a result in both views: a file in the left tree's folder and the right list's row,
+    // a container through GoToAddress.
+    void LocateResult(ResultItemId item);
+    // Takes what the engine published: status text, results, the end of a run.
+    void PollSearch();
+
     // The seven "UI" settings as read at creation.
     int columnSplitterWidth = 200;
     QString windowPos;
@@ -92,6 +107,9 @@ private:
     void ConnectViews();
     void OnAddressEntered();
     void UpdateTitle(const QString& documentTitle);
+    void CreateOutputBar();
+    void PlaceOutputBar();
+    void ConnectSearchCommands();
 
     std::unique_ptr<DesktopSession> session_;
     std::unique_ptr<CQuarrowDoc> document_;
@@ -109,6 +127,13 @@ private:
     QLabel* capsIndicator_ = nullptr;
     QLabel* numIndicator_ = nullptr;
     QLabel* scrollIndicator_ = nullptr;
+    COutputBar* outputBar_ = nullptr; // owned (Qt child), deleted before the engine
+    // Set by the engine's notifications on any thread, cleared by PollSearch.
+    struct SearchSignals {
+        std::atomic<bool> statusChanged{false};
+        std::atomic<bool> finished{false};
+    };
+    std::shared_ptr<SearchSignals> searchSignals_ = std::make_shared<SearchSignals>();
     bool leftViewActive_ = true;
     // The deepest level the current address lookup has shown (a copy, without parent).
     std::unique_ptr<ResourceNode> lastAddressLevel_;

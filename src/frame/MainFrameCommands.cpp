@@ -32,8 +32,7 @@ constexpr CommandText Commands[] = {
     {command::Exit, "E&xit", "", "", ""},
     {command::Expand, "&Expand", "", "", ""},
     {command::LaunchExplorer, "&Launch Explorer", "", "", ""},
-    {command::FindFrom, "&Find From...", "Ctrl+F", "Find from a tree node\nFind From",
-     "edit-find"},
+    {command::FindFrom, "&Find From...", "Ctrl+F", "Find from a tree node\nFind From", "edit-find"},
     {command::PauseFinding, "&Pause Finding", "", "Pause finding\nPause Finding",
      "media-playback-pause"},
     {command::StopFinding, "&Stop Finding", "", "Stop finding\nStop Finding", "process-stop"},
@@ -60,9 +59,9 @@ constexpr CommandText Commands[] = {
 
 // The left tree's context menu: its own texts for the same commands.
 constexpr std::pair<int, const char*> TreeMenu[] = {
-    {command::Expand, "&Expand"},         {command::LaunchExplorer, "Launch &Explorer"},
-    {command::FindFrom, "Find From"},     {command::StopFinding, "Stop Finding"},
-    {command::RefreshTree, "Refresh"},    {command::DiskUsage, "Disk Usage"},
+    {command::Expand, "&Expand"},      {command::LaunchExplorer, "Launch &Explorer"},
+    {command::FindFrom, "Find From"},  {command::StopFinding, "Stop Finding"},
+    {command::RefreshTree, "Refresh"}, {command::DiskUsage, "Disk Usage"},
 };
 
 } // namespace
@@ -91,8 +90,8 @@ void CMainFrame::CreateActions() {
         addAction(action); // accelerators work without a menu item
         actions_[entry.id] = action;
     }
-    for (int id : {command::PauseFinding, command::ToolBar, command::StatusBar,
-                   command::OutputPanel})
+    for (int id :
+         {command::PauseFinding, command::ToolBar, command::StatusBar, command::OutputPanel})
         actions_[id]->setCheckable(true);
     auto* modes = new QActionGroup(this);
     for (int id : {command::SmallIcons, command::LargeIcons, command::ListMode, command::Details}) {
@@ -111,7 +110,6 @@ void CMainFrame::CreateActions() {
     const auto on = [this](int id, auto handler) {
         connect(actions_[id], &QAction::triggered, this, handler);
     };
-    on(command::New, [this] { engine_->Results().ClearResults(); });
     on(command::Exit, [this] { close(); });
     on(command::Expand, [this] { leftView_->OnExpand(); });
     on(command::LaunchExplorer, [this] { OnLaunchExplorer(); });
@@ -123,10 +121,7 @@ void CMainFrame::CreateActions() {
     for (int id : {command::SmallIcons, command::LargeIcons, command::ListMode, command::Details,
                    command::LineUp, command::ViewNothing})
         on(id, [this, id] { OnViewMode(id); });
-    // To be connected with the search commands and the output panel, which come next:
-    // Save, Find From, Pause Finding, Stop Finding, Manage Thread, Disk Usage, Expand All,
-    // Collapse All, Options, Output Panel and Esc. Until then they do nothing; their enabling
-    // rules already apply (StateOf).
+    // The search commands and the output panel's are connected by ConnectSearchCommands.
 }
 
 void CMainFrame::CreateMenus() {
@@ -159,12 +154,10 @@ void CMainFrame::CreateMenus() {
     for (QMenu* menu : {file, edit, view, help})
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
 
-    leftView_->SetContextMenuActions({contextActions_[command::Expand],
-                                      contextActions_[command::LaunchExplorer], nullptr,
-                                      contextActions_[command::FindFrom],
-                                      contextActions_[command::StopFinding], nullptr,
-                                      contextActions_[command::RefreshTree],
-                                      contextActions_[command::DiskUsage]});
+    leftView_->SetContextMenuActions(
+        {contextActions_[command::Expand], contextActions_[command::LaunchExplorer], nullptr,
+         contextActions_[command::FindFrom], contextActions_[command::StopFinding], nullptr,
+         contextActions_[command::RefreshTree], contextActions_[command::DiskUsage]});
     connect(leftView_->ContextMenu(), &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
 }
 
@@ -211,12 +204,23 @@ void CMainFrame::OnViewMode(int commandId) {
         return;
     int mode = -1;
     switch (commandId) {
-    case command::SmallIcons: mode = CQuarrowView::SmallIcons; break;
-    case command::LargeIcons: mode = CQuarrowView::LargeIcons; break;
-    case command::ListMode: mode = CQuarrowView::List; break;
-    case command::Details: mode = CQuarrowView::Details; break;
-    case command::LineUp: rightView_->ArrangeIcons(); return;
-    default: return; // 59413 does nothing
+    case command::SmallIcons:
+        mode = CQuarrowView::SmallIcons;
+        break;
+    case command::LargeIcons:
+        mode = CQuarrowView::LargeIcons;
+        break;
+    case command::ListMode:
+        mode = CQuarrowView::List;
+        break;
+    case command::Details:
+        mode = CQuarrowView::Details;
+        break;
+    case command::LineUp:
+        rightView_->ArrangeIcons();
+        return;
+    default:
+        return; // 59413 does nothing
     }
     const int old = rightView_->ControlMode();
     rightView_->SetControlMode(mode);

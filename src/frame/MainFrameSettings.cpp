@@ -1,5 +1,6 @@
 // The main window's seven "UI" settings: read at creation, written at destruction.
 #include "frame/CMainFrame.h"
+#include "frame/COutputBar.h"
 #include "ui/ProfileSettings.h"
 
 #include <QSplitter>
@@ -30,8 +31,21 @@ void CMainFrame::WriteSettings() {
                     .arg(rect.top())
                     .arg(rect.left() + rect.width())
                     .arg(rect.top() + rect.height());
-    // The output panel does not exist yet: its mode, position and visibility go back as they
-    // were read.
+    // A floating panel keeps its rectangle; a docked one keeps the rectangle of an earlier run.
+    if (outputBar_ != nullptr) {
+        if (outputBar_->isFloating()) {
+            const QRect panel = outputBar_->frameGeometry();
+            outputFloatingPos = QString("%1 %2 %3 %4")
+                                    .arg(panel.left())
+                                    .arg(panel.top())
+                                    .arg(panel.left() + panel.width())
+                                    .arg(panel.top() + panel.height());
+            outputMode = 2;
+        } else {
+            outputMode = 1;
+        }
+        outputVisibility = outputBar_->isHidden() ? 0 : 1;
+    }
     const std::unique_ptr<QSettings> settings = OpenProfile();
     settings->beginGroup("UI");
     settings->setValue("ColumnSplitterWidth", columnSplitterWidth);

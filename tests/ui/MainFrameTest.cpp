@@ -198,6 +198,9 @@ private Q_SLOTS:
             settings->setValue("UI/OutputMode", 2);
             settings->setValue("UI/OutputVisibility", 0);
             settings->setValue("UI/SearchThreadNumber", 8);
+            // The floating panel's size is kept with the panel's own sizes.
+            settings->setValue("Output-SCBar-123/sizeFloatCX", 300);
+            settings->setValue("Output-SCBar-123/sizeFloatCY", 200);
         }
         {
             CMainFrame frame;
@@ -208,7 +211,12 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&frame));
         }
         const std::unique_ptr<QSettings> settings = OpenProfile();
-        QCOMPARE(settings->value("UI/OutputFloatingPos").toString(), QString("10 20 310 220"));
+        // The panel's window rectangle: where it was put, its frame around the stored size.
+        const QStringList floating = settings->value("UI/OutputFloatingPos").toString().split(' ');
+        QCOMPARE(floating.size(), 4);
+        QCOMPARE(floating.mid(0, 2), (QStringList{"10", "20"}));
+        QVERIFY(floating[2].toInt() - 10 >= 300 && floating[2].toInt() - 10 < 320);
+        QVERIFY(floating[3].toInt() - 20 >= 200 && floating[3].toInt() - 20 < 240);
         QCOMPARE(settings->value("UI/OutputMode").toInt(), 2);
         QCOMPARE(settings->value("UI/OutputVisibility").toInt(), 0);
         QCOMPARE(settings->value("UI/SearchThreadNumber").toInt(), 8);

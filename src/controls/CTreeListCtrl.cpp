@@ -1,0 +1,89 @@
+#include "controls/CTreeListCtrl.h"
+
+#include "views/ResultTreeModel.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace quarrow {
+
+CTreeListCtrl::CTreeListCtrl(QWidget* parent) : QTreeView(parent) {
+    setObjectName("resultTree");
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setExpandsOnDoubleClick(true);
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Sunken);
+    header()->setSectionsClickable(true);
+    header()->setStretchLastSection(false);
+    header()->setSortIndicatorShown(false);
+    connect(header(), &QHeaderView::sectionClicked, this, &CTreeListCtrl::OnHeaderClicked);
+}
+
+void CTreeListCtrl::SetResultModel(ResultTreeModel* model) {
+    model_ = model;
+    setModel(model);
+    connect(model, &ResultTreeModel::expandRequested, this,
+            [this](const QModelIndex& item) { expand(item); });
+}
+
+void CTreeListCtrl::ExpandAll() {
+    if (model_ == nullptr)
+        return;
+    const int count = model_->rowCount(QModelIndex());
+    for (int row = 0; row < count; ++row)
+        expandRecursively(model_->index(row, 0, QModelIndex()));
+}
+
+void CTreeListCtrl::CollapseAll() {
+    collapseAll();
+}
+
+int CTreeListCtrl::GetColumnCount() const {
+    return model_ != nullptr ? model_->columnCount(QModelIndex()) : 0;
+}
+
+int CTreeListCtrl::GetColumnWidth(int column) const {
+    return column >= 0 && column < GetColumnCount() ? columnWidth(column) : 0;
+}
+
+void CTreeListCtrl::OnHeaderClicked(int column) {
+    if (model_ == nullptr)
+        return;
+    sortAscending_ = column == sortColumn_ ? !sortAscending_ : true;
+    sortColumn_ = column;
+    model_->SortBy(column, sortAscending_);
+}
+
+void CTreeListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeView::mouseDoubleClickEvent(event);
+    const QModelIndex item = indexAt(event->position().toPoint());
+    if (item.isValid())
+        Q_EMIT itemDoubleClicked(item.siblingAtColumn(0));
+}
+
+void CTreeListCtrl::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        const QModelIndex item = indexAt(event->position().toPoint());
+        if (item.isValid())
+            setCurrentIndex(item);
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void CTreeListCtrl::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const QModelIndex item = currentIndex();
+        if (!item.isValid() || !selectionModel()->isSelected(item))
+            return;
+        const QRect label = visualRect(item.siblingAtColumn(0));
+        Q_EMIT contextMenuRequested(viewport()->mapToGlobal(label.center()));
+        return;
+    }
+    Q_EMIT contextMenuRequested(event->globalPos());
+}
+
+} // namespace quarrow

@@ -1,0 +1,113 @@
+#include "frame/COutputBar.h"
+
+#include "controls/CTreeListCtrl.h"
+#include "ui/ProfileSettings.h"
+#include "views/ResultTreeModel.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QTimer>
+
+namespace quarrow {
+namespace {
+
+const char* const SizeSection = "Output-SCBar-123";
+constexpr int ChangeInterval = 100; // milliseconds between two pick-ups of the tree's changes
+
+} // namespace
+
+COutputBar::COutputBar(ResultTree& results, QWidget* parent)
+    : QDockWidget(QStringLiteral("Output"), parent), resultTree_(new CTreeListCtrl(this)),
+      model_(new ResultTreeModel(results, this)), menu_(new QMenu(QStringLiteral("Output"), this)) {
+    setObjectName("outputBar");
+    setAllowedAreas(Qt::BottomDockWidgetArea);
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                QDockWidget::DockWidgetFloatable);
+    ReadSizes();
+
+    resultTree_->SetResultModel(model_);
+    setWidget(resultTree_);
+    const std::unique_ptr<QSettings> settings = OpenProfile();
+    for (int column = 0; column < 3; ++column) {
+        columnWidths_[static_cast<size_t>(column)] =
+            ProfileInt(*settings, QString("UI/ColumnOutput%1").arg(column),
+                       columnWidths_[static_cast<size_t>(column)]);
+        resultTree_->setColumnWidth(column, columnWidths_[static_cast<size_t>(column)]);
+    }
+
+    connect(resultTree_, &CTreeListCtrl::itemDoubleClicked, this,
+            [this](const QModelIndex& item) { Q_EMIT resultActivated(model_->IdOf(item)); });
+    connect(resultTree_, &CTreeListCtrl::contextMenuRequested, this,
+            [this](const QPoint& globalPos) { menu_->popup(globalPos); });
+
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &COutputBar::Refresh);
+    timer->start(ChangeInterval);
+}
+
+COutputBar::~COutputBar() {
+    for (int column = 0; column < 3; ++column)
+        columnWidths_[static_cast<size_t>(column)] = resultTree_->GetColumnWidth(column);
+    WriteSizes();
+    const std::unique_ptr<QSettings> settings = OpenProfile();
+    for (int column = 0; column < 3; ++column)
+        settings->setValue(QString("UI/ColumnOutput%1").arg(column),
+                           columnWidths_[static_cast<size_t>(column)]);
+}
+
+void COutputBar::SetContextMenuActions(QAction* expandAll, QAction* collapseAll) {
+    auto* expand = menu_->addAction(QStringLiteral("&Expand All"));
+    auto* collapse = menu_->addAction(QStringLiteral("&Collapse All"));
+    connect(expand, &QAction::triggered, expandAll, &QAction::trigger);
+    connect(collapse, &QAction::triggered, collapseAll, &QAction::trigger);
+}
+
+void COutputBar::ExpandAll() {
+    Refresh();
+    resultTree_->ExpandAll();
+}
+
+void COutputBar::CollapseAll() {
+    resultTree_->CollapseAll();
+}
+
+void COutputBar::Refresh() {
+    model_->Refresh();
+}
+
+void COutputBar::ReadSizes() {
+    // Each size defaults to the current one and is never below the minimum.
+    const std::unique_ptr<QSettings> settings = OpenProfile();
+    settings->beginGroup(SizeSection);
+    const QSize minimum(40, 40);
+    const QSize current = size();
+    const auto read = [&](const char* cx, const char* cy) {
+        return QSize(std::max(minimum.width(), ProfileInt(*settings, cx, current.width())),
+                     std::max(minimum.height(), ProfileInt(*settings, cy, current.height())));
+    };
+    horz_ = read("sizeHorzCX", "sizeHorzCY");
+    vert_ = read("sizeVertCX", "sizeVertCY");
+    float_ = read("sizeFloatCX", "sizeFloatCY");
+    settings->endGroup();
+    if (!isFloating())
+        resize(horz_);
+}
+
+void COutputBar::WriteSizes() {
+    if (isFloating())
+        float_ = size();
+    else if (isVisibleTo(parentWidget()) && widget() != nullptr && parentWidget() != nullptr &&
+             parentWidget()->isVisible())
+        horz_ = size();
+    const std::unique_ptr<QSettings> settings = OpenProfile();
+    settings->beginGroup(SizeSection);
+    settings->setValue("sizeHorzCX", horz_.width());
+    settings->setValue("sizeHorzCY", horz_.height());
+    settings->setValue("sizeVertCX", vert_.width());
+    settings->setValue("sizeVertCY", vert_.height());
+    settings->setValue("sizeFloatCX", float_.width());
+    settings->setValue("sizeFloatCY", float_.height());
+    settings->endGroup();
+}
+
+} // namespace quarrow

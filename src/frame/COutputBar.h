@@ -1,0 +1,57 @@
+#pragma once
+
+#include "search/ResultTree.h"
+
+#include <QDockWidget>
+#include <array>
+
+class QMenu;
+
+namespace quarrow {
+
+class CTreeListCtrl;
+class ResultTreeModel;
+
+// The output panel: a dock widget titled "Output" (bottom edge only, floatable, closable)
+// filled by a CTreeListCtrl over the engine's result tree. It reads its column widths
+// ("ColumnOutput0..2" in "UI") and its sizes (section "Output-SCBar-123") when made and
+// writes them when destroyed. Its context menu offers Expand All and Collapse All; a double
+// click on a result asks the frame to show it (resultActivated). A timer picks up the tree's
+// changes in batches. User-interface thread only.
+class COutputBar : public QDockWidget {
+    Q_OBJECT
+public:
+    COutputBar(ResultTree& results, QWidget* parent);
+    ~COutputBar() override;
+
+    [[nodiscard]] CTreeListCtrl* ResultTreeCtrl() const { return resultTree_; }
+    [[nodiscard]] ResultTreeModel* Model() const { return model_; }
+    [[nodiscard]] QMenu* ContextMenu() const { return menu_; }
+    // The docked (bottom) and floating sizes read at creation.
+    [[nodiscard]] QSize DockedSize() const { return horz_; }
+    [[nodiscard]] QSize FloatingSize() const { return float_; }
+
+    void ExpandAll();
+    void CollapseAll();
+    // Picks up the tree's changes now rather than at the next tick.
+    void Refresh();
+    // The context menu's entries: the frame's Expand All and Collapse All commands.
+    void SetContextMenuActions(QAction* expandAll, QAction* collapseAll);
+
+Q_SIGNALS:
+    void resultActivated(ResultItemId item);
+
+private:
+    void ReadSizes();
+    void WriteSizes();
+
+    CTreeListCtrl* resultTree_; // owned (Qt child)
+    ResultTreeModel* model_;    // owned (Qt child)
+    QMenu* menu_;               // owned (Qt child)
+    std::array<int, 3> columnWidths_{500, 100, 100};
+    QSize horz_;
+    QSize vert_;
+    QSize float_;
+};
+
+} // namespace quarrow

@@ -1,0 +1,218 @@
+// The search commands of the main window: Find From, Pause, Stop, Manage Thread, Disk Usage,
+// New, Save, Options, the output panel and its placement, and showing a result in the views.
+#include "controls/CTreeListCtrl.h"
+#include "frame/CMainFrame.h"
+#include "frame/COutputBar.h"
+#include "search/ResultSaving.h"
+#include "ui/CFindFilesDlg.h"
+#include "ui/CNodeDlg.h"
+#include "ui/COptionsDlg.h"
+#include "views/CLeftView.h"
+#include "views/CQuarrowView.h"
+#include "views/ResultTreeModel.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace quarrow {
+namespace {
+
+QString Text(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+constexpr int PollInterval = 100; // milliseconds between two looks at the engine
+
+} // namespace
+
+void CMainFrame::CreateOutputBar() {
+    outputBar_ = new COutputBar(engine_->Results(), this);
+    outputBar_->SetContextMenuActions(actions_[command::ExpandAll], actions_[command::CollapseAll]);
+    connect(outputBar_, &COutputBar::resultActivated, this, &CMainFrame::LocateResult);
+    connect(outputBar_, &QDockWidget::visibilityChanged, this, [this] { UpdateCommands(); });
+    addDockWidget(Qt::BottomDockWidgetArea, outputBar_);
+}
+
+void CMainFrame::PlaceOutputBar() {
+    if (outputMode == 2) {
+        QPoint at(0, 0);
+        const QStringList rect = outputFloatingPos.split(' ');
+        if (rect.size() == 4) {
+            bool okLeft = false;
+            bool okTop = false;
+            const int left = rect[0].toInt(&okLeft);
+            const int top = rect[1].toInt(&okTop);
+            bool okRight = false;
+            bool okBottom = false;
+            rect[2].toInt(&okRight);
+            rect[3].toInt(&okBottom);
+            if (okLeft && okTop && okRight && okBottom)
+                at = QPoint(left, top);
+        }
+        outputBar_->setFloating(true);
+        outputBar_->resize(outputBar_->FloatingSize());
+        outputBar_->move(at);
+    } else {
+        resizeDocks({outputBar_}, {outputBar_->DockedSize().height()}, Qt::Vertical);
+    }
+    outputBar_->setVisible(outputVisibility != 0);
+}
+
+void CMainFrame::ConnectSearchCommands() {
+    // The engine's notifications run on its workers: they only set flags.
+    const std::shared_ptr<SearchSignals> flags = searchSignals_;
+    engine_->onStatusChanged = [flags] { flags->statusChanged = true; };
+    engine_->onSearchFinished = [flags] { flags->finished = true; };
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, &CMainFrame::PollSearch);
+    poll->start(PollInterval);
+
+    const auto on = [this](int id, auto handler) {
+        connect(actions_[id], &QAction::triggered, this, handler);
+    };
+    on(command::New, [this] {
+        engine_->Results().ClearResults();
+        outputBar_->Refresh();
+        UpdateCommands();
+    });
+    on(command::Save, [this] { OnSave(); });
+    on(command::FindFrom, [this] { OnFindFrom(); });
+    on(command::PauseFinding, [this] {
+        engine_->OnPauseFinding();
+        UpdateCommands();
+    });
+    on(command::StopFinding, [this] {
+        engine_->OnStopFinding();
+        UpdateCommands();
+    });
+    on(command::ManageThread, [this] { OnManageThread(); });
+    on(command::DiskUsage, [this] { OnDiskUsage(); });
+    on(command::ExpandAll, [this] { outputBar_->ExpandAll(); });
+    on(command::CollapseAll, [this] { outputBar_->CollapseAll(); });
+    on(command::Options, [this] { OnOptions(); });
+    on(command::OutputPanel, [this] {
+        outputBar_->setVisible(outputBar_->isHidden());
+        UpdateCommands();
+    });
+    on(command::HideOutput, [this] {
+        outputBar_->hide();
+        UpdateCommands();
+    });
+}
+
+void CMainFrame::PollSearch() {
+    const bool finished = searchSignals_->finished.exchange(false);
+    if (searchSignals_->statusChanged.exchange(false) || finished)
+        SetMessageText(Text(engine_->StatusText()));
+    if (finished) {
+        outputBar_->Refresh();
+        UpdateCommands();
+    }
+}
+
+void CMainFrame::OnFindFrom() {
+    CFindFilesDlg dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    SearchRequest request;
+    request.pattern = dialog.findPattern.toStdString();
+    request.regularExpression = dialog.useRegularExpression;
+    request.matchCase = dialog.useMatchCase;
+    request.expandOnFound = dialog.expandWhenFound;
+    StartFind(request);
+}
+
+bool CMainFrame::StartFind(const SearchRequest& request) {
+    // The start nodes: the left tree's selected items in visible order.
+    std::vector<const ResourceNode*> selection;
+    for (QModelIndex item = leftView_->FirstSelectedItem(); item.isValid();
+         item = leftView_->NextSelectedItem(item))
+        if (const ResourceNode* node = leftView_->NodeOf(item))
+            selection.push_back(node);
+    outputBar_->show();
+    engine_->threadCount = threadCount;
+    std::string error;
+    const bool started = engine_->OnFindFrom(request, selection, error);
+    UpdateCommands();
+    if (!started) {
+        QMessageBox::warning(this, QStringLiteral("Quarrow"), Text(error));
+        return false;
+    }
+    PollSearch();
+    return true;
+}
+
+void CMainFrame::OnDiskUsage() {
+    const QModelIndex first = leftView_->FirstSelectedItem();
+    const ResourceNode* node = first.isValid() ? leftView_->NodeOf(first) : nullptr;
+    if (node == nullptr)
+        return;
+    outputBar_->show();
+    // Always on a worker, so the window stays responsive; Stop Finding ends it.
+    engine_->threadCount = std::max(1, threadCount);
+    engine_->OnDiskUsage(*node);
+    UpdateCommands();
+}
+
+void CMainFrame::OnSave() {
+    QFileDialog dialog(this, tr("Save"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({"Text Files (*.txt)", "All Files (*)"});
+    dialog.setDefaultSuffix("txt");
+    // Replacing an existing file is confirmed by the dialog itself.
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    SaveResultsTo(dialog.selectedFiles().front());
+}
+
+bool CMainFrame::SaveResultsTo(const QString& fileName) {
+    std::string error;
+    if (SaveResults(engine_->Results(), fileName.toStdString(), error))
+        return true;
+    QMessageBox::warning(this, QStringLiteral("Quarrow"), Text(error));
+    return false;
+}
+
+void CMainFrame::OnOptions() {
+    COptionsDlg dialog(this);
+    dialog.threadCount = threadCount;
+    dialog.timeout = searchTimeout;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    threadCount = dialog.threadCount;
+    searchTimeout = dialog.timeout;
+}
+
+void CMainFrame::OnManageThread() {
+    CNodeDlg dialog(*engine_, this);
+    dialog.exec();
+}
+
+void CMainFrame::LocateResult(ResultItemId item) {
+    const ResultPathList list = engine_->Results().PathList(item);
+    if (list.Empty())
+        return;
+    if (!item.IsFile()) {
+        GoToAddress(Text(list.Front().path));
+        return;
+    }
+    std::vector<const ResourceNode*> chain; // the file first, the top of the chain last
+    for (const ResourceNode& node : list)
+        chain.push_back(&node);
+    // From just below the top of the chain down to the file's folder.
+    QModelIndex current = leftView_->RootItem();
+    for (size_t i = chain.size() - 1; i-- > 1;) {
+        const QModelIndex child = leftView_->FindChildByName(chain[i]->name, current);
+        if (!child.isValid())
+            return;
+        leftView_->ExpandItem(child);
+        current = child;
+    }
+    leftView_->MakeCaret(current); // lists the folder in the right list
+    rightView_->SelectRowByName(chain.front()->name);
+}
+
+} // namespace quarrow

@@ -1,0 +1,195 @@
+// The Find Files dialog's recent patterns and options, and the Options dialog's checks.
+#include "SearchTestSupport.h"
+#include "UiTestSupport.h"
+#include "ui/CFindFilesDlg.h"
+#include "ui/COptionsDlg.h"
+#include "ui/ProfileSettings.h"
+#include "ui/RecentList.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace quarrow;
+using namespace quarrow::test;
+
+namespace {
+
+QStringList StoredPatterns() {
+    const std::unique_ptr<QSettings> settings = OpenProfile();
+    return RecentList(*settings, "RecentFind", 20).NewestFirst();
+}
+
+// Opens the dialog, types text, checks the named boxes and confirms (or cancels).
+CFindFilesDlg* Confirm(const QString& text, bool confirm = true, QStringList boxes = {}) {
+    auto* dialog = new CFindFilesDlg;
+    dialog->PatternCombo()->setEditText(text);
+    for (const QString& box : boxes)
+        dialog->findChild<QCheckBox*>(box)->setChecked(true);
+    dialog->findChild<QPushButton*>(confirm ? "findButton" : "cancelButton")->click();
+    return dialog;
+}
+
+} // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ResetProfile(); }
+
+    void findFilesStartsEmptyAndCleared() {
+        CFindFilesDlg dialog;
+        QCOMPARE(dialog.windowTitle(), QString("Find Files"));
+        QCOMPARE(dialog.PatternCombo()->count(), 0);
+        QCOMPARE(dialog.PatternCombo()->currentText(), QString());
+        for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+            QVERIFY(!box->isChecked());
+        QCOMPARE(dialog.findChildren<QCheckBox*>().size(), 3);
+    }
+
+    void findFilesRemembersPatterns_data() {
+        QTest::addColumn<QStringList>("typed");    // confirmed in order; "!x" types x and cancels
+        QTest::addColumn<QStringList>("expected"); // newest first
+        QTest::newRow("one") << QStringList{"*.txt"} << QStringList{"*.txt"};
+        QTest::newRow("moves to the top") << QStringList{"a", "b", "a"} << QStringList{"a", "b"};
+        QTest::newRow("case counts")
+            << QStringList{"*.TXT", "*.txt"} << QStringList{"*.txt", "*.TXT"};
+        QTest::newRow("empty is an entry") << QStringList{"a", ""} << QStringList{"", "a"};
+        QTest::newRow("cancel keeps the list") << QStringList{"a", "!b"} << QStringList{"a"};
+        QStringList many;
+        QStringList newest;
+        for (int i = 0; i < 21; ++i)
+            many.append(QString("p%1").arg(i));
+        for (int i = 20; i >= 1; --i)
+            newest.append(QString("p%1").arg(i));
+        QTest::newRow("limit 20 drops the oldest") << many << newest;
+    }
+    void findFilesRemembersPatterns() {
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, expected);
+        for (const QString& text : typed) {
+            const bool cancel = text.startsWith('!');
+            std::unique_ptr<CFindFilesDlg> dialog(Confirm(cancel ? text.mid(1) : text, !cancel));
+            QCOMPARE(dialog->result(), cancel ? int(QDialog::Rejected) : int(QDialog::Accepted));
+            if (!cancel)
+                QCOMPARE(dialog->findPattern, text);
+        }
+        QCOMPARE(StoredPatterns(), expected);
+        // The next opening lists them newest first and shows the newest.
+        CFindFilesDlg dialog;
+        QStringList shown;
+        for (int i = 0; i < dialog.PatternCombo()->count(); ++i)
+            shown.append(dialog.PatternCombo()->itemText(i));
+        QCOMPARE(shown, expected);
+        QCOMPARE(dialog.PatternCombo()->currentText(), expected.front());
+    }
+
+    void findFilesOptionsAreReadButNotRemembered() {
+        std::unique_ptr<CFindFilesDlg> first(
+            Confirm("x*", true, {"regularExpression", "matchCase", "expandWhenFound"}));
+        QVERIFY(first->useRegularExpression);
+        QVERIFY(first->useMatchCase);
+        QVERIFY(first->expandWhenFound);
+        std::unique_ptr<CFindFilesDlg> second(Confirm("y*", true, {"matchCase"}));
+        QVERIFY(!second->useRegularExpression);
+        QVERIFY(second->useMatchCase);
+        QVERIFY(!second->expandWhenFound);
+        CFindFilesDlg third;
+        for (QCheckBox* box : third.findChildren<QCheckBox*>())
+            QVERIFY(!box->isChecked());
+    }
+
+    void optionsValidation_data() {
+        QTest::addColumn<QString>("threads");
+        QTest::addColumn<QString>("timeout");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("in range") << "7"
+                                  << "45"
+                                  << ""
+                                  << "";
+        QTest::newRow("zero threads typed") << "0"
+                                            << "0"
+                                            << ""
+                                            << "";
+        QTest::newRow("upper bounds") << "50"
+                                      << "120"
+                                      << ""
+                                      << "";
+        QTest::newRow("51 threads") << "51"
+                                    << "30"
+                                    << "Tapez un nombre entier compris entre 0 et 50."
+                                    << "threadEdit";
+        QTest::newRow("timeout 121") << "5"
+                                     << "121"
+                                     << "Tapez un nombre entier compris entre 0 et 120."
+                                     << "timeoutEdit";
+        QTest::newRow("empty threads") << ""
+                                       << "30"
+                                       << "Tapez un nombre entier."
+                                       << "threadEdit";
+        QTest::newRow("threads checked first") << "99"
+                                               << ""
+                                               << "Tapez un nombre entier compris entre 0 et 50."
+                                               << "threadEdit";
+        QTest::newRow("empty timeout") << "5"
+                                       << ""
+                                       << "Tapez un nombre entier."
+                                       << "timeoutEdit";
+    }
+    void optionsValidation() {
+        QFETCH(QString, threads);
+        QFETCH(QString, timeout);
+        QFETCH(QString, message);
+        QFETCH(QString, focused);
+        COptionsDlg dialog;
+        dialog.threadCount = 5;
+        dialog.timeout = 30;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.ThreadEdit()->Edit()->setText(threads);
+        dialog.TimeoutEdit()->Edit()->setText(timeout);
+        QString shown;
+        if (!message.isEmpty())
+            AnswerNextMessageBox(shown);
+        dialog.findChild<QPushButton*>("okButton")->click();
+        if (message.isEmpty()) {
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(dialog.threadCount, threads.toInt());
+            QCOMPARE(dialog.timeout, timeout.toInt());
+            return;
+        }
+        QCOMPARE(shown, message);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.threadCount, 5);
+        QCOMPARE(dialog.timeout, 30);
+        // The offending box has the dialog's focus.
+        QWidget* box = dialog.findChild<QWidget*>(focused);
+        QVERIFY(dialog.focusWidget() == box || box->isAncestorOf(dialog.focusWidget()));
+    }
+
+    void optionsArrowsAndDigits() {
+        COptionsDlg dialog;
+        CUpDownEdit* threads = dialog.ThreadEdit();
+        threads->Edit()->setText("1");
+        threads->stepBy(-1);
+        QCOMPARE(threads->Edit()->text(), QString("1")); // the arrows stop at 1
+        threads->Edit()->setText("49");
+        threads->stepBy(5);
+        QCOMPARE(threads->Edit()->text(), QString("50"));
+        CUpDownEdit* timeout = dialog.TimeoutEdit();
+        timeout->Edit()->setText("1");
+        timeout->stepBy(-3);
+        QCOMPARE(timeout->Edit()->text(), QString("0"));
+        // Only digits can be typed.
+        timeout->Edit()->clear();
+        timeout->setFocus();
+        QTest::keyClicks(timeout, "1a-2");
+        QCOMPARE(timeout->Edit()->text(), QString("12"));
+    }
+};
+
+QTEST_MAIN(DialogsTest)
+#include "DialogsTest.moc"

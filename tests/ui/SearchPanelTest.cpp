@@ -1,0 +1,371 @@
+// Searching from the main window: the output panel's model over the result tree, Find From
+// from several tree nodes, pause, stop, Pass This Node, disk usage, saving, showing a result
+// in both views, and the panel's settings.
+#include "SearchTestSupport.h"
+#include "UiTestSupport.h"
+#include "controls/CTreeListCtrl.h"
+#include "frame/CMainFrame.h"
+#include "frame/COutputBar.h"
+#include "support/TempTree.h"
+#include "ui/CNodeDlg.h"
+#include "ui/ProfileSettings.h"
+#include "views/CQuarrowView.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTreeWidget>
+#include <cstdio>
+
+using namespace quarrow;
+using namespace quarrow::test;
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Adds the fixture's folders to the left tree and selects them in that order.
+void SelectFolders(CMainFrame& frame, const std::vector<std::string>& paths) {
+    CLeftView& view = *frame.LeftView();
+    bool first = true;
+    for (const std::string& path : paths) {
+        const QModelIndex item = AddFolderToTree(view, path);
+        view.SetMultiState(
+            item, first ? CMultiTree::SelectedBit | CMultiTree::CaretBit : CMultiTree::SelectedBit,
+            CMultiTree::SelectedBit);
+        first = false;
+    }
+}
+
+bool WaitIdle(CMainFrame& frame) {
+    return frame.Engine().WaitUntilIdleFor(20000);
+}
+
+// A folder with many sub-folders, so a walk of it takes long enough to be caught running.
+void ManyFolders(TempTree& tree, const std::string& root, int count) {
+    tree.Folder(root);
+    for (int i = 0; i < count; ++i)
+        tree.Folder(root + "/d" + std::to_string(i))
+            .File(root + "/d" + std::to_string(i) + "/f.txt", "x");
+}
+
+} // namespace
+
+class SearchPanelTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ResetProfile(); }
+
+    void searchFromTwoNodesMergesIntoOneTree() {
+        TempTree tree;
+        tree.Folder("a").Folder("a/sub").Folder("b");
+        tree.File("a/x.txt", "abc").File("a/sub/y.txt", "hello").File("a/skip.dat", "zz");
+        tree.File("b/z.txt", "1234567");
+        CMainFrame frame;
+        QAbstractItemModelTester tester(frame.OutputBar()->Model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        SelectFolders(frame, {tree.Path("b"), tree.Path("a")});
+        SearchRequest request;
+        request.pattern = "*.txt";
+        QVERIFY(frame.StartFind(request));
+        QVERIFY(WaitIdle(frame));
+        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), QString("Search complete"), 5000);
+        frame.OutputBar()->Refresh();
+        // The nodes in the tree's order (b was added first); every level sums its files.
+        QCOMPARE(Rows(*frame.OutputBar()->Model()),
+                 (QStringList{"b|7 o| Directory", "  z.txt|7 o| File", "a|8 o| Directory",
+                              "  sub|5 o| Directory", "    y.txt|5 o| File", "  x.txt|3 o| File"}));
+        QVERIFY(frame.Action(command::Save)->isEnabled());
+        QVERIFY(!frame.OutputBar()->isHidden());
+
+        // A second search adds to the same tree; New empties it.
+        request.pattern = "*.dat";
+        QVERIFY(frame.StartFind(request));
+        QVERIFY(WaitIdle(frame));
+        frame.OutputBar()->Refresh();
+        QCOMPARE(Rows(*frame.OutputBar()->Model()).first(3),
+                 (QStringList{"b|7 o| Directory", "  z.txt|7 o| File", "a|10 o| Directory"}));
+        frame.Action(command::New)->trigger();
+        QCOMPARE(frame.OutputBar()->Model()->rowCount({}), 0);
+        frame.UpdateCommands();
+        QVERIFY(!frame.Action(command::Save)->isEnabled());
+    }
+
+    void modelFollowsALargeSearchInBatches() {
+        TempTree tree;
+        ManyFolders(tree, "big", 400);
+        CMainFrame frame;
+        QAbstractItemModelTester tester(frame.OutputBar()->Model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        SelectFolders(frame, {tree.Path("big")});
+        SearchRequest request;
+        request.pattern = "*";
+        request.expandOnFound = true;
+        QVERIFY(frame.StartFind(request));
+        // The panel's timer picks the results up while the workers run.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            frame.OutputBar()->Model()->rowCount(frame.OutputBar()->Model()->index(0, 0, {})), 400,
+            20000);
+        QVERIFY(WaitIdle(frame));
+        const QModelIndex big = frame.OutputBar()->Model()->index(0, 0, {});
+        QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("400 o"));
+        QVERIFY(frame.OutputBar()->ResultTreeCtrl()->isExpanded(big)); // expand when found
+
+        // Sorting by size, then by size again reverses; names break no ties here, so check
+        // the top level's order by name instead.
+        CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
+        Q_EMIT ctrl->header()->sectionClicked(0);
+        QCOMPARE(frame.OutputBar()->Model()->index(0, 0, big).data().toString(), QString("d0"));
+        Q_EMIT ctrl->header()->sectionClicked(0);
+        QCOMPARE(frame.OutputBar()->Model()->index(0, 0, big).data().toString(), QString("d99"));
+        QVERIFY(!ctrl->SortAscending());
+
+        frame.Action(command::CollapseAll)->trigger();
+        QVERIFY(!ctrl->isExpanded(big));
+        frame.Action(command::ExpandAll)->trigger();
+        QVERIFY(ctrl->isExpanded(frame.OutputBar()->Model()->index(0, 0, big)));
+    }
+
+    void pauseResumeAndStop() {
+        TempTree tree;
+        ManyFolders(tree, "big", 2000);
+        CMainFrame frame;
+        SelectFolders(frame, {tree.Path("big")});
+        frame.threadCount = 1;
+        SearchRequest request;
+        request.pattern = "*";
+        QVERIFY(frame.StartFind(request));
+        frame.Action(command::PauseFinding)->trigger();
+        QVERIFY(frame.Engine().Paused());
+        QVERIFY(frame.Action(command::PauseFinding)->isChecked());
+        QVERIFY(!frame.Action(command::FindFrom)->isEnabled());
+        QVERIFY(frame.Action(command::StopFinding)->isEnabled());
+        // Paused: the workers come to rest and report nothing more.
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Engine().Queue().Snapshot().size() == 1 &&
+                                     frame.Engine().Queue().Snapshot()[0].status ==
+                                         StartNodeStatus::Searching,
+                                 5000);
+        QTest::qWait(50);
+        const uint64_t reported = frame.Engine().FoldersEntered();
+        QTest::qWait(100);
+        QCOMPARE(frame.Engine().FoldersEntered(), reported);
+        QVERIFY(frame.Engine().Searching());
+
+        frame.Action(command::PauseFinding)->trigger();
+        QVERIFY(!frame.Action(command::PauseFinding)->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Engine().FoldersEntered() > reported, 5000);
+        frame.Action(command::StopFinding)->trigger();
+        QVERIFY(WaitIdle(frame));
+        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), QString("Search complete"), 5000);
+        QVERIFY(frame.Engine().FilesReported() < 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::FindFrom)->isEnabled(), 5000);
+        QVERIFY(!frame.Action(command::StopFinding)->isEnabled());
+    }
+
+    void passThisNodeMovesTheWorkerOn() {
+        TempTree tree;
+        ManyFolders(tree, "big", 2000);
+        tree.Folder("small").File("small/s.txt", "12");
+        CMainFrame frame;
+        SelectFolders(frame, {tree.Path("big"), tree.Path("small")});
+        frame.threadCount = 1;
+        SearchRequest request;
+        request.pattern = "*.txt";
+        QVERIFY(frame.StartFind(request));
+        frame.Action(command::PauseFinding)->trigger();
+
+        CNodeDlg dialog(frame.Engine(), &frame);
+        QTreeWidget* list = dialog.NodeList();
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(0)->text(0), QString("big"));
+        QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItem(0)->text(1), QString("Searching"), 5000);
+        QVERIFY(QRegularExpression("^0 \\(0x[0-9a-f]{8}\\)$")
+                    .match(list->topLevelItem(0)->text(2))
+                    .hasMatch());
+        QCOMPARE(list->topLevelItem(1)->text(1), QString("Unsearched"));
+        QCOMPARE(list->topLevelItem(1)->text(2), QString());
+
+        // Passing an unsearched row does nothing; passing the searched one ends its walk.
+        list->topLevelItem(1)->setSelected(true);
+        dialog.OnPassThisNode();
+        QCOMPARE(list->topLevelItem(0)->text(1), QString("Searching"));
+        list->topLevelItem(0)->setSelected(true);
+        list->topLevelItem(1)->setSelected(false);
+        dialog.findChild<QPushButton*>("passButton")->click();
+        frame.Action(command::PauseFinding)->trigger(); // resume
+        QVERIFY(WaitIdle(frame));
+        QVERIFY(frame.Engine().FilesReported() < 2000);
+        frame.OutputBar()->Refresh();
+        const QStringList rows = Rows(*frame.OutputBar()->Model());
+        QVERIFY2(rows.contains("  s.txt|2 o| File"), qPrintable(rows.join('\n')));
+
+        // The queue is empty now: the rows keep their last texts.
+        const QString last = list->topLevelItem(1)->text(1);
+        dialog.RefreshRows();
+        QCOMPARE(list->topLevelItem(1)->text(1), last);
+        QCOMPARE(list->topLevelItemCount(), 2);
+
+        // Widening keeps the buttons 10 pixels from the right edge and widens the list.
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.resize(800, 400);
+        QTRY_COMPARE(dialog.width(), 800);
+        auto* pass = dialog.findChild<QPushButton*>("passButton");
+        QCOMPARE(pass->geometry().right() + 1, 800 - 10);
+        QCOMPARE(list->geometry().right() + 1, pass->x() - 10);
+        QCOMPARE(list->geometry().bottom() + 1, 400 - 10);
+    }
+
+    void diskUsageOfAFolder() {
+        TempTree tree;
+        tree.Folder("du").Folder("du/inner");
+        tree.File("du/one", "1234").File("du/inner/two", std::string(2048, 'x'));
+        CMainFrame frame;
+        SelectFolders(frame, {tree.Path("du")});
+        frame.threadCount = 0; // still runs on a worker
+        frame.Action(command::DiskUsage)->trigger();
+        QVERIFY(!frame.Action(command::FindFrom)->isEnabled() ||
+                frame.Engine().SearchIdle()); // may already be done
+        QVERIFY(WaitIdle(frame));
+        frame.OutputBar()->Refresh();
+        QCOMPARE(Rows(*frame.OutputBar()->Model()),
+                 (QStringList{"du|2 Ko| Directory", "  inner|2 Ko| Directory", "    two|2 Ko| File",
+                              "  one|4 o| File"}));
+        // The last folder entered stays in the status bar.
+        QTRY_VERIFY_WITH_TIMEOUT(frame.MessageText().startsWith(Q(tree.Path("du"))), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::DiskUsage)->isEnabled(), 5000);
+    }
+
+    void saveWritesThePathsAndReportsFailure() {
+        TempTree tree;
+        tree.Folder("s").Folder("s/in").File("s/b.txt").File("s/in/a.txt").File("s/c.log");
+        CMainFrame frame;
+        SelectFolders(frame, {tree.Path("s")});
+        SearchRequest request;
+        request.pattern = "*.txt";
+        QVERIFY(frame.StartFind(request));
+        QVERIFY(WaitIdle(frame));
+        const QString target = Q(tree.Path("out.txt"));
+        QVERIFY(frame.SaveResultsTo(target));
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(),
+                 (Q(tree.Path("s/in/a.txt")) + "\r\n" + Q(tree.Path("s/b.txt")) + "\r\n").toUtf8());
+
+        QString message;
+        AnswerNextMessageBox(message);
+        const QString nowhere = Q(tree.Path("missing/out.txt"));
+        QVERIFY(!frame.SaveResultsTo(nowhere));
+        QVERIFY2(message.contains(nowhere), qPrintable(message));
+    }
+
+    void invalidPatternShowsTheReason() {
+        TempTree tree;
+        tree.Folder("p");
+        CMainFrame frame;
+        SelectFolders(frame, {tree.Path("p")});
+        SearchRequest request;
+        request.pattern = "(a";
+        request.regularExpression = true;
+        QString message;
+        AnswerNextMessageBox(message);
+        QVERIFY(!frame.StartFind(request));
+        QVERIFY(!message.isEmpty());
+        QVERIFY(frame.Engine().SearchIdle());
+        QVERIFY(frame.Action(command::FindFrom)->isEnabled());
+    }
+
+    void doubleClickShowsTheResultInBothViews() {
+        TempTree tree;
+        tree.Folder("loc").Folder("loc/deep").File("loc/deep/target.txt").File("loc/deep/other");
+        CMainFrame frame;
+        SelectFolders(frame, {tree.Path("loc")});
+        SearchRequest request;
+        request.pattern = "target.txt";
+        QVERIFY(frame.StartFind(request));
+        QVERIFY(WaitIdle(frame));
+        frame.OutputBar()->Refresh();
+        ResultTreeModel& model = *frame.OutputBar()->Model();
+        const QModelIndex deep = model.index(0, 0, model.index(0, 0, {}));
+        const QModelIndex file = model.index(0, 0, deep);
+        QCOMPARE(file.data().toString(), QString("target.txt"));
+        CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
+        QSignalSpy activated(frame.OutputBar(), &COutputBar::resultActivated);
+        Q_EMIT ctrl->itemDoubleClicked(file);
+        QCOMPARE(activated.size(), 1);
+        CLeftView& left = *frame.LeftView();
+        QCOMPARE(left.currentIndex().data().toString(), QString("deep"));
+        QCOMPARE(left.currentIndex().parent().data().toString(), QString("loc"));
+        const QModelIndexList rows =
+            frame.RightView()->DetailsView()->selectionModel()->selectedRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.front().data().toString(), QString("target.txt"));
+
+        // A file whose folder was renamed: the walk stops at the missing folder and selects
+        // nothing.
+        const QModelIndex loc = left.currentIndex().parent();
+        left.MakeCaret(left.RootItem());
+        QVERIFY(std::rename(tree.Path("loc/deep").c_str(), tree.Path("loc/renamed").c_str()) == 0);
+        left.RefreshSubtree(loc);
+        QVERIFY(!left.FindChildByName("deep", loc).isValid());
+        frame.LocateResult(model.IdOf(file));
+        QCOMPARE(left.currentIndex(), left.RootItem());
+    }
+
+    void panelSettingsRoundTrip() {
+        {
+            CMainFrame frame;
+            CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
+            QCOMPARE(ctrl->GetColumnWidth(0), 500);
+            QCOMPARE(ctrl->GetColumnWidth(1), 100);
+            QCOMPARE(ctrl->GetColumnWidth(2), 100);
+            QCOMPARE(ctrl->GetColumnWidth(3), 0);
+            QVERIFY(!frame.OutputBar()->isFloating());
+            QVERIFY(!frame.OutputBar()->isHidden());
+            QCOMPARE(frame.OutputBar()->windowTitle(), QString("Output"));
+            ctrl->header()->resizeSection(1, 150);
+            // Floating and hidden at exit.
+            frame.OutputBar()->setFloating(true);
+            frame.OutputBar()->setGeometry(30, 40, 300, 200);
+            frame.Action(command::HideOutput)->trigger();
+            QVERIFY(frame.OutputBar()->isHidden());
+            frame.UpdateCommands();
+            QVERIFY(!frame.Action(command::OutputPanel)->isChecked());
+        }
+        const std::unique_ptr<QSettings> settings = OpenProfile();
+        QCOMPARE(settings->value("UI/ColumnOutput1").toInt(), 150);
+        QCOMPARE(settings->value("UI/OutputMode").toInt(), 2);
+        QCOMPARE(settings->value("UI/OutputVisibility").toInt(), 0);
+        const QStringList rect = settings->value("UI/OutputFloatingPos").toString().split(' ');
+        QCOMPARE(rect.size(), 4);
+        for (const char* key :
+             {"sizeHorzCX", "sizeHorzCY", "sizeVertCX", "sizeVertCY", "sizeFloatCX", "sizeFloatCY"})
+            QVERIFY2(settings->contains(QString("Output-SCBar-123/") + key), key);
+        QCOMPARE(settings->value("Output-SCBar-123/sizeFloatCX").toInt(), 300);
+        {
+            CMainFrame frame;
+            QCOMPARE(frame.OutputBar()->ResultTreeCtrl()->GetColumnWidth(1), 150);
+            QVERIFY(frame.OutputBar()->isFloating());
+            QVERIFY(frame.OutputBar()->isHidden());
+            QCOMPARE(frame.OutputBar()->frameGeometry().topLeft(),
+                     QPoint(rect[0].toInt(), rect[1].toInt()));
+            frame.Action(command::OutputPanel)->trigger();
+            QVERIFY(!frame.OutputBar()->isHidden());
+            frame.OutputBar()->setFloating(false); // docked at exit
+        }
+        settings->sync();
+        QCOMPARE(settings->value("UI/OutputMode").toInt(), 1);
+        QCOMPARE(settings->value("UI/OutputVisibility").toInt(), 1);
+        // The floating rectangle of the earlier run stays.
+        QCOMPARE(settings->value("UI/OutputFloatingPos").toString().split(' '), rect);
+    }
+};
+
+QTEST_MAIN(SearchPanelTest)
+#include "SearchPanelTest.moc"
