@@ -2,7 +2,9 @@
 
 #include "controls/CAddressBar.h"
 #include "frame/CMainFrame.h"
+#include "frame/COutputBar.h"
 #include "views/CQuarrowView.h"
+#include "views/ResultTreeModel.h"
 
 #include <QFile>
 #include <QIcon>
@@ -53,8 +55,44 @@ void CQuarrowApp::ScheduleSnapshot(const QString& prefix) {
             for (int row = 0; row < model.RowCount(); ++row)
                 rows.write(QByteArray::fromStdString(model.NodeAt(row)->name) + '\n');
         }
-        QCoreApplication::quit();
+        const QString pattern = qEnvironmentVariable("QUARROW_TEST_FIND");
+        if (pattern.isEmpty()) {
+            QCoreApplication::quit();
+            return;
+        }
+        // Then a search from the left tree's selection, shown expanded in the output panel.
+        SearchRequest request;
+        request.pattern = pattern.toStdString();
+        if (!frame_->StartFind(request)) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll, prefix] {
+            if (!frame_->Engine().SearchIdle())
+                return;
+            poll->stop();
+            frame_->OutputBar()->Refresh();
+            frame_->OutputBar()->ExpandAll();
+            QTimer::singleShot(300, this, [this, prefix] {
+                frame_->grab().save(prefix + "-search.png");
+                QFile results(prefix + ".results");
+                if (results.open(QIODevice::WriteOnly | QIODevice::Text))
+                    WriteResultNames(*frame_->OutputBar()->Model(), QModelIndex(), results);
+                QCoreApplication::quit();
+            });
+        });
+        poll->start(50);
     });
+}
+
+void CQuarrowApp::WriteResultNames(const QAbstractItemModel& model, const QModelIndex& parent,
+                                   QFile& out) {
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex item = model.index(row, 0, parent);
+        out.write(item.data().toString().toUtf8() + '\n');
+        WriteResultNames(model, item, out);
+    }
 }
 
 } // namespace quarrow

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QApplication>
-
+#include <QFile>
 #include <memory>
 
 namespace quarrow {
@@ -29,8 +30,13 @@ public:
 private:
     // A hook for the end-to-end test: with QUARROW_TEST_SNAPSHOT=prefix in the environment,
     // once the window has shown its address, writes prefix.png (a screenshot) and
-    // prefix.rows (the right list's rows, one name a line), then quits.
+    // prefix.rows (the right list's rows, one name a line), then quits. With
+    // QUARROW_TEST_FIND=pattern it first searches from the left tree's selection and writes
+    // prefix-search.png (the finished search, the panel expanded) and prefix.results (the
+    // panel's names, depth first, one a line).
     void ScheduleSnapshot(const QString& prefix);
+    static void WriteResultNames(const QAbstractItemModel& model, const QModelIndex& parent,
+                                 QFile& out);
 
     std::unique_ptr<CMainFrame> frame_;
 };
