@@ -126,7 +126,8 @@ TEST_F(EnumDirectoryTest, HandsOverFoldersThenFilesWithTheirDetails) {
     EXPECT_EQ(seen.Find("read-only")->attributes, 0x01u);
     EXPECT_EQ(seen.Find("to-folder")->attributes & 0x410u, 0x410u);
     EXPECT_EQ(seen.Find("to-file")->attributes, 0x400u);
-    EXPECT_EQ(seen.Find("to-file")->size, 5u); // the target's size
+    // A link counts as itself (its size is its target's name), so nothing is counted twice.
+    EXPECT_EQ(seen.Find("to-file")->size, std::string("f1.txt").size());
     EXPECT_EQ(seen.Find("loop")->attributes & 0x410u, 0x400u);
     EXPECT_EQ(seen.Find("dangling")->attributes & 0x410u, 0x400u);
 }
