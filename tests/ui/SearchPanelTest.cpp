@@ -7,18 +7,25 @@
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
 #include "support/TempTree.h"
+#include "ui/CFindFilesDlg.h"
 #include "ui/CNodeDlg.h"
+#include "ui/COptionsDlg.h"
 #include "ui/ProfileSettings.h"
 #include "views/CQuarrowView.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <cstdio>
+#include <utility>
 
 using namespace quarrow;
 using namespace quarrow::test;
@@ -76,11 +83,12 @@ private Q_SLOTS:
         QVERIFY(frame.StartFind(request));
         QVERIFY(WaitIdle(frame));
         QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), QString("Search complete"), 5000);
-        frame.OutputBar()->Refresh();
-        // The nodes in the tree's order (b was added first); every level sums its files.
+        // The workers report in any order: sort by name (a header click) to compare. Every
+        // level sums its files.
+        Q_EMIT frame.OutputBar()->ResultTreeCtrl()->header()->sectionClicked(0);
         QCOMPARE(Rows(*frame.OutputBar()->Model()),
-                 (QStringList{"b|7 o| Directory", "  z.txt|7 o| File", "a|8 o| Directory",
-                              "  sub|5 o| Directory", "    y.txt|5 o| File", "  x.txt|3 o| File"}));
+                 (QStringList{"a|8 o| Directory", "  sub|5 o| Directory", "    y.txt|5 o| File",
+                              "  x.txt|3 o| File", "b|7 o| Directory", "  z.txt|7 o| File"}));
         QVERIFY(frame.Action(command::Save)->isEnabled());
         QVERIFY(!frame.OutputBar()->isHidden());
 
@@ -89,8 +97,10 @@ private Q_SLOTS:
         QVERIFY(frame.StartFind(request));
         QVERIFY(WaitIdle(frame));
         frame.OutputBar()->Refresh();
-        QCOMPARE(Rows(*frame.OutputBar()->Model()).first(3),
-                 (QStringList{"b|7 o| Directory", "  z.txt|7 o| File", "a|10 o| Directory"}));
+        QCOMPARE(Rows(*frame.OutputBar()->Model()),
+                 (QStringList{"a|10 o| Directory", "  sub|5 o| Directory", "    y.txt|5 o| File",
+                              "  x.txt|3 o| File", "  skip.dat|2 o| File", "b|7 o| Directory",
+                              "  z.txt|7 o| File"}));
         frame.Action(command::New)->trigger();
         QCOMPARE(frame.OutputBar()->Model()->rowCount({}), 0);
         frame.UpdateCommands();
@@ -140,32 +150,43 @@ private Q_SLOTS:
         frame.threadCount = 1;
         SearchRequest request;
         request.pattern = "*";
-        QVERIFY(frame.StartFind(request));
-        frame.Action(command::PauseFinding)->trigger();
-        QVERIFY(frame.Engine().Paused());
-        QVERIFY(frame.Action(command::PauseFinding)->isChecked());
-        QVERIFY(!frame.Action(command::FindFrom)->isEnabled());
-        QVERIFY(frame.Action(command::StopFinding)->isEnabled());
-        // Paused: the workers come to rest and report nothing more.
-        QTRY_VERIFY_WITH_TIMEOUT(frame.Engine().Queue().Snapshot().size() == 1 &&
-                                     frame.Engine().Queue().Snapshot()[0].status ==
-                                         StartNodeStatus::Searching,
-                                 5000);
-        QTest::qWait(50);
-        const uint64_t reported = frame.Engine().FoldersEntered();
-        QTest::qWait(100);
-        QCOMPARE(frame.Engine().FoldersEntered(), reported);
-        QVERIFY(frame.Engine().Searching());
+        const auto pauseRunningSearch = [&] {
+            QVERIFY(frame.StartFind(request));
+            frame.Action(command::PauseFinding)->trigger();
+            QVERIFY(frame.Engine().Paused());
+            QVERIFY(frame.Action(command::PauseFinding)->isChecked());
+            QVERIFY(!frame.Action(command::FindFrom)->isEnabled());
+            QVERIFY(frame.Action(command::StopFinding)->isEnabled());
+            // The worker comes to rest at its next folder and enters no more.
+            uint64_t last = ~uint64_t{0};
+            QTRY_VERIFY_WITH_TIMEOUT(std::exchange(last, frame.Engine().FoldersEntered()) == last,
+                                     5000);
+            QTest::qWait(100);
+            QCOMPARE(frame.Engine().FoldersEntered(), last);
+            QVERIFY(frame.Engine().Searching());
+        };
 
-        frame.Action(command::PauseFinding)->trigger();
-        QVERIFY(!frame.Action(command::PauseFinding)->isChecked());
-        QTRY_VERIFY_WITH_TIMEOUT(frame.Engine().FoldersEntered() > reported, 5000);
+        // Stopped while paused: the search ends at once, with only part of the files.
+        pauseRunningSearch();
+        const uint64_t before = frame.Engine().FilesReported();
         frame.Action(command::StopFinding)->trigger();
         QVERIFY(WaitIdle(frame));
         QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), QString("Search complete"), 5000);
-        QVERIFY(frame.Engine().FilesReported() < 2000);
+        QVERIFY(frame.Engine().FilesReported() - before < 2000);
         QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::FindFrom)->isEnabled(), 5000);
         QVERIFY(!frame.Action(command::StopFinding)->isEnabled());
+        QVERIFY(!frame.Action(command::PauseFinding)->isChecked());
+
+        // Resumed: the search goes on to the end and finds every file.
+        frame.Action(command::New)->trigger();
+        const uint64_t start = frame.Engine().FilesReported();
+        pauseRunningSearch();
+        frame.Action(command::PauseFinding)->trigger();
+        QVERIFY(!frame.Action(command::PauseFinding)->isChecked());
+        QVERIFY(WaitIdle(frame));
+        QCOMPARE(frame.Engine().FilesReported() - start, uint64_t{2000});
+        frame.OutputBar()->Refresh();
+        QCOMPARE(frame.OutputBar()->Model()->index(0, 1, {}).data().toString(), QString("1 Ko"));
     }
 
     void passThisNodeMovesTheWorkerOn() {
@@ -316,6 +337,72 @@ private Q_SLOTS:
         QVERIFY(!left.FindChildByName("deep", loc).isValid());
         frame.LocateResult(model.IdOf(file));
         QCOMPARE(left.currentIndex(), left.RootItem());
+    }
+
+    void findFromAndOptionsThroughTheirDialogs() {
+        TempTree tree;
+        tree.Folder("f").File("f/A.TXT", "1").File("f/b.txt", "22");
+        {
+            CMainFrame frame;
+            SelectFolders(frame, {tree.Path("f")});
+            AnswerNextDialog<CFindFilesDlg>([](CFindFilesDlg& dialog) {
+                dialog.PatternCombo()->setEditText("*.txt");
+                dialog.findChild<QCheckBox*>("matchCase")->setChecked(true);
+                dialog.findChild<QPushButton*>("findButton")->click();
+            });
+            frame.Action(command::FindFrom)->trigger();
+            QVERIFY(WaitIdle(frame));
+            frame.OutputBar()->Refresh();
+            QCOMPARE(Rows(*frame.OutputBar()->Model()),
+                     (QStringList{"f|2 o| Directory", "  b.txt|2 o| File"}));
+
+            // Cancelling starts nothing.
+            AnswerNextDialog<CFindFilesDlg>([](CFindFilesDlg& dialog) { dialog.reject(); });
+            frame.Action(command::FindFrom)->trigger();
+            QVERIFY(frame.Engine().SearchIdle());
+            QCOMPARE(frame.Engine().FilesReported(), uint64_t{1});
+
+            AnswerNextDialog<COptionsDlg>([](COptionsDlg& dialog) {
+                QCOMPARE(dialog.ThreadEdit()->Edit()->text(), QString("5"));
+                QCOMPARE(dialog.TimeoutEdit()->Edit()->text(), QString("30"));
+                dialog.ThreadEdit()->Edit()->setText("3");
+                dialog.TimeoutEdit()->Edit()->setText("60");
+                dialog.findChild<QPushButton*>("okButton")->click();
+            });
+            frame.Action(command::Options)->trigger();
+            QCOMPARE(frame.threadCount, 3);
+            QCOMPARE(frame.searchTimeout, 60);
+        }
+        const std::unique_ptr<QSettings> settings = OpenProfile();
+        QCOMPARE(settings->value("UI/SearchThreadNumber").toInt(), 3);
+        QCOMPARE(settings->value("UI/SearchTimeout").toInt(), 60);
+    }
+
+    void contextMenuFromTheKeyboardNeedsASelection() {
+        TempTree tree;
+        tree.Folder("m").File("m/a.txt");
+        CMainFrame frame;
+        SelectFolders(frame, {tree.Path("m")});
+        SearchRequest request;
+        request.pattern = "*";
+        QVERIFY(frame.StartFind(request));
+        QVERIFY(WaitIdle(frame));
+        frame.OutputBar()->Refresh();
+        CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
+        QMenu* menu = frame.OutputBar()->ContextMenu();
+        QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
+        QApplication::sendEvent(ctrl, &keyboard);
+        QVERIFY(!menu->isVisible());
+        ctrl->setCurrentIndex(frame.OutputBar()->Model()->index(0, 0, {}));
+        QApplication::sendEvent(ctrl, &keyboard);
+        QVERIFY(menu->isVisible());
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts.append(action->text());
+        QCOMPARE(texts, (QStringList{"&Expand All", "&Collapse All"}));
+        menu->actions().front()->trigger(); // the frame's Expand All
+        QVERIFY(ctrl->isExpanded(frame.OutputBar()->Model()->index(0, 0, {})));
+        menu->close();
     }
 
     void panelSettingsRoundTrip() {

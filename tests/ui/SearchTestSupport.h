@@ -29,6 +29,23 @@ inline void AnswerNextMessageBox(QString& text) {
     timer->start(10);
 }
 
+// Runs answer on the next modal dialog of type Dialog within a few seconds.
+template <typename Dialog> void AnswerNextDialog(std::function<void(Dialog&)> answer) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, answer] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            answer(*dialog);
+        } else if (++*tries >= 500) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
 // The model's rows below parent as "name|size|type" lines, depth first, children indented.
 inline QStringList Rows(const QAbstractItemModel& model, const QModelIndex& parent = {},
                         const QString& indent = {}) {
