@@ -101,6 +101,26 @@ private Q_SLOTS:
             QVERIFY(!box->isChecked());
     }
 
+    void findFilesEnterConfirmsAndEscapeCancels() {
+        {
+            CFindFilesDlg dialog;
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            dialog.PatternCombo()->lineEdit()->setText("*.log");
+            QTest::keyClick(dialog.PatternCombo()->lineEdit(), Qt::Key_Return);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(dialog.findPattern, QString("*.log"));
+        }
+        CFindFilesDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.PatternCombo()->lineEdit()->setText("*.tmp");
+        QTest::keyClick(dialog.PatternCombo()->lineEdit(), Qt::Key_Escape);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(dialog.findPattern.isEmpty());
+        QCOMPARE(StoredPatterns(), QStringList{"*.log"});
+    }
+
     void optionsValidation_data() {
         QTest::addColumn<QString>("threads");
         QTest::addColumn<QString>("timeout");

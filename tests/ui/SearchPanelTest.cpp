@@ -3,6 +3,7 @@
 // in both views, and the panel's settings.
 #include "SearchTestSupport.h"
 #include "UiTestSupport.h"
+#include "controls/CAddressBar.h"
 #include "controls/CTreeListCtrl.h"
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
@@ -327,6 +328,17 @@ private Q_SLOTS:
             frame.RightView()->DetailsView()->selectionModel()->selectedRows();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.front().data().toString(), QString("target.txt"));
+
+        // A folder goes through the address: its parent selected, its own row in the list.
+        Q_EMIT ctrl->itemDoubleClicked(deep);
+        QCOMPARE(left.currentIndex().data().toString(), QString("loc"));
+        QCOMPARE(frame.AddressBar()->Text(), Q(tree.Path("loc/")));
+        const QModelIndexList folderRows =
+            frame.RightView()->DetailsView()->selectionModel()->selectedRows();
+        QCOMPARE(folderRows.size(), 1);
+        QCOMPARE(folderRows.front().data().toString(), QString("deep"));
+        Q_EMIT ctrl->itemDoubleClicked(file); // back to the fixture's own item
+        QCOMPARE(left.currentIndex().data().toString(), QString("deep"));
 
         // A file whose folder was renamed: the walk stops at the missing folder and selects
         // nothing.
