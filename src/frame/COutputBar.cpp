@@ -23,6 +23,7 @@ COutputBar::COutputBar(ResultTree& results, QWidget* parent)
     setAllowedAreas(Qt::BottomDockWidgetArea);
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                 QDockWidget::DockWidgetFloatable);
+    resize(600, 200); // the size a first run starts from
     ReadSizes();
 
     resultTree_->SetResultModel(model_);
