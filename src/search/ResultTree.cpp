@@ -287,19 +287,30 @@ size_t ResultTree::ChildCount(ResultItemId parent) const {
     return containers_[parent.Index()].children.size();
 }
 
+bool ResultTree::ValidLocked(ResultItemId item) const {
+    return item.IsFile() ? item.Index() < files_.size() : item.Index() < containers_.size();
+}
+
 ResultItemId ResultTree::Child(ResultItemId parent, size_t row) const {
     std::lock_guard guard(lock_);
+    if (parent.IsFile() || !ValidLocked(parent) ||
+        row >= containers_[parent.Index()].children.size())
+        return Root;
     return containers_[parent.Index()].children[row];
 }
 
 ResultItemId ResultTree::Parent(ResultItemId item) const {
     std::lock_guard guard(lock_);
+    if (!ValidLocked(item))
+        return Root;
     return ResultItemId{item.IsFile() ? files_[item.Index()].parent
                                       : containers_[item.Index()].parent};
 }
 
 size_t ResultTree::RowOf(ResultItemId item) const {
     std::lock_guard guard(lock_);
+    if (!ValidLocked(item) || item == Root)
+        return 0;
     if (!item.IsFile())
         return containers_[item.Index()].row;
     const auto& siblings = containers_[files_[item.Index()].parent].children;
@@ -400,11 +411,15 @@ ResultItemData ResultTree::DataLocked(ResultItemId item, bool withPath) const {
 
 ResultItemData ResultTree::Data(ResultItemId item) const {
     std::lock_guard guard(lock_);
+    if (!ValidLocked(item) || item == Root)
+        return ResultItemData{};
     return DataLocked(item, true);
 }
 
 ResultPathList ResultTree::PathList(ResultItemId item) const {
     std::lock_guard guard(lock_);
+    if (!ValidLocked(item) || item == Root)
+        return {};
     std::vector<ResultItemId> items{item};
     for (uint32_t at = item.IsFile() ? files_[item.Index()].parent
                                      : containers_[item.Index()].parent;

@@ -73,6 +73,8 @@ public:
     void ClearResults();
     [[nodiscard]] bool Empty() const;
 
+    // Reading: an id from before the last ClearResults (or out of range) reads as the root,
+    // empty data or an empty chain.
     [[nodiscard]] size_t ChildCount(ResultItemId parent) const;
     [[nodiscard]] ResultItemId Child(ResultItemId parent, size_t row) const;
     [[nodiscard]] ResultItemId Parent(ResultItemId item) const;
@@ -103,6 +105,7 @@ private:
     struct Extras;
 
     uint32_t FindOrAddContainer(uint32_t parent, const ResourceNode& node, bool expandOnFound);
+    bool ValidLocked(ResultItemId item) const;
     bool IsSameNode(uint32_t container, const ResourceNode& node) const;
     std::string KeyOf(NodeKind kind, std::string_view name, std::string_view path) const;
     void AddFile(uint32_t parent, const ResourceNode& file, bool expandOnFound);

@@ -180,6 +180,10 @@ TEST(ResultTree, GivesEachItemsChainBackAndTracksChanges) {
 
     tree.ClearResults();
     EXPECT_TRUE(tree.Empty());
+    // Ids from before the clearing read as nothing instead of reaching freed items.
+    EXPECT_EQ(tree.Data(file).name, "");
+    EXPECT_TRUE(tree.PathList(file).Empty());
+    EXPECT_EQ(tree.Parent(file), ResultTree::Root);
     EXPECT_EQ(tree.TakeChanges().generation, changes.generation + 1);
 }
 
