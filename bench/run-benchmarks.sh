@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Whole-program comparisons on the large tree (bench/make-tree.py), side by side in one run:
 # wall time (hyperfine, warm cache) and peak memory (GNU time) of quarrow-cli against GNU find,
-# fd, du, gdu and ncdu. Usage: bench/run-benchmarks.sh [find|du|all]
+# fd, du, gdu and ncdu, and a search in the window. Usage: bench/run-benchmarks.sh [find|du|window|all]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 what=${1:-all}
 scripts/install-deps.sh --bench
-cmake --preset release >/dev/null
-cmake --build --preset release --target quarrow-cli >/dev/null
+cmake --preset release -DQUARROW_BUILD_BENCH=ON >/dev/null
+cmake --build --preset release --target quarrow-cli window_bench >/dev/null
 tree=bench/data/tree
 python3 bench/make-tree.py "$tree"
 q=build/release/src/quarrow-cli
@@ -44,6 +44,13 @@ if [[ $what == find || $what == all ]]; then
   run "find, regular expression, -j 1" \
     "$q find -j 1 -e 'lib.*\\.so' $tree" \
     "fdfind -u -t f -j 1 'lib.*\\.so' $tree"
+fi
+
+if [[ $what == window || $what == all ]]; then
+  echo
+  echo "## window search (every file of copy0 a result)"
+  QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$(mktemp -d) build/release/bench/window_bench "$PWD/$tree/copy0" '*'
+  hyperfine --runs 3 --style basic "$q find -j 5 '*' $PWD/$tree/copy0" 2>&1 | grep -E '^(Benchmark|  Time)'
 fi
 
 if [[ $what == du || $what == all ]]; then
