@@ -14,7 +14,7 @@ namespace quarrow::test {
 
 // Answers the next modal message box within a few seconds, keeping its text in text.
 inline void AnswerNextMessageBox(QString& text) {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(qApp); // freed with the application if never answered
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, tries, &text] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -31,7 +31,7 @@ inline void AnswerNextMessageBox(QString& text) {
 
 // Runs answer on the next modal dialog of type Dialog within a few seconds.
 template <typename Dialog> void AnswerNextDialog(std::function<void(Dialog&)> answer) {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(qApp); // freed with the application if never answered
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, tries, answer] {
         if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
