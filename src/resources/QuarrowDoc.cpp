@@ -47,13 +47,8 @@ void FillFromEntry(ResourceNode& node, DirectoryEntry& entry) {
 
 std::unique_ptr<ResourceNode> FileNode(ResourceNode* parent, DirectoryEntry& entry) {
     auto node = std::make_unique<ResourceNode>();
-    node->kind = NodeKind::File;
-    node->flags = FileFlags;
-    node->parent = parent;
-    node->path = parent->path + entry.name;
-    node->extension = ExtensionOf(entry.name);
-    node->size = entry.size;
-    FillFromEntry(*node, entry);
+    UniqueFd unused; // the entry carries its details
+    CQuarrowDoc::FileForWalk(*node, parent, entry, true, true, unused);
     return node;
 }
 
