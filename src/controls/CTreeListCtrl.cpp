@@ -33,6 +33,7 @@ void CTreeListCtrl::SetResultModel(ResultTreeModel* model) {
 void CTreeListCtrl::ExpandAll() {
     if (model_ == nullptr)
         return;
+    model_->FetchAll(); // the view expands only the rows it has
     const int count = model_->rowCount(QModelIndex());
     for (int row = 0; row < count; ++row)
         expandRecursively(model_->index(row, 0, QModelIndex()));

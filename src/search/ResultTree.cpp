@@ -416,6 +416,13 @@ ResultItemData ResultTree::Data(ResultItemId item) const {
     return DataLocked(item, true);
 }
 
+ResultItemData ResultTree::ShownData(ResultItemId item) const {
+    std::lock_guard guard(lock_);
+    if (!ValidLocked(item) || item == Root)
+        return ResultItemData{};
+    return DataLocked(item, false);
+}
+
 ResultPathList ResultTree::PathList(ResultItemId item) const {
     std::lock_guard guard(lock_);
     if (!ValidLocked(item) || item == Root)

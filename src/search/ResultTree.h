@@ -80,6 +80,9 @@ public:
     [[nodiscard]] ResultItemId Parent(ResultItemId item) const;
     [[nodiscard]] size_t RowOf(ResultItemId item) const;
     [[nodiscard]] ResultItemData Data(ResultItemId item) const;
+    // Data without the path, which takes a walk up the chain to build and which a view
+    // painting a row does not need.
+    [[nodiscard]] ResultItemData ShownData(ResultItemId item) const;
     // The chain of an item: the item's node, then every node above it up to the Desktop.
     [[nodiscard]] ResultPathList PathList(ResultItemId item) const;
 

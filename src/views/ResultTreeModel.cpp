@@ -3,7 +3,7 @@
 #include "resources/NodeKind.h"
 #include "ui/KindIcons.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 namespace quarrow {
 namespace {
@@ -12,105 +12,154 @@ QString Text(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+// One cell of a row whose data was read from the tree (an empty id: no such row).
+QVariant Cell(const ResultItemData& shown, int column, int role) {
+    if (shown.id.value == 0)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (column) {
+        case 0:
+            return Text(shown.name);
+        case 1:
+            return shown.hasSize ? Text(shown.sizeText) : QString();
+        default:
+            return Text(shown.typeText);
+        }
+    case Qt::DecorationRole:
+        return column == 0 ? QVariant(KindIcon(KindImage(shown.kind))) : QVariant();
+    case Qt::TextAlignmentRole:
+        return column == 1 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 ResultTreeModel::ResultTreeModel(ResultTree& tree, QObject* parent)
     : QAbstractItemModel(parent), tree_(tree) {
     tree_.TrackChanges(true);
-    RebuildFromTree();
+    // Changes recorded before this are covered by the mirror; later ones of items it already
+    // holds are skipped.
+    generation_ = tree_.TakeChanges().generation;
+    MirrorTopLevel();
 }
 
 ResultTreeModel::~ResultTreeModel() {
     tree_.TrackChanges(false);
 }
 
-void ResultTreeModel::RebuildFromTree() {
-    // Changes recorded before the walk are covered by it; later ones are skipped when the
-    // walk already saw their items (Mirror ignores known ids).
-    generation_ = tree_.TakeChanges().generation;
+void ResultTreeModel::MirrorTopLevel() {
     items_.clear();
-    items_[0] = Item{};
+    Item& root = items_[0];
+    root.opened = true;
+    const size_t count = tree_.ChildCount(ResultTree::Root);
+    for (size_t row = 0; row < count; ++row) {
+        const uint32_t id = tree_.Child(ResultTree::Root, row).value;
+        Item item;
+        item.row = static_cast<int>(root.children.size());
+        root.children.push_back(id);
+        items_.emplace(id, std::move(item));
+    }
+}
+
+void ResultTreeModel::Append(uint32_t parent, const std::vector<ResultItemId>& fresh) {
+    std::vector<uint32_t> unknown;
+    for (ResultItemId id : fresh)
+        if (items_.count(id.value) == 0)
+            unknown.push_back(id.value);
+    if (unknown.empty())
+        return;
+    std::vector<uint32_t>& siblings = items_.at(parent).children;
+    const int first = static_cast<int>(siblings.size());
+    announcing_ = true;
+    beginInsertRows(IndexOf(ResultItemId{parent}), first,
+                    first + static_cast<int>(unknown.size()) - 1);
+    siblings.insert(siblings.end(), unknown.begin(), unknown.end());
+    for (size_t i = 0; i < unknown.size(); ++i) {
+        Item item;
+        item.parent = parent;
+        item.row = first + static_cast<int>(i);
+        items_.emplace(unknown[i], std::move(item));
+    }
+    endInsertRows();
+    announcing_ = false;
+}
+
+void ResultTreeModel::Open(uint32_t id) {
+    const auto found = items_.find(id);
+    if (found == items_.end() || found->second.opened || ResultItemId{id}.IsFile())
+        return;
+    found->second.opened = true;
+    // Children are only ever appended (sorting and emptying happen on this thread), so the
+    // rows counted stay valid while workers add more.
+    std::vector<ResultItemId> children;
+    const size_t count = tree_.ChildCount(ResultItemId{id});
+    children.reserve(count);
+    for (size_t row = 0; row < count; ++row)
+        children.push_back(tree_.Child(ResultItemId{id}, row));
+    Append(id, children);
+}
+
+bool ResultTreeModel::Reveal(ResultItemId id) {
+    std::vector<uint32_t> above; // the containers to open, nearest first
+    for (ResultItemId at = id; items_.count(at.value) == 0;) {
+        at = tree_.Parent(at);
+        above.push_back(at.value);
+    }
+    for (auto container = above.rbegin(); container != above.rend(); ++container)
+        Open(*container);
+    return items_.count(id.value) != 0;
+}
+
+void ResultTreeModel::FetchAll() {
     std::vector<uint32_t> pending{0};
     while (!pending.empty()) {
         const uint32_t at = pending.back();
         pending.pop_back();
-        const size_t count = tree_.ChildCount(ResultItemId{at});
-        for (size_t row = 0; row < count; ++row) {
-            const ResultItemId child = tree_.Child(ResultItemId{at}, row);
-            Mirror(child, at);
-            if (!child.IsFile())
-                pending.push_back(child.value);
-        }
+        Open(at);
+        for (uint32_t child : items_.at(at).children)
+            if (!ResultItemId{child}.IsFile())
+                pending.push_back(child);
     }
-}
-
-void ResultTreeModel::Fill(Item& item, const ResultItemData& data) const {
-    item.name = Text(data.name);
-    item.sizeText = data.hasSize ? Text(data.sizeText) : QString();
-    item.typeText = Text(data.typeText);
-    item.image = KindImage(data.kind);
-    item.isFile = data.id.IsFile();
-}
-
-void ResultTreeModel::Mirror(ResultItemId id, uint32_t parent) {
-    if (items_.count(id.value) != 0)
-        return;
-    const auto parentItem = items_.find(parent);
-    if (parentItem == items_.end())
-        return;
-    Item item;
-    item.parent = parent;
-    item.row = static_cast<int>(parentItem->second.children.size());
-    Fill(item, tree_.Data(id));
-    parentItem->second.children.push_back(id.value);
-    items_.emplace(id.value, std::move(item));
 }
 
 void ResultTreeModel::Refresh() {
     ResultTreeChanges changes = tree_.TakeChanges();
     if (changes.generation != generation_) {
         beginResetModel();
-        items_.clear();
-        items_[0] = Item{};
         generation_ = changes.generation;
+        MirrorTopLevel();
         endResetModel();
     }
-    // New items, announced in runs that share a parent (the files of one folder arrive
-    // together).
+    // New items below open containers, announced in runs that share a parent (the files of one
+    // folder arrive together). The others appear when their container is opened.
     for (size_t i = 0; i < changes.added.size();) {
-        const uint32_t parent = tree_.Parent(changes.added[i]).value;
+        const ResultItemId parent = tree_.Parent(changes.added[i]);
         size_t end = i + 1;
-        while (end < changes.added.size() && tree_.Parent(changes.added[end]).value == parent)
+        while (end < changes.added.size() && tree_.Parent(changes.added[end]) == parent)
             ++end;
-        const auto parentItem = items_.find(parent);
-        if (parentItem != items_.end()) {
-            std::vector<ResultItemId> fresh;
-            for (size_t k = i; k < end; ++k)
-                if (items_.count(changes.added[k].value) == 0)
-                    fresh.push_back(changes.added[k]);
-            if (!fresh.empty()) {
-                const int first = static_cast<int>(parentItem->second.children.size());
-                const QModelIndex parentIndex = IndexOf(ResultItemId{parent});
-                beginInsertRows(parentIndex, first, first + static_cast<int>(fresh.size()) - 1);
-                for (ResultItemId id : fresh)
-                    Mirror(id, parent);
-                endInsertRows();
-            }
-        }
+        const Item* parentItem = Find(parent.value);
+        if (parentItem != nullptr && parentItem->opened)
+            Append(parent.value, std::vector<ResultItemId>(changes.added.begin() + long(i),
+                                                           changes.added.begin() + long(end)));
         i = end;
     }
-    // New sums: each container's Size cell is announced alone.
+    // New sums: each mirrored container's Size cell is announced alone.
     for (ResultItemId id : changes.resized) {
-        const auto found = items_.find(id.value);
-        if (found == items_.end() || id.value == 0)
+        if (id.value == 0 || Find(id.value) == nullptr)
             continue;
-        Fill(found->second, tree_.Data(id));
-        const QModelIndex at = IndexOf(id);
-        Q_EMIT dataChanged(at.siblingAtColumn(1), at.siblingAtColumn(1));
+        const QModelIndex at = IndexOf(id).siblingAtColumn(1);
+        Q_EMIT dataChanged(at, at);
     }
+    // Containers to expand are mirrored and opened first, so the view has their rows.
+    std::unordered_set<uint32_t> requested;
     for (ResultItemId id : changes.expanded) {
-        if (id.value != 0 && items_.count(id.value) != 0)
-            Q_EMIT expandRequested(IndexOf(id));
+        if (id.value == 0 || !requested.insert(id.value).second || !Reveal(id))
+            continue;
+        Open(id.value);
+        Q_EMIT expandRequested(IndexOf(id));
     }
 }
 
@@ -123,10 +172,10 @@ void ResultTreeModel::SortBy(int column, bool ascending) {
     ids.reserve(static_cast<size_t>(before.size()));
     for (const QModelIndex& index : before)
         ids.push_back(IdOf(index));
-    // Every mirrored container takes the tree's new order; children the tree got since the
-    // last Refresh are not mirrored yet and come at the end when they are.
+    // Every open container takes the tree's new order; children the tree got since the last
+    // Refresh are not mirrored yet and come at the end when they are.
     for (auto& [id, item] : items_) {
-        if (item.isFile)
+        if (!item.opened)
             continue;
         std::vector<uint32_t> order;
         order.reserve(item.children.size());
@@ -196,30 +245,57 @@ int ResultTreeModel::columnCount(const QModelIndex&) const {
 }
 
 bool ResultTreeModel::hasChildren(const QModelIndex& parent) const {
-    return rowCount(parent) > 0;
+    if (parent.isValid() && parent.column() != 0)
+        return false;
+    const ResultItemId id = IdOf(parent);
+    const Item* item = Find(id.value);
+    if (item == nullptr || id.IsFile())
+        return false;
+    return item->opened ? !item->children.empty() : tree_.ChildCount(id) > 0;
+}
+
+bool ResultTreeModel::canFetchMore(const QModelIndex& parent) const {
+    if (parent.isValid() && parent.column() != 0)
+        return false;
+    const ResultItemId id = IdOf(parent);
+    const Item* item = Find(id.value);
+    return item != nullptr && !item->opened && !id.IsFile();
+}
+
+void ResultTreeModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    const uint32_t id = IdOf(parent).value;
+    if (!announcing_) {
+        Open(id);
+        return;
+    }
+    // Asked by a receiver of rowsInserted: insertions must not nest, so this one waits for
+    // the event loop (and is dropped if the tree was emptied meanwhile).
+    QMetaObject::invokeMethod(
+        this,
+        [this, id, generation = generation_] {
+            if (generation == generation_)
+                Open(id);
+        },
+        Qt::QueuedConnection);
+}
+
+ResultItemData ResultTreeModel::Shown(const QModelIndex& index) const {
+    if (!index.isValid() || Find(IdOf(index).value) == nullptr)
+        return {};
+    return tree_.ShownData(IdOf(index));
 }
 
 QVariant ResultTreeModel::data(const QModelIndex& index, int role) const {
-    const Item* item = index.isValid() ? Find(IdOf(index).value) : nullptr;
-    if (item == nullptr)
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-        switch (index.column()) {
-        case 0:
-            return item->name;
-        case 1:
-            return item->sizeText;
-        default:
-            return item->typeText;
-        }
-    case Qt::DecorationRole:
-        return index.column() == 0 ? QVariant(KindIcon(item->image)) : QVariant();
-    case Qt::TextAlignmentRole:
-        return index.column() == 1 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
-    default:
-        return {};
-    }
+    return Cell(Shown(index), index.column(), role);
+}
+
+void ResultTreeModel::multiData(const QModelIndex& index, QModelRoleDataSpan roles) const {
+    // A painted cell asks for several roles at once: the tree is read once for all of them.
+    const ResultItemData shown = Shown(index);
+    for (QModelRoleData& role : roles)
+        role.setData(Cell(shown, index.column(), role.role()));
 }
 
 QVariant ResultTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -3,19 +3,24 @@
 #include "search/ResultTree.h"
 
 #include <QAbstractItemModel>
-#include <QIcon>
 #include <unordered_map>
 #include <vector>
 
 namespace quarrow {
 
-// The engine's ResultTree as a Qt model with the columns "Name", "Size" and "Type". The model
-// keeps a mirror of the items it has announced (their parent, child order and shown texts):
-// views read only the mirror, so painting never takes the tree lock and never sees an item
-// before its insertion was announced. Refresh, called from a timer on the user-interface
-// thread, takes the tree's changes in one batch (TrackChanges/TakeChanges) and announces them:
-// new items parents before children, new sums, and the containers to expand; a new generation
-// (the tree was emptied) resets the model. User-interface thread only.
+// The engine's ResultTree as a Qt model with the columns "Name", "Size" and "Type".
+//
+// The model keeps a mirror of the structure it has announced (each item's parent, row and
+// children), and only below the containers a view has opened (fetchMore): the top-level items
+// are always there, the rest appears as the user expands it, so a search with a million
+// results costs the view next to nothing until someone looks at them. Views read the structure
+// from the mirror only, so they never meet an item before its insertion was announced; the
+// texts of a row are read from the tree when it is painted.
+//
+// Refresh, called from a timer on the user-interface thread, takes the tree's changes in one
+// batch (TrackChanges/TakeChanges) and announces the new children of opened containers, the
+// new sums of mirrored ones and the containers to expand; a new generation (the tree was
+// emptied) resets the model. User-interface thread only.
 class ResultTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -27,8 +32,11 @@ public:
     // Sorts every level by column (0 name, 1 size, 2 the tree's third key) through the tree,
     // then shows the new order.
     void SortBy(int column, bool ascending);
+    // Opens every container, so that every item of the tree has an index (Expand All).
+    void FetchAll();
 
     [[nodiscard]] ResultItemId IdOf(const QModelIndex& index) const;
+    // The item's index, or an invalid one while it is not mirrored.
     [[nodiscard]] QModelIndex IndexOf(ResultItemId id) const;
     [[nodiscard]] ResultTree& Tree() const { return tree_; }
 
@@ -37,7 +45,10 @@ public:
     int rowCount(const QModelIndex& parent) const override;
     int columnCount(const QModelIndex& parent) const override;
     bool hasChildren(const QModelIndex& parent) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     QVariant data(const QModelIndex& index, int role) const override;
+    void multiData(const QModelIndex& index, QModelRoleDataSpan roles) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 Q_SIGNALS:
@@ -48,21 +59,26 @@ private:
     struct Item {
         uint32_t parent = 0;
         int row = 0;                    // position among the parent's mirrored children
-        std::vector<uint32_t> children; // containers only
-        QString name;
-        QString sizeText;
-        QString typeText;
-        int image = 0;
-        bool isFile = false;
+        bool opened = false;            // its children are mirrored (containers only)
+        std::vector<uint32_t> children; // mirrored children, in the order announced
     };
-    void RebuildFromTree();
-    void Mirror(ResultItemId id, uint32_t parent);
-    void Fill(Item& item, const ResultItemData& data) const;
-    const Item* Find(uint32_t id) const;
+    void MirrorTopLevel();
+    // Mirrors the container's current children and announces them; nothing when it is
+    // already open, not mirrored, or a file.
+    void Open(uint32_t id);
+    // Announces and mirrors the ids among fresh that the mirror does not hold yet, as the
+    // last children of parent.
+    void Append(uint32_t parent, const std::vector<ResultItemId>& fresh);
+    // Mirrors an item by opening the containers above it; false for an id the tree no longer
+    // holds.
+    bool Reveal(ResultItemId id);
+    [[nodiscard]] const Item* Find(uint32_t id) const;
+    [[nodiscard]] ResultItemData Shown(const QModelIndex& index) const;
 
     ResultTree& tree_; // not owned: the engine's tree outlives the model
     uint64_t generation_ = 0;
-    std::unordered_map<uint32_t, Item> items_; // [0] is the invisible root
+    bool announcing_ = false;                  // between beginInsertRows and endInsertRows
+    std::unordered_map<uint32_t, Item> items_; // [0] is the invisible root, always open
 };
 
 } // namespace quarrow

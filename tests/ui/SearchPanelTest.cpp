@@ -143,70 +143,122 @@ private Q_SLOTS:
         QVERIFY(ctrl->isExpanded(frame.OutputBar()->Model()->index(0, 0, big)));
     }
 
+    void containersOpenOnlyWhenShown() {
+        TempTree tree;
+        ManyFolders(tree, "big", 50);
+        CMainFrame frame; // no model tester here: it would open every container
+        ResultTreeModel& model = *frame.OutputBar()->Model();
+        SelectFolders(frame, {tree.Path("big")});
+        SearchRequest request;
+        request.pattern = "*";
+        QVERIFY(frame.StartFind(request));
+        QVERIFY(WaitIdle(frame));
+        frame.OutputBar()->Refresh();
+        // Only the top level is mirrored; "big" says it has children to fetch.
+        QCOMPARE(model.rowCount({}), 1);
+        const QModelIndex big = model.index(0, 0, {});
+        QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("50 o"));
+        QVERIFY(model.hasChildren(big));
+        QCOMPARE(model.rowCount(big), 0);
+        QVERIFY(model.canFetchMore(big));
+
+        // Expanding it in the view fetches its folders, not theirs.
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
+        ctrl->expand(big);
+        QTRY_COMPARE(model.rowCount(big), 50);
+        Q_EMIT ctrl->header()->sectionClicked(0);
+        const QModelIndex d0 = model.index(0, 0, big);
+        QCOMPARE(d0.data().toString(), QString("d0"));
+        QCOMPARE(model.rowCount(d0), 0);
+
+        // A later search adds to an open and to a closed container: the open one shows its new
+        // row at the next pick-up, the closed one shows both files once opened; the sums move.
+        tree.File("big/new.txt", "abc").File("big/d0/g.txt", "12345");
+        request.pattern = "^(new|g)\\.txt$";
+        request.regularExpression = true;
+        QVERIFY(frame.StartFind(request));
+        QVERIFY(WaitIdle(frame));
+        frame.OutputBar()->Refresh();
+        QCOMPARE(model.rowCount(big), 51);
+        QCOMPARE(model.index(50, 0, big).data().toString(), QString("new.txt"));
+        QCOMPARE(model.rowCount(d0), 0);
+        QCOMPARE(d0.siblingAtColumn(1).data().toString(), QString("6 o"));
+        QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("58 o"));
+        ctrl->expand(d0);
+        QTRY_COMPARE(model.rowCount(d0), 2);
+        QCOMPARE(Rows(model, d0), (QStringList{"f.txt|1 o| File", "g.txt|5 o| File"}));
+    }
+
     void pauseResumeAndStop() {
         TempTree tree;
-        ManyFolders(tree, "big", 2000);
+        ManyFolders(tree, "big", 200);
+        WorkerGate gate;
         CMainFrame frame;
+        gate.Install(frame.Engine());
         SelectFolders(frame, {tree.Path("big")});
         frame.threadCount = 1;
         SearchRequest request;
         request.pattern = "*";
         const auto pauseRunningSearch = [&] {
+            const uint64_t entered = frame.Engine().FoldersEntered();
+            gate.Close();
             QVERIFY(frame.StartFind(request));
+            QVERIFY(gate.WaitUntilHeld()); // in "big", before any of its folders
             frame.Action(command::PauseFinding)->trigger();
+            gate.Open();
             QVERIFY(frame.Engine().Paused());
             QVERIFY(frame.Action(command::PauseFinding)->isChecked());
             QVERIFY(!frame.Action(command::FindFrom)->isEnabled());
             QVERIFY(frame.Action(command::StopFinding)->isEnabled());
             // The worker comes to rest at its next folder and enters no more.
-            uint64_t last = ~uint64_t{0};
-            QTRY_VERIFY_WITH_TIMEOUT(std::exchange(last, frame.Engine().FoldersEntered()) == last,
-                                     5000);
             QTest::qWait(100);
-            QCOMPARE(frame.Engine().FoldersEntered(), last);
+            QCOMPARE(frame.Engine().FoldersEntered(), entered + 1);
             QVERIFY(frame.Engine().Searching());
         };
 
-        // Stopped while paused: the search ends at once, with only part of the files.
+        // Stopped while paused: the search ends at once, with none of the files.
         pauseRunningSearch();
-        const uint64_t before = frame.Engine().FilesReported();
         frame.Action(command::StopFinding)->trigger();
         QVERIFY(WaitIdle(frame));
         QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), QString("Search complete"), 5000);
-        QVERIFY(frame.Engine().FilesReported() - before < 2000);
+        QCOMPARE(frame.Engine().FilesReported(), uint64_t{0});
         QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::FindFrom)->isEnabled(), 5000);
         QVERIFY(!frame.Action(command::StopFinding)->isEnabled());
         QVERIFY(!frame.Action(command::PauseFinding)->isChecked());
 
         // Resumed: the search goes on to the end and finds every file.
         frame.Action(command::New)->trigger();
-        const uint64_t start = frame.Engine().FilesReported();
         pauseRunningSearch();
         frame.Action(command::PauseFinding)->trigger();
         QVERIFY(!frame.Action(command::PauseFinding)->isChecked());
         QVERIFY(WaitIdle(frame));
-        QCOMPARE(frame.Engine().FilesReported() - start, uint64_t{2000});
+        QCOMPARE(frame.Engine().FilesReported(), uint64_t{200});
         frame.OutputBar()->Refresh();
-        QCOMPARE(frame.OutputBar()->Model()->index(0, 1, {}).data().toString(), QString("1 Ko"));
+        QCOMPARE(frame.OutputBar()->Model()->index(0, 1, {}).data().toString(), QString("200 o"));
     }
 
     void passThisNodeMovesTheWorkerOn() {
         TempTree tree;
-        ManyFolders(tree, "big", 2000);
+        ManyFolders(tree, "big", 200);
         tree.Folder("small").File("small/s.txt", "12");
+        WorkerGate gate;
         CMainFrame frame;
+        gate.Install(frame.Engine());
         SelectFolders(frame, {tree.Path("big"), tree.Path("small")});
         frame.threadCount = 1;
         SearchRequest request;
         request.pattern = "*.txt";
+        gate.Close();
         QVERIFY(frame.StartFind(request));
-        frame.Action(command::PauseFinding)->trigger();
+        QVERIFY(gate.WaitUntilHeld()); // in "big"
 
         CNodeDlg dialog(frame.Engine(), &frame);
         QTreeWidget* list = dialog.NodeList();
         QCOMPARE(list->topLevelItemCount(), 2);
         QCOMPARE(list->topLevelItem(0)->text(0), QString("big"));
-        QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItem(0)->text(1), QString("Searching"), 5000);
+        QCOMPARE(list->topLevelItem(0)->text(1), QString("Searching"));
         QVERIFY(QRegularExpression("^0 \\(0x[0-9a-f]{8}\\)$")
                     .match(list->topLevelItem(0)->text(2))
                     .hasMatch());
@@ -217,12 +269,13 @@ private Q_SLOTS:
         list->topLevelItem(1)->setSelected(true);
         dialog.OnPassThisNode();
         QCOMPARE(list->topLevelItem(0)->text(1), QString("Searching"));
+        QCOMPARE(list->topLevelItem(1)->text(1), QString("Unsearched"));
         list->topLevelItem(0)->setSelected(true);
         list->topLevelItem(1)->setSelected(false);
         dialog.findChild<QPushButton*>("passButton")->click();
-        frame.Action(command::PauseFinding)->trigger(); // resume
+        gate.Open();
         QVERIFY(WaitIdle(frame));
-        QVERIFY(frame.Engine().FilesReported() < 2000);
+        QCOMPARE(frame.Engine().FilesReported(), uint64_t{1});
         frame.OutputBar()->Refresh();
         const QStringList rows = Rows(*frame.OutputBar()->Model());
         QVERIFY2(rows.contains("  s.txt|2 o| File"), qPrintable(rows.join('\n')));
@@ -314,6 +367,7 @@ private Q_SLOTS:
         QVERIFY(WaitIdle(frame));
         frame.OutputBar()->Refresh();
         ResultTreeModel& model = *frame.OutputBar()->Model();
+        model.FetchAll();
         const QModelIndex deep = model.index(0, 0, model.index(0, 0, {}));
         const QModelIndex file = model.index(0, 0, deep);
         QCOMPARE(file.data().toString(), QString("target.txt"));

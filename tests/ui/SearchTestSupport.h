@@ -2,13 +2,18 @@
 
 // Shared by the search window tests: answering message boxes and reading the result panel.
 
+#include "search/SearchEngine.h"
 #include "views/ResultTreeModel.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace quarrow::test {
 
@@ -46,10 +51,13 @@ template <typename Dialog> void AnswerNextDialog(std::function<void(Dialog&)> an
     timer->start(10);
 }
 
-// The model's rows below parent as "name|size|type" lines, depth first, children indented.
-inline QStringList Rows(const QAbstractItemModel& model, const QModelIndex& parent = {},
+// The model's rows below parent as "name|size|type" lines, depth first, children indented;
+// containers not opened yet are opened on the way.
+inline QStringList Rows(QAbstractItemModel& model, const QModelIndex& parent = {},
                         const QString& indent = {}) {
     QStringList rows;
+    if (model.canFetchMore(parent))
+        model.fetchMore(parent);
     for (int row = 0; row < model.rowCount(parent); ++row) {
         const QModelIndex item = model.index(row, 0, parent);
         rows.append(indent + item.data().toString() + "|" +
@@ -59,5 +67,54 @@ inline QStringList Rows(const QAbstractItemModel& model, const QModelIndex& pare
     }
     return rows;
 }
+
+// Holds a search's workers at the first folder they enter until Open, so that a test acts on
+// a search that is certainly still running. Declare it before the window (it must outlive the
+// workers) and Install it on the window's engine; a held worker gives up waiting after 20
+// seconds, so a failing test never hangs.
+class WorkerGate {
+public:
+    ~WorkerGate() { Open(); }
+
+    void Install(SearchEngine& engine) {
+        engine.onStatusChanged = [this, next = engine.onStatusChanged,
+                                  window = std::this_thread::get_id()] {
+            if (std::this_thread::get_id() != window)
+                Hold();
+            if (next)
+                next();
+        };
+    }
+    // Closed, the gate holds the next worker that enters a folder.
+    void Close() {
+        std::lock_guard guard(lock_);
+        open_ = false;
+        held_ = false;
+    }
+    void Open() {
+        std::lock_guard guard(lock_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    [[nodiscard]] bool WaitUntilHeld() {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, std::chrono::seconds(10), [this] { return held_; });
+    }
+
+private:
+    void Hold() {
+        std::unique_lock guard(lock_);
+        if (open_)
+            return;
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait_for(guard, std::chrono::seconds(20), [this] { return open_; });
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool open_ = true;
+    bool held_ = false;
+};
 
 } // namespace quarrow::test
