@@ -1,21 +1,27 @@
 // Drives a real search in the main window over a folder and reports the time from Find From to
-// "Search complete" and the longest time the event loop went without running.
-// Usage: window_bench FOLDER PATTERN (run with QT_QPA_PLATFORM=offscreen or under xvfb-run)
+// "Search complete", the longest time the event loop went without running and the peak memory.
+// Usage: window_bench FOLDER PATTERN [--expand-when-found]
+// (run with QT_QPA_PLATFORM=offscreen or under xvfb-run)
 
 #include "frame/CMainFrame.h"
+#include "frame/CommandState.h"
 #include "search/SearchEngine.h"
 #include "views/CLeftView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
+#include <string>
+#include <sys/resource.h>
 
 using namespace quarrow;
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: window_bench FOLDER PATTERN\n");
+    const bool expandWhenFound = argc == 4 && std::string(argv[3]) == "--expand-when-found";
+    if (argc != 3 && !expandWhenFound) {
+        std::fprintf(stderr, "usage: window_bench FOLDER PATTERN [--expand-when-found]\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -47,6 +53,7 @@ int main(int argc, char** argv) {
 
     SearchRequest request;
     request.pattern = argv[2];
+    request.expandOnFound = expandWhenFound;
     QTimer::singleShot(0, [&] {
         clock.start();
         ticker.start();
@@ -62,9 +69,25 @@ int main(int argc, char** argv) {
     });
     done.start();
     const int status = app.exec();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
     std::printf("window search: %.3f s to \"Search complete\", %llu files, longest event-loop "
-                "gap %lld ms\n",
+                "gap %lld ms, peak memory %.1f MB\n",
                 static_cast<double>(clock.elapsed()) / 1000.0,
-                static_cast<unsigned long long>(frame.Engine().FilesReported()), longestGap);
-    return status;
+                static_cast<unsigned long long>(frame.Engine().FilesReported()), longestGap,
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
+    if (status != 0)
+        return status;
+
+    // Then Expand All, which makes every result a row of the view: the time until the window
+    // has painted it, and the memory that takes.
+    QElapsedTimer expanding;
+    expanding.start();
+    frame.Action(command::ExpandAll)->trigger();
+    frame.repaint();
+    const double expandSeconds = static_cast<double>(expanding.elapsed()) / 1000.0;
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("expand all: %.3f s, peak memory %.1f MB\n", expandSeconds,
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return 0;
 }

@@ -50,7 +50,11 @@ if [[ $what == window || $what == all ]]; then
   echo
   echo "## window search (every file of copy0 a result)"
   QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$(mktemp -d) build/release/bench/window_bench "$PWD/$tree/copy0" '*'
+  echo "### the same with \"Expand result when found\""
+  QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$(mktemp -d) build/release/bench/window_bench "$PWD/$tree/copy0" '*' --expand-when-found
   hyperfine --runs 3 --style basic "$q find -j 5 '*' $PWD/$tree/copy0" 2>&1 | grep -E '^(Benchmark|  Time)'
+  /usr/bin/time -f '  quarrow-cli find --tree, same search: peak memory %M KiB' \
+    "$q" find --tree -j 5 '*' "$PWD/$tree/copy0" >/dev/null
 fi
 
 if [[ $what == du || $what == all ]]; then

@@ -33,10 +33,9 @@ void CTreeListCtrl::SetResultModel(ResultTreeModel* model) {
 void CTreeListCtrl::ExpandAll() {
     if (model_ == nullptr)
         return;
-    model_->FetchAll(); // the view expands only the rows it has
-    const int count = model_->rowCount(QModelIndex());
-    for (int row = 0; row < count; ++row)
-        expandRecursively(model_->index(row, 0, QModelIndex()));
+    // Every container gets its rows first, then one layout pass expands them all.
+    model_->FetchAll();
+    expandAll();
 }
 
 void CTreeListCtrl::CollapseAll() {

@@ -8,6 +8,23 @@
 namespace quarrow {
 namespace {
 
+// Qt hashes an index (a persistent one too, such as each expanded row of a view) by adding its
+// row, column and internal id: ids that follow one another would crowd into one stretch of its
+// tables and make every lookup and removal there slow. The id is kept spread out by an
+// invertible multiplication instead.
+static_assert(sizeof(quintptr) == sizeof(uint64_t));
+constexpr uint64_t SpreadFactor = 0x9E3779B97F4A7C15ull;
+constexpr uint64_t UnspreadFactor = 0xF1DE83E19937733Dull; // SpreadFactor's inverse mod 2^64
+static_assert(SpreadFactor * UnspreadFactor == 1);
+
+quintptr Spread(uint32_t id) {
+    return static_cast<quintptr>(uint64_t{id} * SpreadFactor);
+}
+
+uint32_t Unspread(quintptr internalId) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(internalId) * UnspreadFactor);
+}
+
 QString Text(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
@@ -206,15 +223,14 @@ const ResultTreeModel::Item* ResultTreeModel::Find(uint32_t id) const {
 }
 
 ResultItemId ResultTreeModel::IdOf(const QModelIndex& index) const {
-    return index.isValid() ? ResultItemId{static_cast<uint32_t>(index.internalId())}
-                           : ResultTree::Root;
+    return index.isValid() ? ResultItemId{Unspread(index.internalId())} : ResultTree::Root;
 }
 
 QModelIndex ResultTreeModel::IndexOf(ResultItemId id) const {
     const Item* item = Find(id.value);
     if (id.value == 0 || item == nullptr)
         return {};
-    return createIndex(item->row, 0, static_cast<quintptr>(id.value));
+    return createIndex(item->row, 0, Spread(id.value));
 }
 
 QModelIndex ResultTreeModel::index(int row, int column, const QModelIndex& parent) const {
@@ -222,8 +238,7 @@ QModelIndex ResultTreeModel::index(int row, int column, const QModelIndex& paren
     if (item == nullptr || row < 0 || column < 0 || column >= 3 ||
         row >= static_cast<int>(item->children.size()))
         return {};
-    return createIndex(row, column,
-                       static_cast<quintptr>(item->children[static_cast<size_t>(row)]));
+    return createIndex(row, column, Spread(item->children[static_cast<size_t>(row)]));
 }
 
 QModelIndex ResultTreeModel::parent(const QModelIndex& child) const {

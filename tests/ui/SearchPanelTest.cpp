@@ -140,7 +140,9 @@ private Q_SLOTS:
         frame.Action(command::CollapseAll)->trigger();
         QVERIFY(!ctrl->isExpanded(big));
         frame.Action(command::ExpandAll)->trigger();
-        QVERIFY(ctrl->isExpanded(frame.OutputBar()->Model()->index(0, 0, big)));
+        const QModelIndex folder = frame.OutputBar()->Model()->index(0, 0, big);
+        QVERIFY(ctrl->isExpanded(folder));
+        QCOMPARE(frame.OutputBar()->Model()->rowCount(folder), 1);
     }
 
     void containersOpenOnlyWhenShown() {
