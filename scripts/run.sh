@@ -6,8 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
-if [[ -x build/release/src/quarrow ]]; then
-  exec build/release/src/quarrow "$@"
-fi
-# Until the desktop program lands, the command-line front end shows the Desktop.
-build/release/src/quarrow-cli ls Desktop
+exec build/release/src/quarrow "$@"
