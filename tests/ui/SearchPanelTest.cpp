@@ -319,6 +319,28 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::DiskUsage)->isEnabled(), 5000);
     }
 
+    void stopFindingEndsADiskUsageRun() {
+        TempTree tree;
+        ManyFolders(tree, "du", 50);
+        WorkerGate gate;
+        CMainFrame frame;
+        gate.Install(frame.Engine());
+        SelectFolders(frame, {tree.Path("du")});
+        gate.Close();
+        frame.Action(command::DiskUsage)->trigger();
+        QVERIFY(gate.WaitUntilHeld()); // in "du", before any of its folders
+        frame.UpdateCommands();
+        QVERIFY(frame.Action(command::StopFinding)->isEnabled());
+        QVERIFY(!frame.Action(command::DiskUsage)->isEnabled());
+        QVERIFY(!frame.Action(command::FindFrom)->isEnabled());
+        frame.Action(command::StopFinding)->trigger();
+        gate.Open();
+        QVERIFY(WaitIdle(frame));
+        QCOMPARE(frame.Engine().FilesReported(), uint64_t{0});
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::DiskUsage)->isEnabled(), 5000);
+        QVERIFY(!frame.Action(command::StopFinding)->isEnabled());
+    }
+
     void saveWritesThePathsAndReportsFailure() {
         TempTree tree;
         tree.Folder("s").Folder("s/in").File("s/b.txt").File("s/in/a.txt").File("s/c.log");
