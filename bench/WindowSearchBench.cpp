@@ -3,7 +3,9 @@
 // Usage: window_bench FOLDER PATTERN [--expand-when-found]
 // (run with QT_QPA_PLATFORM=offscreen or under xvfb-run)
 
+#include "controls/CTreeListCtrl.h"
 #include "frame/CMainFrame.h"
+#include "frame/COutputBar.h"
 #include "frame/CommandState.h"
 #include "search/SearchEngine.h"
 #include "views/CLeftView.h"
@@ -11,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QTimer>
 #include <cstdio>
 #include <string>
@@ -89,5 +92,12 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &usage);
     std::printf("expand all: %.3f s, peak memory %.1f MB\n", expandSeconds,
                 static_cast<double>(usage.ru_maxrss) / 1024.0);
+
+    // A click on the Size heading re-sorts every level with every row shown.
+    QElapsedTimer sorting;
+    sorting.start();
+    Q_EMIT frame.OutputBar()->ResultTreeCtrl()->header()->sectionClicked(1);
+    frame.repaint();
+    std::printf("sort by size: %.3f s\n", static_cast<double>(sorting.elapsed()) / 1000.0);
     return 0;
 }
