@@ -251,12 +251,22 @@ void ResultTree::AddSearchResult(const ResultPathList& list, bool expandOnFound)
         parent = lastParent_;
     } else {
         // The elements below the top of the chain (the Desktop, never shown), top first.
-        std::vector<const ResourceNode*> chain;
+        std::vector<const ChainLink*> chain;
         for (const ChainLink* link = above.get(); link != nullptr && link->above;
              link = link->above.get())
-            chain.push_back(&link->node);
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            parent = FindOrAddContainer(parent, **it, expandOnFound);
+            chain.push_back(link);
+        std::reverse(chain.begin(), chain.end());
+        // A walk reports folder after folder of one branch: the levels shared with the last
+        // chain are taken as they were.
+        size_t level = 0;
+        while (level < chain.size() && level < lastChain_.size() &&
+               chain[level] == lastChain_[level].first)
+            parent = lastChain_[level++].second;
+        lastChain_.resize(level);
+        for (; level < chain.size(); ++level) {
+            parent = FindOrAddContainer(parent, chain[level]->node, expandOnFound);
+            lastChain_.emplace_back(chain[level], parent);
+        }
         lastParentLink_ = above;
         lastParent_ = parent;
     }
@@ -275,6 +285,7 @@ void ResultTree::ClearResults() {
     nameBlockUsed_ = 0;
     lastParentLink_.reset();
     lastParent_ = 0;
+    lastChain_.clear();
     const uint64_t generation = changes_.generation + 1;
     changes_ = ResultTreeChanges{};
     changes_.generation = generation;

@@ -131,6 +131,10 @@ private:
     // top. Holding the chain keeps its address from being reused.
     std::shared_ptr<const ChainLink> lastParentLink_;
     uint32_t lastParent_ = 0;
+    // The levels of lastParentLink_'s chain below the Desktop, top first, with their
+    // containers. lastParentLink_ keeps those links alive, so a link of a new chain that is one
+    // of them is the same node at the same level: its container needs no search.
+    std::vector<std::pair<const ChainLink*, uint32_t>> lastChain_;
     bool trackChanges_ = false;
     ResultTreeChanges changes_;
 };

@@ -45,6 +45,55 @@ TEST(ResultTree, MergesChainsLevelByLevelAndSumsEveryLevel) {
                            }));
 }
 
+// A walk's reports share the links of the folders above them. Going down a branch, back up,
+// into another branch and back again must land every file under its own folder, also when a
+// branch is left and entered again through the same link objects.
+TEST(ResultTree, ReportsSharingTheWalksLinksLandInTheirOwnFolders) {
+    using test::File;
+    using test::Folder;
+    std::shared_ptr<const ChainLink> top;
+    for (const ResourceNode& node : {test::Desktop(), test::WorkArea(), test::Root()})
+        top = ResultPathList::Link(node, top);
+    const auto data = ResultPathList::Link(Folder("/data/"), top);
+    const auto a = ResultPathList::Link(Folder("/data/a/"), data);
+    const auto sub = ResultPathList::Link(Folder("/data/a/sub/"), a);
+    const auto b = ResultPathList::Link(Folder("/data/b/"), data);
+    const auto report = [](const std::shared_ptr<const ChainLink>& folder, const char* path,
+                           uint64_t size) {
+        return ResultPathList(ResultPathList::Link(File(path, size), folder));
+    };
+    ResultTree tree;
+    tree.AddSearchResult(report(sub, "/data/a/sub/deep", 1), false);
+    tree.AddSearchResult(report(a, "/data/a/x", 2), false);
+    tree.AddSearchResult(report(b, "/data/b/y", 4), false);
+    tree.AddSearchResult(report(sub, "/data/a/sub/deeper", 8), false);
+    tree.AddSearchResult(report(data, "/data/z", 16), false);
+    tree.AddSearchResult(report(a, "/data/a/w", 32), false);
+    // The same folders reached through another walk's links merge with these.
+    tree.AddSearchResult(test::LocalFile("/data/b/", "v", 64), false);
+
+    EXPECT_EQ(Lines(tree), (std::vector<std::string>{
+                               "0:Work Area|127 o| WorkArea",
+                               "1:(/)|127 o| Drive",
+                               "2:data|127 o| Directory",
+                               "3:a|43 o| Directory",
+                               "4:sub|9 o| Directory",
+                               "5:deep|1 o| File",
+                               "5:deeper|8 o| File",
+                               "4:x|2 o| File",
+                               "4:w|32 o| File",
+                               "3:b|68 o| Directory",
+                               "4:y|4 o| File",
+                               "4:v|64 o| File",
+                               "3:z|16 o| File",
+                           }));
+    // After emptying, the same links start a new tree.
+    tree.ClearResults();
+    tree.AddSearchResult(report(sub, "/data/a/sub/again", 5), false);
+    EXPECT_EQ(Lines(tree).back(), "5:again|5 o| File");
+    EXPECT_EQ(Lines(tree).size(), 6u);
+}
+
 TEST(ResultTree, LocalFoldersDifferingInCaseStayApartWhileNetworkNamesMerge) {
     ResultTree tree;
     tree.AddSearchResult(LocalFile("/data/a/", "x", 1), false);
