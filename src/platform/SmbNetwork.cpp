@@ -1,9 +1,10 @@
 #include "platform/SmbNetwork.h"
 
+#include "platform/SmbLibrary.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <libsmbclient.h>
 #include <sys/stat.h>
 
 namespace quarrow {
@@ -47,12 +48,18 @@ void CopyInto(char* buffer, int size, const std::string& text) {
     buffer[length] = '\0';
 }
 
+// The library, once loaded; call with the library lock held.
+const SmbLibrary* Library() {
+    std::string error;
+    return SmbLibrary::Shared(error);
+}
+
 // Runs inside a library call, on the calling thread, with the library lock held: it only
 // reads the logins the program already has.
 void AuthCallback(SMBCCTX* context, const char* server, const char*, char* workgroup,
                   int workgroupLength, char* user, int userLength, char* password,
                   int passwordLength) {
-    const auto* network = static_cast<const SmbNetwork*>(smbc_getOptionUserData(context));
+    const auto* network = static_cast<const SmbNetwork*>(Library()->getOptionUserData(context));
     const std::optional<Credentials> credentials =
         network ? network->CredentialsFor(server ? server : "") : std::nullopt;
     if (!credentials)
@@ -65,30 +72,30 @@ void AuthCallback(SMBCCTX* context, const char* server, const char*, char* workg
 
 // One library context, made and freed under the library lock.
 struct ContextDeleter {
-    void operator()(SMBCCTX* context) const { smbc_free_context(context, 1); }
+    void operator()(SMBCCTX* context) const { Library()->freeContext(context, 1); }
 };
 using ContextPtr = std::unique_ptr<SMBCCTX, ContextDeleter>;
 
-ContextPtr MakeContext(const SmbSettings& settings, SmbNetwork* owner) {
-    ContextPtr context(smbc_new_context());
+ContextPtr MakeContext(const SmbLibrary& library, const SmbSettings& settings, SmbNetwork* owner) {
+    ContextPtr context(library.newContext());
     if (!context)
         return nullptr;
     SMBCCTX* ctx = context.get();
-    smbc_setDebug(ctx, 0);
-    smbc_setOptionDebugToStderr(ctx, 1); // standard output belongs to the program
-    smbc_setOptionUserData(ctx, owner);
-    smbc_setFunctionAuthDataWithContext(ctx, AuthCallback);
-    smbc_setOptionUseCCache(ctx, 0);
+    library.setDebug(ctx, 0);
+    library.setOptionDebugToStderr(ctx, 1); // standard output belongs to the program
+    library.setOptionUserData(ctx, owner);
+    library.setFunctionAuthDataWithContext(ctx, AuthCallback);
+    library.setOptionUseCCache(ctx, 0);
     // A wrong password must fail, not fall back to an anonymous login; a guest (no login)
     // still gets in where the server allows guests.
-    smbc_setOptionNoAutoAnonymousLogin(ctx, 1);
-    smbc_setPort(ctx, settings.port);
-    smbc_setTimeout(ctx, settings.timeoutMilliseconds);
-    if (smbc_init_context(ctx) == nullptr)
+    library.setOptionNoAutoAnonymousLogin(ctx, 1);
+    library.setPort(ctx, settings.port);
+    library.setTimeout(ctx, settings.timeoutMilliseconds);
+    if (library.initContext(ctx) == nullptr)
         return nullptr;
     if (!settings.configFile.empty())
-        smbc_setConfiguration(ctx, settings.configFile.c_str());
-    smbc_setDebug(ctx, 0);
+        library.setConfiguration(ctx, settings.configFile.c_str());
+    library.setDebug(ctx, 0);
     return context;
 }
 
@@ -133,11 +140,20 @@ std::map<const SmbNetwork*, ContextPtr>& Contexts() {
     return contexts;
 }
 
-// The context of network; call with the library lock held.
-SMBCCTX* ContextOf(const SmbNetwork* network, const SmbSettings& settings) {
+// The context of network, made on first use; call with the library lock held. Null with
+// error set (ELIBACC: the library could not be loaded) when there is none.
+SMBCCTX* ContextOf(const SmbNetwork* network, const SmbSettings& settings, int& error) {
+    std::string reason;
+    const SmbLibrary* library = SmbLibrary::Shared(reason);
+    if (library == nullptr) {
+        error = ELIBACC;
+        return nullptr;
+    }
     ContextPtr& context = Contexts()[network];
     if (!context)
-        context = MakeContext(settings, const_cast<SmbNetwork*>(network));
+        context = MakeContext(*library, settings, const_cast<SmbNetwork*>(network));
+    if (!context)
+        error = ENOMEM;
     return context.get();
 }
 
@@ -177,23 +193,22 @@ std::string SmbNetwork::UrlFor(const std::string& path) {
 
 bool SmbNetwork::ListUrl(const std::string& url, std::vector<Entry>& entries, int& error) {
     std::lock_guard guard(LibraryLock());
-    SMBCCTX* context = ContextOf(this, settings_);
-    if (context == nullptr) {
-        error = ENOMEM;
+    SMBCCTX* context = ContextOf(this, settings_, error);
+    if (context == nullptr)
         return false;
-    }
-    SMBCFILE* dir = smbc_getFunctionOpendir(context)(context, url.c_str());
+    const SmbLibrary& library = *Library();
+    SMBCFILE* dir = library.getFunctionOpendir(context)(context, url.c_str());
     if (dir == nullptr) {
         error = errno;
         return false;
     }
-    while (const smbc_dirent* entry = smbc_getFunctionReaddir(context)(context, dir)) {
+    while (const smbc_dirent* entry = library.getFunctionReaddir(context)(context, dir)) {
         if (IsDotEntry(entry->name))
             continue;
         entries.push_back({entry->name, entry->smbc_type,
                            entry->comment ? std::string(entry->comment) : std::string()});
     }
-    smbc_getFunctionClosedir(context)(context, dir);
+    library.getFunctionClosedir(context)(context, dir);
     return true;
 }
 
@@ -325,26 +340,27 @@ uint32_t SmbNetwork::ShareEnum(const std::string& serverPath, uint32_t& resumeHa
 
 uint32_t SmbNetwork::ShareGetInfo(const std::string& serverName, const std::string& shareName) {
     std::lock_guard guard(LibraryLock());
-    SMBCCTX* context = ContextOf(this, settings_);
+    int error = 0;
+    SMBCCTX* context = ContextOf(this, settings_, error);
     if (context == nullptr)
-        return NetExtendedError;
+        return NetResultOf(error);
+    const SmbLibrary& library = *Library();
     const std::string url = UrlFor("//" + serverName + "/" + shareName + "/");
-    SMBCFILE* dir = smbc_getFunctionOpendir(context)(context, url.c_str());
+    SMBCFILE* dir = library.getFunctionOpendir(context)(context, url.c_str());
     if (dir == nullptr)
         return NetResultOf(errno);
-    smbc_getFunctionClosedir(context)(context, dir);
+    library.getFunctionClosedir(context)(context, dir);
     return NetSuccess;
 }
 
 bool SmbNetwork::ReadFolder(const std::string& path, std::vector<DirectoryEntry>& entries,
                             int& error) {
     std::lock_guard guard(LibraryLock());
-    SMBCCTX* context = ContextOf(this, settings_);
-    if (context == nullptr) {
-        error = ENOMEM;
+    SMBCCTX* context = ContextOf(this, settings_, error);
+    if (context == nullptr)
         return false;
-    }
-    SMBCFILE* dir = smbc_getFunctionOpendir(context)(context, UrlFor(path).c_str());
+    const SmbLibrary& library = *Library();
+    SMBCFILE* dir = library.getFunctionOpendir(context)(context, UrlFor(path).c_str());
     if (dir == nullptr) {
         error = errno;
         return false;
@@ -352,7 +368,7 @@ bool SmbNetwork::ReadFolder(const std::string& path, std::vector<DirectoryEntry>
     // Sizes, times and attributes come with the listing itself: no request per entry.
     struct stat info {};
     while (const libsmb_file_info* file =
-               smbc_getFunctionReaddirPlus2(context)(context, dir, &info)) {
+               library.getFunctionReaddirPlus2(context)(context, dir, &info)) {
         if (file->name == nullptr || IsDotEntry(file->name))
             continue;
         DirectoryEntry entry;
@@ -365,7 +381,7 @@ bool SmbNetwork::ReadFolder(const std::string& path, std::vector<DirectoryEntry>
         entry.modified = file->mtime_ts;
         entries.push_back(std::move(entry));
     }
-    smbc_getFunctionClosedir(context)(context, dir);
+    library.getFunctionClosedir(context)(context, dir);
     return true;
 }
 
