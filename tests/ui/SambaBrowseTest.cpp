@@ -1,8 +1,11 @@
-// Browsing the test Samba server: a typed share address reaches both views, and a share that
-// refuses the guest asks for a login once and then lists.
+// Browsing the test Samba server: a typed share address reaches both views, a share that
+// refuses the guest asks for a login once and then lists, and a file found in a share shows in
+// both views on a double click.
+#include "SearchTestSupport.h"
 #include "UiTestSupport.h"
 #include "controls/CAddressBar.h"
 #include "frame/CMainFrame.h"
+#include "frame/COutputBar.h"
 #include "platform/Credentials.h"
 #include "views/CQuarrowView.h"
 
@@ -47,6 +50,36 @@ private Q_SLOTS:
         // The typed server became an item under "All Network" in the tree as well.
         const QModelIndex network = left->FindChildByName("All Network", left->RootItem());
         QVERIFY(left->FindChildByName("127.0.0.1", network).isValid());
+    }
+
+    void aResultInAShareShowsInBothViews() {
+        CMainFrame frame;
+        frame.show();
+        frame.GoToAddress(R"(\\127.0.0.1\public\docs)");
+        CLeftView* left = frame.LeftView();
+        const QModelIndex share = left->currentIndex();
+        QCOMPARE(share.data().toString(), QString("public"));
+        left->SetMultiState(share, CMultiTree::SelectedBit | CMultiTree::CaretBit,
+                            CMultiTree::SelectedBit);
+        SearchRequest request;
+        request.pattern = "deep.txt";
+        QVERIFY(frame.StartFind(request));
+        QVERIFY(frame.Engine().WaitUntilIdleFor(30000));
+        frame.OutputBar()->Refresh();
+        ResultTreeModel& model = *frame.OutputBar()->Model();
+        const QStringList rows = Rows(model);
+        QVERIFY2(rows.size() >= 4 && rows.last().trimmed() == "deep.txt|4 Ko| File",
+                 qPrintable(rows.join('\n')));
+
+        // The deepest row is the file: it shows in its folder, its row selected.
+        QModelIndex file = model.index(0, 0, {});
+        while (model.rowCount(file) > 0)
+            file = model.index(0, 0, file);
+        left->MakeCaret(left->RootItem());
+        frame.LocateResult(model.IdOf(file));
+        QCOMPARE(left->currentIndex().data().toString(), QString("level 3"));
+        QCOMPARE(left->currentIndex().parent().data().toString(), QString("level 2"));
+        QCOMPARE(SelectedRow(frame), QString("deep.txt"));
     }
 
     void refusedShareAsksForALoginOnce() {
