@@ -2,10 +2,10 @@
 
 #include "ui/BackgroundCall.h"
 #include "ui/LoginDialog.h"
+#include "ui/QtText.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-
 #include <cerrno>
 #include <cstdlib>
 
@@ -39,7 +39,8 @@ DesktopSession::DesktopSession()
       prompt_([](const std::string& server) {
           return LoginDialog::Ask(QString::fromStdString(server), QApplication::activeWindow());
       }),
-      urlOpener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {}
+      urlOpener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
+}
 
 DesktopSession::~DesktopSession() = default;
 
@@ -51,21 +52,21 @@ std::string DesktopSession::ServerOf(const std::string& path) {
 }
 
 QUrl DesktopSession::UrlForPath(const std::string& path) {
-    const QString text = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+    const QString text = ToQString(path);
     const std::string server = ServerOf(path);
     if (server.empty())
         return text.startsWith('/') ? QUrl::fromLocalFile(text) : QUrl();
     QUrl url;
     url.setScheme("smb");
-    url.setHost(QString::fromUtf8(server.data(), static_cast<qsizetype>(server.size())));
+    url.setHost(ToQString(server));
     url.setPath(text.mid(2 + static_cast<qsizetype>(server.size())));
     if (url.path().isEmpty())
         url.setPath("/");
     return url;
 }
 
-NodeList DesktopSession::ListChildren(CQuarrowDoc& document, ResourceNode* parent,
-                                      uint32_t mode, bool* loggedIn) {
+NodeList DesktopSession::ListChildren(CQuarrowDoc& document, ResourceNode* parent, uint32_t mode,
+                                      bool* loggedIn) {
     if (loggedIn != nullptr)
         *loggedIn = false;
     NodeList children;

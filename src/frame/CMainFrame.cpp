@@ -18,8 +18,6 @@
 
 namespace quarrow {
 
-const char* const IdleMessage = "Prêt";
-
 CMainFrame::CMainFrame(QWidget* parent)
     : QMainWindow(parent), session_(std::make_unique<DesktopSession>()),
       document_(std::make_unique<CQuarrowDoc>(session_->Local(), &session_->Network())),

@@ -98,6 +98,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr const char* IdleMessage = "Prêt"; // the message pane when nothing is said
     void ReadSettings();
     void WriteSettings();
     void CreateActions();
@@ -110,6 +111,10 @@ private:
     void CreateOutputBar();
     void PlaceOutputBar();
     void ConnectSearchCommands();
+    // Expands the left tree along the chain of list (the Desktop last) down to the reported
+    // node's parent, makes that the caret (listing it on the right) and selects the reported
+    // node's row; stops where a level is not in the tree.
+    void ShowChainInViews(const ResultPathList& list);
 
     std::unique_ptr<DesktopSession> session_;
     std::unique_ptr<CQuarrowDoc> document_;

@@ -5,10 +5,14 @@ namespace {
 
 int ModeOfCommand(int commandId) {
     switch (commandId) {
-    case command::Details: return 0;
-    case command::SmallIcons: return 1;
-    case command::LargeIcons: return 2;
-    default: return 3;
+    case command::Details:
+        return 0;
+    case command::SmallIcons:
+        return 1;
+    case command::LargeIcons:
+        return 2;
+    default:
+        return 3;
     }
 }
 

@@ -36,8 +36,8 @@ enum : int {
 
 // What the frame knows when it brings its commands up to date.
 struct FrameFlags {
-    bool searching = false;  // a search or disk-usage run has workers
-    bool searchIdle = true;  // no run at all
+    bool searching = false; // a search or disk-usage run has workers
+    bool searchIdle = true; // no run at all
     bool paused = false;
     bool resultsEmpty = true;
     bool rightViewExists = true;

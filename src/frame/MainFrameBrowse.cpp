@@ -5,23 +5,15 @@
 #include "frame/CMainFrame.h"
 #include "search/SearchContext.h"
 #include "ui/BackgroundCall.h"
+#include "ui/QtText.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
 
 #include <QApplication>
 #include <QCursor>
-
 #include <vector>
 
 namespace quarrow {
-namespace {
-
-QString Text(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-} // namespace
-
 void CMainFrame::ConnectViews() {
     connect(leftView_, &CLeftView::nodeSelected, this, &CMainFrame::ShowSelectedNode);
     connect(rightView_, &CQuarrowView::rowClicked, this,
@@ -35,16 +27,16 @@ void CMainFrame::ConnectViews() {
 void CMainFrame::ShowSelectedNode(ResourceNode* node) {
     if (node == nullptr)
         return;
-    addressBar_->SetText(Text(node->path));
+    addressBar_->SetText(ToQString(node->path));
     ShowNodeStatus(*node);
     rightView_->ListChildren(node);
 }
 
 void CMainFrame::ShowNodeStatus(const ResourceNode& node) {
     if (node.flags & HasComment)
-        SetMessageText(QString("%1 (%2)").arg(Text(node.name), Text(node.comment)));
+        SetMessageText(QString("%1 (%2)").arg(ToQString(node.name), ToQString(node.comment)));
     else
-        SetMessageText(Text(node.name));
+        SetMessageText(ToQString(node.name));
 }
 
 void CMainFrame::OpenListItem(ResourceNode* node) {
@@ -90,36 +82,32 @@ void CMainFrame::ShowAddressResultCallback(ResultPathList list, void* owner) {
 }
 
 void CMainFrame::ShowAddressResult(const ResultPathList& list) {
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     // Servers and shares the lookup added to the frame's document become items of the tree.
     leftView_->SyncAddedNames(*document_);
+    if (!list.Empty()) {
+        lastAddressLevel_ = std::make_unique<ResourceNode>(list.Front());
+        lastAddressLevel_->parent = nullptr;
+    }
+    ShowChainInViews(list);
+}
 
+void CMainFrame::ShowChainInViews(const ResultPathList& list) {
     std::vector<const ResourceNode*> chain; // the reported node first, the Desktop last
     for (const ResourceNode& node : list)
         chain.push_back(&node);
-    if (!chain.empty()) {
-        lastAddressLevel_ = std::make_unique<ResourceNode>(*chain.front());
-        lastAddressLevel_->parent = nullptr;
+    if (chain.size() < 2)
+        return;
+    // From just below the Desktop (the tree's root item) down to the reported node's parent.
+    QModelIndex current = leftView_->RootItem();
+    for (size_t i = chain.size() - 1; i-- > 1;) {
+        const QModelIndex child = leftView_->FindChildByName(chain[i]->name, current);
+        if (!child.isValid())
+            return;
+        leftView_->ExpandItem(child);
+        current = child;
     }
-    if (chain.size() >= 2) {
-        // From below the Desktop down to the reported node's parent.
-        QModelIndex current = leftView_->RootItem();
-        bool found = true;
-        for (size_t i = chain.size() - 2; i >= 1; --i) {
-            const QModelIndex child = leftView_->FindChildByName(chain[i]->name, current);
-            if (!child.isValid()) {
-                found = false;
-                break;
-            }
-            leftView_->ExpandItem(child);
-            current = child;
-        }
-        if (found) {
-            leftView_->MakeCaret(current); // the tree tells this frame, which lists it
-            rightView_->SelectRowByName(chain.front()->name);
-        }
-    }
-    QApplication::restoreOverrideCursor();
+    leftView_->MakeCaret(current); // the tree tells this frame, which lists it on the right
+    rightView_->SelectRowByName(chain.front()->name);
 }
 
 } // namespace quarrow

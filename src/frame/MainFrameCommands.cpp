@@ -3,6 +3,7 @@
 #include "app/CAboutDlg.h"
 #include "controls/CAddressBar.h"
 #include "frame/CMainFrame.h"
+#include "ui/QtText.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
 
@@ -187,7 +188,7 @@ void CMainFrame::CreateToolBars() {
 }
 
 void CMainFrame::CreateStatusBar() {
-    messagePane_ = new QLabel(QString::fromUtf8("Prêt"), this);
+    messagePane_ = new QLabel(QString::fromUtf8(IdleMessage), this);
     messagePane_->setObjectName("messagePane");
     statusBar()->addWidget(messagePane_, 1);
     capsIndicator_ = new QLabel(QStringLiteral("CAP"), this);
@@ -235,9 +236,7 @@ void CMainFrame::OnLaunchExplorer() {
         return;
     const QUrl url = DesktopSession::UrlForPath(node->path);
     if (url.isEmpty() || !session_->OpenUrl(url))
-        SetMessageText(tr("The file manager could not open %1")
-                           .arg(QString::fromUtf8(node->path.data(),
-                                                  static_cast<qsizetype>(node->path.size()))));
+        SetMessageText(tr("The file manager could not open %1").arg(ToQString(node->path)));
 }
 
 void CMainFrame::OnRefresh() {

@@ -7,6 +7,7 @@
 #include "ui/CFindFilesDlg.h"
 #include "ui/CNodeDlg.h"
 #include "ui/COptionsDlg.h"
+#include "ui/QtText.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
 #include "views/ResultTreeModel.h"
@@ -18,10 +19,6 @@
 
 namespace quarrow {
 namespace {
-
-QString Text(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 constexpr int PollInterval = 100; // milliseconds between two looks at the engine
 
@@ -105,7 +102,7 @@ void CMainFrame::ConnectSearchCommands() {
 void CMainFrame::PollSearch() {
     const bool finished = searchSignals_->finished.exchange(false);
     if (searchSignals_->statusChanged.exchange(false) || finished)
-        SetMessageText(Text(engine_->StatusText()));
+        SetMessageText(ToQString(engine_->StatusText()));
     if (finished) {
         outputBar_->Refresh();
         UpdateCommands();
@@ -137,7 +134,7 @@ bool CMainFrame::StartFind(const SearchRequest& request) {
     const bool started = engine_->OnFindFrom(request, selection, error);
     UpdateCommands();
     if (!started) {
-        QMessageBox::warning(this, QStringLiteral("Quarrow"), Text(error));
+        QMessageBox::warning(this, QStringLiteral("Quarrow"), ToQString(error));
         return false;
     }
     PollSearch();
@@ -172,7 +169,7 @@ bool CMainFrame::SaveResultsTo(const QString& fileName) {
     std::string error;
     if (SaveResults(engine_->Results(), fileName.toStdString(), error))
         return true;
-    QMessageBox::warning(this, QStringLiteral("Quarrow"), Text(error));
+    QMessageBox::warning(this, QStringLiteral("Quarrow"), ToQString(error));
     return false;
 }
 
@@ -196,23 +193,10 @@ void CMainFrame::LocateResult(ResultItemId item) {
     if (list.Empty())
         return;
     if (!item.IsFile()) {
-        GoToAddress(Text(list.Front().path));
+        GoToAddress(ToQString(list.Front().path));
         return;
     }
-    std::vector<const ResourceNode*> chain; // the file first, the top of the chain last
-    for (const ResourceNode& node : list)
-        chain.push_back(&node);
-    // From just below the top of the chain down to the file's folder.
-    QModelIndex current = leftView_->RootItem();
-    for (size_t i = chain.size() - 1; i-- > 1;) {
-        const QModelIndex child = leftView_->FindChildByName(chain[i]->name, current);
-        if (!child.isValid())
-            return;
-        leftView_->ExpandItem(child);
-        current = child;
-    }
-    leftView_->MakeCaret(current); // lists the folder in the right list
-    rightView_->SelectRowByName(chain.front()->name);
+    ShowChainInViews(list);
 }
 
 } // namespace quarrow

@@ -147,7 +147,9 @@ std::string ResultTree::KeyOf(NodeKind kind, std::string_view name, std::string_
 
 bool ResultTree::IsSameNode(uint32_t container, const ResourceNode& node) const {
     const Container& item = containers_[container];
-    if (item.kind != node.kind)
+    // Names that differ even ignoring case never make the same node: most siblings end here,
+    // before the item's path is put together.
+    if (item.kind != node.kind || !EqualsNoCase({item.name, item.nameLength}, node.name))
         return false;
     ResourceNode existing;
     existing.kind = item.kind;

@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QMetaObject>
-
 #include <atomic>
 #include <thread>
 

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <array>
 
 namespace quarrow {
@@ -11,21 +10,21 @@ namespace {
 
 // Freedesktop icon names, one per image index; empty for the blank image.
 constexpr std::array<const char*, KindImageCount> ThemeNames = {
-    "",                   // 0 blank
-    "network-workgroup",  // 1 network neighbourhood
+    "",                      // 0 blank
+    "network-workgroup",     // 1 network neighbourhood
     "applications-internet", // 2 globe
-    "network-wired",      // 3 network connector
-    "network-workgroup",  // 4 domain
-    "network-server",     // 5 server
-    "folder",             // 6 folder
-    "folder-open",        // 7 open folder
-    "folder-templates",   // 8 folder with a tool
-    "text-x-generic",     // 9 document
-    "computer",           // 10 workstation
-    "user-desktop",       // 11 desktop
-    "drive-harddisk",     // 12 drive
-    "folder-remote",      // 13 network drive
-    "folder-publicshare", // 14 shared folder
+    "network-wired",         // 3 network connector
+    "network-workgroup",     // 4 domain
+    "network-server",        // 5 server
+    "folder",                // 6 folder
+    "folder-open",           // 7 open folder
+    "folder-templates",      // 8 folder with a tool
+    "text-x-generic",        // 9 document
+    "computer",              // 10 workstation
+    "user-desktop",          // 11 desktop
+    "drive-harddisk",        // 12 drive
+    "folder-remote",         // 13 network drive
+    "folder-publicshare",    // 14 shared folder
 };
 
 void DrawFolder(QPainter& p, qreal s, bool open) {
@@ -165,12 +164,19 @@ QPixmap KindPixmap(int image, int size) {
 }
 
 QIcon KindIcon(int image, int selectedImage) {
-    QIcon icon;
-    for (const int size : {16, 32}) {
-        icon.addPixmap(KindPixmap(image, size), QIcon::Normal);
-        icon.addPixmap(KindPixmap(selectedImage, size), QIcon::Selected);
+    // Views ask for a row's icon each time they paint it: each pair is put together once.
+    static QHash<int, QIcon> icons;
+    const int key = image * 64 + selectedImage;
+    auto found = icons.find(key);
+    if (found == icons.end()) {
+        QIcon icon;
+        for (const int size : {16, 32}) {
+            icon.addPixmap(KindPixmap(image, size), QIcon::Normal);
+            icon.addPixmap(KindPixmap(selectedImage, size), QIcon::Selected);
+        }
+        found = icons.insert(key, icon);
     }
-    return icon;
+    return *found;
 }
 
 QIcon ApplicationIcon() {

@@ -5,7 +5,8 @@
 namespace quarrow {
 
 RecentList::RecentList(QSettings& settings, QString section, int limit)
-    : settings_(settings), section_(std::move(section)), limit_(limit) {}
+    : settings_(settings), section_(std::move(section)), limit_(limit) {
+}
 
 int RecentList::Count() const {
     return std::max(0, ProfileInt(settings_, section_ + "/NumRecent", 0));

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QMenu>
-
 #include <map>
 
 namespace quarrow {
@@ -38,8 +37,8 @@ CLeftView::CLeftView(DesktopSession& session, QWidget* parent)
     SetContextMenuActions({expandAction_, nullptr, refreshAction_});
 
     // The top node, shown expanded with the Desktop's children; no caret yet.
-    auto desktop = std::unique_ptr<ResourceNode>(
-        NewNode(NodeKind::Desktop, 0, "", "Desktop", "", nullptr));
+    auto desktop =
+        std::unique_ptr<ResourceNode>(NewNode(NodeKind::Desktop, 0, "", "Desktop", "", nullptr));
     ResourceNode* node = desktop.get();
     TreeItem* root = model_->InsertItem(nullptr, "Desktop", std::move(desktop),
                                         KindImage(NodeKind::Desktop), KindImage(NodeKind::Desktop));
@@ -75,17 +74,17 @@ void CLeftView::AddPlaceholder(ResourceNode& node) {
 
 // --- Visitors ---
 
-bool CLeftView::InsertItem(ResourceNode* child, ResourceNode* parent, int image,
-                           int selectedImage, bool placeholder) {
+bool CLeftView::InsertItem(ResourceNode* child, ResourceNode* parent, int image, int selectedImage,
+                           bool placeholder) {
     if (child == nullptr || parent == nullptr || parent->treeView == nullptr) {
         delete child;
         return false;
     }
     auto* view = static_cast<CLeftView*>(parent->treeView);
     std::string label = child->name;
-    TreeItem* item = view->model_->InsertItem(ItemHandle(parent->treeItem), std::move(label),
-                                              std::unique_ptr<ResourceNode>(child), image,
-                                              selectedImage);
+    TreeItem* item =
+        view->model_->InsertItem(ItemHandle(parent->treeItem), std::move(label),
+                                 std::unique_ptr<ResourceNode>(child), image, selectedImage);
     child->treeItem = item;
     child->parentTreeItem = nullptr;
     child->treeView = view;

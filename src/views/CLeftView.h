@@ -5,7 +5,6 @@
 #include "views/ResourceTreeModel.h"
 
 #include <QList>
-
 #include <memory>
 #include <string>
 
@@ -78,8 +77,8 @@ protected:
     void ItemExpanding(const QModelIndex& item) override;
 
 private:
-    static bool InsertItem(ResourceNode* child, ResourceNode* parent, int image,
-                           int selectedImage, bool placeholder);
+    static bool InsertItem(ResourceNode* child, ResourceNode* parent, int image, int selectedImage,
+                           bool placeholder);
     void AddPlaceholder(ResourceNode& node);
     void OnSelectionNotified(const QModelIndex& newItem, const QModelIndex& oldItem, int action);
     void ShowContextMenu(const QPoint& globalPos);

@@ -3,6 +3,7 @@
 #include "app/DesktopSession.h"
 #include "resources/TextCompare.h"
 #include "ui/ProfileSettings.h"
+#include "ui/QtText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,15 +14,10 @@
 #include <QMenu>
 #include <QStackedLayout>
 #include <QTreeView>
-
 #include <algorithm>
 
 namespace quarrow {
 namespace {
-
-QString Text(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 bool HasContextMenu(NodeKind kind) {
     return kind == NodeKind::Drive || kind == NodeKind::NetDirectory ||
@@ -31,9 +27,9 @@ bool HasContextMenu(NodeKind kind) {
 } // namespace
 
 CQuarrowView::CQuarrowView(DesktopSession& session, CQuarrowDoc& document, QWidget* parent)
-    : QWidget(parent), session_(session), document_(document),
-      model_(new ResourceListModel(this)), stack_(new QStackedLayout(this)),
-      details_(new QTreeView(this)), icons_(new QListView(this)), menu_(new QMenu(this)) {
+    : QWidget(parent), session_(session), document_(document), model_(new ResourceListModel(this)),
+      stack_(new QStackedLayout(this)), details_(new QTreeView(this)), icons_(new QListView(this)),
+      menu_(new QMenu(this)) {
     setObjectName("rightView");
     details_->setObjectName("rightDetails");
     icons_->setObjectName("rightIcons");
@@ -59,8 +55,8 @@ CQuarrowView::CQuarrowView(DesktopSession& session, CQuarrowDoc& document, QWidg
     stack_->addWidget(details_);
     stack_->addWidget(icons_);
 
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(details_),
-                                    static_cast<QAbstractItemView*>(icons_)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(details_), static_cast<QAbstractItemView*>(icons_)}) {
         connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
             if (ResourceNode* node = model_->NodeAt(index.row()))
                 Q_EMIT rowClicked(node);
@@ -111,22 +107,23 @@ void CQuarrowView::WriteSettings() const {
 }
 
 void CQuarrowView::StoreColumnWidths() {
-    const int count = std::min<int>(model_->columnCount({}), static_cast<int>(columnWidths_.size()));
+    const int count =
+        std::min<int>(model_->columnCount({}), static_cast<int>(columnWidths_.size()));
     for (int i = 0; i < count; ++i)
         columnWidths_[static_cast<size_t>(i)] = details_->header()->sectionSize(i);
 }
 
 void CQuarrowView::ApplyColumnWidths() {
-    const int count = std::min<int>(model_->columnCount({}), static_cast<int>(columnWidths_.size()));
+    const int count =
+        std::min<int>(model_->columnCount({}), static_cast<int>(columnWidths_.size()));
     for (int i = 0; i < count; ++i)
         details_->header()->resizeSection(i, std::max(1, columnWidths_[static_cast<size_t>(i)]));
 }
 
 void CQuarrowView::ShowSortIndicator() {
     if (sort_ != nullptr)
-        details_->header()->setSortIndicator(sort_->column, sort_->ascending
-                                                                ? Qt::AscendingOrder
-                                                                : Qt::DescendingOrder);
+        details_->header()->setSortIndicator(sort_->column, sort_->ascending ? Qt::AscendingOrder
+                                                                             : Qt::DescendingOrder);
 }
 
 // --- Listing ---
@@ -169,7 +166,7 @@ void CQuarrowView::ListChildren(const ResourceNode* node) {
         ShowSortIndicator();
     }
     document_.SetTitle(lastListed_->path);
-    Q_EMIT titleChanged(Text(lastListed_->path));
+    Q_EMIT titleChanged(ToQString(lastListed_->path));
 }
 
 void CQuarrowView::OnColumnClick(int column) {
@@ -236,10 +233,9 @@ void CQuarrowView::OpenSelectedRow() {
     const QModelIndexList selected = details_->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
-    const auto first = std::min_element(selected.begin(), selected.end(),
-                                        [](const QModelIndex& a, const QModelIndex& b) {
-                                            return a.row() < b.row();
-                                        });
+    const auto first = std::min_element(
+        selected.begin(), selected.end(),
+        [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     OpenNode(model_->NodeAt(first->row()));
 }
 
@@ -248,7 +244,7 @@ void CQuarrowView::OpenNode(ResourceNode* node) {
         return;
     if (node->kind == NodeKind::File) {
         if (!session_.OpenUrl(DesktopSession::UrlForPath(node->path)))
-            Q_EMIT statusMessage(tr("No application could open %1").arg(Text(node->path)));
+            Q_EMIT statusMessage(tr("No application could open %1").arg(ToQString(node->path)));
         return;
     }
     Q_EMIT rowOpened(node); // the tree moves into the container; this view then refills
@@ -262,7 +258,7 @@ void CQuarrowView::OpenInFileManager(const ResourceNode& node) {
         path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     }
     if (!session_.OpenUrl(DesktopSession::UrlForPath(path)))
-        Q_EMIT statusMessage(tr("No file manager could open %1").arg(Text(path)));
+        Q_EMIT statusMessage(tr("No file manager could open %1").arg(ToQString(path)));
 }
 
 bool CQuarrowView::eventFilter(QObject* watched, QEvent* event) {
@@ -292,12 +288,11 @@ void CQuarrowView::ShowContextMenu(const QModelIndex& row, const QPoint& globalP
     connect(open, &QAction::triggered, this, [this, shared] { OpenNode(shared.get()); });
     QAction* fileManager = menu_->addAction(tr("Open in the &File Manager"));
     fileManager->setStatusTip(tr("Open this item's folder in the file manager"));
-    connect(fileManager, &QAction::triggered, this,
-            [this, target] { OpenInFileManager(target); });
+    connect(fileManager, &QAction::triggered, this, [this, target] { OpenInFileManager(target); });
     QAction* copy = menu_->addAction(tr("&Copy Path"));
     copy->setStatusTip(tr("Copy the full path of this item to the clipboard"));
     connect(copy, &QAction::triggered, this,
-            [target] { QApplication::clipboard()->setText(Text(target.path)); });
+            [target] { QApplication::clipboard()->setText(ToQString(target.path)); });
     menu_->setDefaultAction(open);
     menu_->popup(globalPos);
 }

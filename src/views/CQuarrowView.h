@@ -4,7 +4,6 @@
 #include "views/ResourceListModel.h"
 
 #include <QWidget>
-
 #include <array>
 #include <memory>
 #include <string>

@@ -1,12 +1,14 @@
 #include "views/ResourceListModel.h"
 
 #include "ui/KindIcons.h"
+#include "ui/QtText.h"
 
 #include <algorithm>
 
 namespace quarrow {
 
-ResourceListModel::ResourceListModel(QObject* parent) : QAbstractTableModel(parent) {}
+ResourceListModel::ResourceListModel(QObject* parent) : QAbstractTableModel(parent) {
+}
 
 ResourceListModel::~ResourceListModel() = default;
 
@@ -28,10 +30,9 @@ void ResourceListModel::SortRows(int column, bool ascending) {
     });
     QModelIndexList after;
     for (int i = 0; i < before.size(); ++i) {
-        const auto found =
-            std::find_if(rows_.begin(), rows_.end(), [&](const auto& row) {
-                return row.get() == nodesBefore[static_cast<size_t>(i)];
-            });
+        const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const auto& row) {
+            return row.get() == nodesBefore[static_cast<size_t>(i)];
+        });
         after.append(index(static_cast<int>(found - rows_.begin()), before[i].column()));
     }
     changePersistentIndexList(before, after);
@@ -39,8 +40,9 @@ void ResourceListModel::SortRows(int column, bool ascending) {
 }
 
 ResourceNode* ResourceListModel::NodeAt(int row) const {
-    return row >= 0 && static_cast<size_t>(row) < rows_.size() ? rows_[static_cast<size_t>(row)].get()
-                                                              : nullptr;
+    return row >= 0 && static_cast<size_t>(row) < rows_.size()
+               ? rows_[static_cast<size_t>(row)].get()
+               : nullptr;
 }
 
 int ResourceListModel::rowCount(const QModelIndex& parent) const {
@@ -57,8 +59,7 @@ QVariant ResourceListModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole: {
-        const std::string text = RowText(*node, layout_, index.column());
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        return ToQString(RowText(*node, layout_, index.column()));
     }
     case Qt::DecorationRole:
         return index.column() == 0 ? QVariant(KindIcon(KindImage(node->kind))) : QVariant();
@@ -79,9 +80,9 @@ QVariant ResourceListModel::headerData(int section, Qt::Orientation orientation,
     if (role == Qt::DisplayRole)
         return QString::fromStdString(headings[static_cast<size_t>(section)]);
     if (role == Qt::TextAlignmentRole)
-        return QVariant((layout_ == ListLayout::Folder && section == 1 ? Qt::AlignRight
-                                                                        : Qt::AlignLeft) |
-                        Qt::AlignVCenter);
+        return QVariant(
+            (layout_ == ListLayout::Folder && section == 1 ? Qt::AlignRight : Qt::AlignLeft) |
+            Qt::AlignVCenter);
     return {};
 }
 

@@ -4,7 +4,6 @@
 #include "resources/ResourceNode.h"
 
 #include <QAbstractTableModel>
-
 #include <memory>
 #include <vector>
 

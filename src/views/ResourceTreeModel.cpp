@@ -1,17 +1,19 @@
 #include "views/ResourceTreeModel.h"
 
 #include "ui/KindIcons.h"
+#include "ui/QtText.h"
 
 #include <algorithm>
 
 namespace quarrow {
 
-ResourceTreeModel::ResourceTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+ResourceTreeModel::ResourceTreeModel(QObject* parent) : QAbstractItemModel(parent) {
+}
 
 ResourceTreeModel::~ResourceTreeModel() = default;
 
-const std::vector<std::unique_ptr<TreeItem>>& ResourceTreeModel::ChildrenOf(
-    const TreeItem* item) const {
+const std::vector<std::unique_ptr<TreeItem>>&
+ResourceTreeModel::ChildrenOf(const TreeItem* item) const {
     return item != nullptr ? item->children : roots_;
 }
 
@@ -111,14 +113,9 @@ QVariant ResourceTreeModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return QString::fromUtf8(item->label.data(), static_cast<qsizetype>(item->label.size()));
-    case Qt::DecorationRole: {
-        const int key = item->image * 16 + item->selectedImage;
-        auto found = icons_.find(key);
-        if (found == icons_.end())
-            found = icons_.insert(key, KindIcon(item->image, item->selectedImage));
-        return *found;
-    }
+        return ToQString(item->label);
+    case Qt::DecorationRole:
+        return KindIcon(item->image, item->selectedImage);
     default:
         return {};
     }

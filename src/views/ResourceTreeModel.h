@@ -3,10 +3,7 @@
 #include "resources/ResourceNode.h"
 
 #include <QAbstractItemModel>
-#include <QIcon>
-#include <QHash>
 #include <QSet>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,14 +56,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    [[nodiscard]] const std::vector<std::unique_ptr<TreeItem>>& ChildrenOf(
-        const TreeItem* item) const;
+    [[nodiscard]] const std::vector<std::unique_ptr<TreeItem>>&
+    ChildrenOf(const TreeItem* item) const;
     [[nodiscard]] int RowOf(const TreeItem* item) const;
     void ForgetSubtree(TreeItem* item);
 
     std::vector<std::unique_ptr<TreeItem>> roots_;
     QSet<const void*> alive_;
-    mutable QHash<int, QIcon> icons_; // by image * 16 + selectedImage
 };
 
 } // namespace quarrow

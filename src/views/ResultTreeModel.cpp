@@ -2,6 +2,7 @@
 
 #include "resources/NodeKind.h"
 #include "ui/KindIcons.h"
+#include "ui/QtText.h"
 
 #include <unordered_set>
 
@@ -25,10 +26,6 @@ uint32_t Unspread(quintptr internalId) {
     return static_cast<uint32_t>(static_cast<uint64_t>(internalId) * UnspreadFactor);
 }
 
-QString Text(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 // One cell of a row whose data was read from the tree (an empty id: no such row).
 QVariant Cell(const ResultItemData& shown, int column, int role) {
     if (shown.id.value == 0)
@@ -37,11 +34,11 @@ QVariant Cell(const ResultItemData& shown, int column, int role) {
     case Qt::DisplayRole:
         switch (column) {
         case 0:
-            return Text(shown.name);
+            return ToQString(shown.name);
         case 1:
-            return shown.hasSize ? Text(shown.sizeText) : QString();
+            return shown.hasSize ? ToQString(shown.sizeText) : QString();
         default:
-            return Text(shown.typeText);
+            return ToQString(shown.typeText);
         }
     case Qt::DecorationRole:
         return column == 0 ? QVariant(KindIcon(KindImage(shown.kind))) : QVariant();
@@ -165,10 +162,9 @@ void ResultTreeModel::Refresh() {
     }
     // New sums: each mirrored container's Size cell is announced alone.
     for (ResultItemId id : changes.resized) {
-        if (id.value == 0 || Find(id.value) == nullptr)
-            continue;
-        const QModelIndex at = IndexOf(id).siblingAtColumn(1);
-        Q_EMIT dataChanged(at, at);
+        const QModelIndex at = IndexOf(id).siblingAtColumn(1); // invalid when not mirrored
+        if (at.isValid())
+            Q_EMIT dataChanged(at, at);
     }
     // Containers to expand are mirrored and opened first, so the view has their rows.
     std::unordered_set<uint32_t> requested;

@@ -26,11 +26,6 @@ class MainFrameTest : public QObject {
         const std::unique_ptr<QSettings> settings = OpenProfile();
         return RecentList(*settings, "RecentPath", 10).NewestFirst();
     }
-    static QString SelectedRow(CMainFrame& frame) {
-        const QModelIndexList rows =
-            frame.RightView()->DetailsView()->selectionModel()->selectedRows();
-        return rows.size() == 1 ? rows.front().data().toString() : QString();
-    }
 
 private Q_SLOTS:
     void init() { ResetProfile(); }
@@ -43,16 +38,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("checked");
         using namespace quarrow::command;
         QTest::newRow("find from when idle") << int(FindFrom) << false << true << true << false;
-        QTest::newRow("find from while searching") << int(FindFrom) << true << false << false << false;
+        QTest::newRow("find from while searching")
+            << int(FindFrom) << true << false << false << false;
         QTest::newRow("stop when idle") << int(StopFinding) << false << true << false << false;
-        QTest::newRow("stop during a disk usage run") << int(StopFinding) << false << false << true << false;
-        QTest::newRow("manage threads when idle") << int(ManageThread) << false << true << false << false;
-        QTest::newRow("manage threads while searching") << int(ManageThread) << true << false << true << false;
-        QTest::newRow("disk usage while searching") << int(DiskUsage) << true << false << false << false;
+        QTest::newRow("stop during a disk usage run")
+            << int(StopFinding) << false << false << true << false;
+        QTest::newRow("manage threads when idle")
+            << int(ManageThread) << false << true << false << false;
+        QTest::newRow("manage threads while searching")
+            << int(ManageThread) << true << false << true << false;
+        QTest::newRow("disk usage while searching")
+            << int(DiskUsage) << true << false << false << false;
         QTest::newRow("pause when idle") << int(PauseFinding) << false << true << false << false;
         QTest::newRow("new always") << int(New) << true << false << true << false;
         QTest::newRow("save with no results") << int(Save) << false << true << false << false;
-        QTest::newRow("details is the current mode") << int(Details) << false << true << true << true;
+        QTest::newRow("details is the current mode")
+            << int(Details) << false << true << true << true;
         QTest::newRow("large icons is not") << int(LargeIcons) << false << true << true << false;
         QTest::newRow("line up in details") << int(LineUp) << false << true << false << false;
     }
@@ -187,7 +188,8 @@ private Q_SLOTS:
         left->ContextMenu()->close();
         Click(*left, left->RootItem()); // the caret moves on; the context item stays
         frame.Action(command::LaunchExplorer)->trigger();
-        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(tree.Path("one/")))});
+        QCOMPARE(opened,
+                 QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(tree.Path("one/")))});
         QVERIFY(frame.MessageText().contains("could not open")); // said when it fails
     }
 

@@ -17,9 +17,8 @@ class MultiTreeTest : public QObject {
     std::unique_ptr<CMultiTree> tree_;
 
     QModelIndex Item(const QString& label) const {
-        const QModelIndexList found =
-            model_->match(model_->index(0, 0), Qt::DisplayRole, label, 1,
-                          Qt::MatchExactly | Qt::MatchRecursive);
+        const QModelIndexList found = model_->match(model_->index(0, 0), Qt::DisplayRole, label, 1,
+                                                    Qt::MatchExactly | Qt::MatchRecursive);
         return found.value(0);
     }
 
@@ -155,17 +154,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("caret");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("down") << "C" << int(Qt::Key_Down) << 0 << "D" << "D";
+        QTest::newRow("down") << "C" << int(Qt::Key_Down) << 0 << "D"
+                              << "D";
         QTest::newRow("shift+down") << "C" << int(Qt::Key_Down) << int(Qt::ShiftModifier) << "D"
                                     << "C|D";
-        QTest::newRow("ctrl+down") << "C" << int(Qt::Key_Down) << int(Qt::ControlModifier)
-                                   << "D" << "C";
-        QTest::newRow("down on the last item") << "E" << int(Qt::Key_Down) << 0 << "E" << "E";
-        QTest::newRow("home") << "C" << int(Qt::Key_Home) << 0 << "A" << "A";
-        QTest::newRow("ctrl+space") << "C" << int(Qt::Key_Space) << int(Qt::ControlModifier)
-                                    << "C" << "";
-        QTest::newRow("shift+space after a click") << "C" << int(Qt::Key_Space)
-                                                   << int(Qt::ShiftModifier) << "C" << "C";
+        QTest::newRow("ctrl+down") << "C" << int(Qt::Key_Down) << int(Qt::ControlModifier) << "D"
+                                   << "C";
+        QTest::newRow("down on the last item") << "E" << int(Qt::Key_Down) << 0 << "E"
+                                               << "E";
+        QTest::newRow("home") << "C" << int(Qt::Key_Home) << 0 << "A"
+                              << "A";
+        QTest::newRow("ctrl+space") << "C" << int(Qt::Key_Space) << int(Qt::ControlModifier) << "C"
+                                    << "";
+        QTest::newRow("shift+space after a click")
+            << "C" << int(Qt::Key_Space) << int(Qt::ShiftModifier) << "C"
+            << "C";
     }
     void keys() {
         QFETCH(QString, start);

@@ -38,7 +38,8 @@ class RightViewTest : public QObject {
     QStringList Headings() const {
         QStringList headings;
         for (int c = 0; c < view_->ListModel().columnCount({}); ++c)
-            headings.append(view_->ListModel().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+            headings.append(
+                view_->ListModel().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
         return headings;
     }
 
@@ -52,8 +53,8 @@ private Q_SLOTS:
         tree_->Folder("f").Folder("f/d").Folder("f/b");
         tree_->File("f/z.txt", std::string(30, 'z')).File("f/a.log", std::string(10, 'a'));
         tree_->File("f/m.txt", std::string(20, 'm'));
-        folder_.reset(NewNode(NodeKind::Directory, FolderFlags, "f", tree_->Path("f") + "/", {},
-                              nullptr));
+        folder_.reset(
+            NewNode(NodeKind::Directory, FolderFlags, "f", tree_->Path("f") + "/", {}, nullptr));
     }
     void cleanup() {
         view_.reset();
@@ -79,8 +80,8 @@ private Q_SLOTS:
         QCOMPARE(Headings(), (QStringList{"Name", "Comment"}));
         QVERIFY(Names().contains("Work Area"));
 
-        auto file = std::unique_ptr<ResourceNode>(NewNode(NodeKind::File, FileFlags, "z.txt",
-                                                          tree_->Path("f/z.txt"), {}, nullptr));
+        auto file = std::unique_ptr<ResourceNode>(
+            NewNode(NodeKind::File, FileFlags, "z.txt", tree_->Path("f/z.txt"), {}, nullptr));
         view_->ListChildren(file.get());
         QCOMPARE(view_->ListModel().columnCount({}), 0);
         QCOMPARE(view_->ListModel().RowCount(), 0);
@@ -90,8 +91,8 @@ private Q_SLOTS:
     void sorting_data() {
         QTest::addColumn<QList<int>>("clicks");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("default: name ascending") << QList<int>{}
-                                                 << QStringList{"b", "d", "a.log", "m.txt", "z.txt"};
+        QTest::newRow("default: name ascending")
+            << QList<int>{} << QStringList{"b", "d", "a.log", "m.txt", "z.txt"};
         QTest::newRow("name descending lists files first")
             << QList<int>{0} << QStringList{"z.txt", "m.txt", "a.log", "d", "b"};
         QTest::newRow("size: folders by name, files by size")
@@ -172,11 +173,14 @@ private Q_SLOTS:
         QSignalSpy moved(view_.get(), &CQuarrowView::rowOpened);
         QVERIFY(view_->SelectRowByName("M.TXT"));
         view_->OpenSelectedRow();
-        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(tree_->Path("f/m.txt")))});
+        QCOMPARE(opened,
+                 QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(tree_->Path("f/m.txt")))});
         // With several rows selected, the first in list order counts.
         auto* selection = view_->DetailsView()->selectionModel();
-        selection->select(view_->ListModel().index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        selection->select(view_->ListModel().index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(view_->ListModel().index(4, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(view_->ListModel().index(1, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
         view_->OpenSelectedRow();
         QCOMPARE(moved.count(), 1);
         QCOMPARE(moved.last().at(0).value<ResourceNode*>()->name, std::string("d"));

@@ -20,12 +20,6 @@ class SambaBrowseTest : public QObject {
 
     QString state_ = qEnvironmentVariable("QUARROW_SAMBA_DIR");
 
-    static QString SelectedRow(CMainFrame& frame) {
-        const QModelIndexList rows =
-            frame.RightView()->DetailsView()->selectionModel()->selectedRows();
-        return rows.size() == 1 ? rows.front().data().toString() : QString();
-    }
-
 private Q_SLOTS:
     void initTestCase() {
         QFile port(state_ + "/port");

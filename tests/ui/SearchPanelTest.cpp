@@ -402,19 +402,13 @@ private Q_SLOTS:
         CLeftView& left = *frame.LeftView();
         QCOMPARE(left.currentIndex().data().toString(), QString("deep"));
         QCOMPARE(left.currentIndex().parent().data().toString(), QString("loc"));
-        const QModelIndexList rows =
-            frame.RightView()->DetailsView()->selectionModel()->selectedRows();
-        QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows.front().data().toString(), QString("target.txt"));
+        QCOMPARE(SelectedRow(frame), QString("target.txt"));
 
         // A folder goes through the address: its parent selected, its own row in the list.
         Q_EMIT ctrl->itemDoubleClicked(deep);
         QCOMPARE(left.currentIndex().data().toString(), QString("loc"));
         QCOMPARE(frame.AddressBar()->Text(), Q(tree.Path("loc/")));
-        const QModelIndexList folderRows =
-            frame.RightView()->DetailsView()->selectionModel()->selectedRows();
-        QCOMPARE(folderRows.size(), 1);
-        QCOMPARE(folderRows.front().data().toString(), QString("deep"));
+        QCOMPARE(SelectedRow(frame), QString("deep"));
         Q_EMIT ctrl->itemDoubleClicked(file); // back to the fixture's own item
         QCOMPARE(left.currentIndex().data().toString(), QString("deep"));
 

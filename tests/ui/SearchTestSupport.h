@@ -17,23 +17,6 @@
 
 namespace quarrow::test {
 
-// Answers the next modal message box within a few seconds, keeping its text in text.
-inline void AnswerNextMessageBox(QString& text) {
-    auto* timer = new QTimer(qApp); // freed with the application if never answered
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, &text] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            text = box->text();
-            box->accept();
-        } else if (++*tries < 500) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-    });
-    timer->start(10);
-}
-
 // Runs answer on the next modal dialog of type Dialog within a few seconds.
 template <typename Dialog> void AnswerNextDialog(std::function<void(Dialog&)> answer) {
     auto* timer = new QTimer(qApp); // freed with the application if never answered
@@ -49,6 +32,14 @@ template <typename Dialog> void AnswerNextDialog(std::function<void(Dialog&)> an
         }
     });
     timer->start(10);
+}
+
+// Answers the next modal message box within a few seconds, keeping its text in text.
+inline void AnswerNextMessageBox(QString& text) {
+    AnswerNextDialog<QMessageBox>([&text](QMessageBox& box) {
+        text = box.text();
+        box.accept();
+    });
 }
 
 // The model's rows below parent as "name|size|type" lines, depth first, children indented;

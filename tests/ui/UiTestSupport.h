@@ -5,12 +5,13 @@
 
 #include "app/CQuarrowApp.h"
 #include "controls/CMultiTree.h"
+#include "frame/CMainFrame.h"
 #include "views/CLeftView.h"
+#include "views/CQuarrowView.h"
 
 #include <QDir>
 #include <QStandardPaths>
 #include <QTest>
-
 #include <string>
 
 namespace quarrow::test {
@@ -18,8 +19,7 @@ namespace quarrow::test {
 // Every test executable runs with XDG_CONFIG_HOME and HOME in a folder of its own; this
 // empties the program's settings in it, so each test starts from the defaults.
 inline void ResetProfile() {
-    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         "/Vellumcraft")
+    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Vellumcraft")
         .removeRecursively();
 }
 
@@ -28,8 +28,7 @@ inline void ResetProfile() {
 inline QModelIndex AddFolderToTree(CLeftView& view, const std::string& path) {
     ResourceNode* desktop = view.NodeOf(view.RootItem());
     const std::string name = path.substr(path.rfind('/') + 1);
-    ResourceNode* folder =
-        NewNode(NodeKind::Directory, FolderFlags, name, path + "/", {}, desktop);
+    ResourceNode* folder = NewNode(NodeKind::Directory, FolderFlags, name, path + "/", {}, desktop);
     CLeftView::InsertFolderItem(folder, desktop, nullptr);
     return view.TreeModel().IndexOf(static_cast<const TreeItem*>(folder->treeItem));
 }
@@ -56,6 +55,12 @@ inline QString SelectedLabels(const CMultiTree& tree) {
          item = tree.NextSelectedItem(item))
         labels.append(item.data().toString());
     return labels.join('|');
+}
+
+// The one selected row of the right list (its name), or empty when not exactly one is.
+inline QString SelectedRow(CMainFrame& frame) {
+    const QModelIndexList rows = frame.RightView()->DetailsView()->selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.front().data().toString() : QString();
 }
 
 } // namespace quarrow::test
