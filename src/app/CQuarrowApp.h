@@ -21,8 +21,6 @@ public:
     // place. False when the window cannot be created.
     bool InitInstance();
 
-    [[nodiscard]] CMainFrame* MainFrame() const { return frame_.get(); }
-
     // Sets what every program and test of the desktop program shares: names, version and the
     // fallback icon theme. Call once a QApplication exists.
     static void SetApplicationIdentity();

@@ -6,7 +6,6 @@
 #include "resources/QuarrowDoc.h"
 
 #include <QUrl>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,7 +36,6 @@ public:
 
     // Replaces the login dialog (tests script it).
     void SetLoginPrompt(LoginPrompt prompt) { prompt_ = std::move(prompt); }
-    [[nodiscard]] const LoginPrompt& Prompt() const { return prompt_; }
 
     // The children of parent as document's enumerator for its kind hands them over (mode
     // applies to folders), listed on a background thread while the window keeps repainting

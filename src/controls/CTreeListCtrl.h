@@ -18,7 +18,6 @@ public:
     explicit CTreeListCtrl(QWidget* parent = nullptr);
 
     void SetResultModel(ResultTreeModel* model);
-    [[nodiscard]] ResultTreeModel* ResultModel() const { return model_; }
 
     // Expands (collapses) every item below every top-level item.
     void ExpandAll();
@@ -26,7 +25,6 @@ public:
 
     [[nodiscard]] int GetColumnCount() const;
     [[nodiscard]] int GetColumnWidth(int column) const; // 0 for a missing column
-    [[nodiscard]] int SortColumn() const { return sortColumn_; }
     [[nodiscard]] bool SortAscending() const { return sortAscending_; }
 
 Q_SIGNALS:

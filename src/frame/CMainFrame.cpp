@@ -3,6 +3,7 @@
 #include "controls/CAddressBar.h"
 #include "frame/COutputBar.h"
 #include "ui/KindIcons.h"
+#include "ui/ProfileSettings.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
 
@@ -46,20 +47,10 @@ CMainFrame::CMainFrame(QWidget* parent)
     ConnectSearchCommands();
 
     resize(900, 600);
+    if (const std::optional<QRect> placed = RectFromText(windowPos))
+        setGeometry(*placed);
     splitter_->setSizes(
         {std::max(0, columnSplitterWidth), std::max(100, width() - columnSplitterWidth)});
-    const QStringList rect = windowPos.split(' ');
-    if (rect.size() == 4) {
-        int values[4];
-        bool ok = true;
-        for (int i = 0; i < 4 && ok; ++i)
-            values[i] = rect[i].toInt(&ok);
-        if (ok) {
-            setGeometry(values[0], values[1], values[2] - values[0], values[3] - values[1]);
-            splitter_->setSizes(
-                {std::max(0, columnSplitterWidth), std::max(100, width() - columnSplitterWidth)});
-        }
-    }
     PlaceOutputBar();
     UpdateTitle(QString());
 

@@ -7,6 +7,7 @@
 #include "ui/CFindFilesDlg.h"
 #include "ui/CNodeDlg.h"
 #include "ui/COptionsDlg.h"
+#include "ui/ProfileSettings.h"
 #include "ui/QtText.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
@@ -34,20 +35,8 @@ void CMainFrame::CreateOutputBar() {
 
 void CMainFrame::PlaceOutputBar() {
     if (outputMode == 2) {
-        QPoint at(0, 0);
-        const QStringList rect = outputFloatingPos.split(' ');
-        if (rect.size() == 4) {
-            bool okLeft = false;
-            bool okTop = false;
-            const int left = rect[0].toInt(&okLeft);
-            const int top = rect[1].toInt(&okTop);
-            bool okRight = false;
-            bool okBottom = false;
-            rect[2].toInt(&okRight);
-            rect[3].toInt(&okBottom);
-            if (okLeft && okTop && okRight && okBottom)
-                at = QPoint(left, top);
-        }
+        const std::optional<QRect> stored = RectFromText(outputFloatingPos);
+        const QPoint at = stored ? stored->topLeft() : QPoint(0, 0);
         outputBar_->setFloating(true);
         outputBar_->resize(outputBar_->FloatingSize());
         outputBar_->move(at);

@@ -25,21 +25,11 @@ void CMainFrame::ReadSettings() {
 void CMainFrame::WriteSettings() {
     if (splitter_ != nullptr && !splitter_->sizes().isEmpty())
         columnSplitterWidth = splitter_->sizes().front();
-    const QRect rect = geometry();
-    windowPos = QString("%1 %2 %3 %4")
-                    .arg(rect.left())
-                    .arg(rect.top())
-                    .arg(rect.left() + rect.width())
-                    .arg(rect.top() + rect.height());
+    windowPos = RectText(geometry());
     // A floating panel keeps its rectangle; a docked one keeps the rectangle of an earlier run.
     if (outputBar_ != nullptr) {
         if (outputBar_->isFloating()) {
-            const QRect panel = outputBar_->frameGeometry();
-            outputFloatingPos = QString("%1 %2 %3 %4")
-                                    .arg(panel.left())
-                                    .arg(panel.top())
-                                    .arg(panel.left() + panel.width())
-                                    .arg(panel.top() + panel.height());
+            outputFloatingPos = RectText(outputBar_->frameGeometry());
             outputMode = 2;
         } else {
             outputMode = 1;

@@ -421,11 +421,13 @@ int CQuarrowDoc::ListingError() {
     return lastListingError;
 }
 
-void CQuarrowDoc::AddName(const std::string& container, const std::string& name) {
+bool CQuarrowDoc::AddName(const std::string& container, const std::string& name) {
     std::lock_guard guard(lock_);
     std::vector<std::string>& names = addedNames[container];
-    if (std::find(names.begin(), names.end(), name) == names.end())
-        names.push_back(name);
+    if (std::find(names.begin(), names.end(), name) != names.end())
+        return false;
+    names.push_back(name);
+    return true;
 }
 
 std::vector<std::string> CQuarrowDoc::AddedNames(const std::string& container) const {

@@ -72,8 +72,7 @@ public:
     // With statFiles (a walk that reports every file), the files' details are read while the
     // folder is open.
     void ListForWalk(ResourceNode* parent, uint32_t mode, bool confined,
-                     std::optional<uint64_t> confinedDevice, bool statFiles,
-                     WalkListing& listing);
+                     std::optional<uint64_t> confinedDevice, bool statFiles, WalkListing& listing);
     // Makes file the node of an entry of a walk listing below parent; with readDetails, its
     // size, times and attributes too, read now when the listing did not carry them (folder
     // caches the open folder between calls for the same parent).
@@ -90,7 +89,8 @@ public:
     static int ListingError();
 
     // Adds name to the list of added names under container, unless it holds that text already.
-    void AddName(const std::string& container, const std::string& name);
+    // True when the name was not there yet.
+    bool AddName(const std::string& container, const std::string& name);
     // A copy of the names added under container.
     [[nodiscard]] std::vector<std::string> AddedNames(const std::string& container) const;
 

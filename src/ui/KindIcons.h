@@ -19,7 +19,9 @@ QPixmap KindPixmap(int image, int size);
 // An icon with image for the normal state and selectedImage for the selected state, as a tree
 // item shows a closed folder that opens while it is selected.
 QIcon KindIcon(int image, int selectedImage);
-inline QIcon KindIcon(int image) { return KindIcon(image, image); }
+inline QIcon KindIcon(int image) {
+    return KindIcon(image, image);
+}
 
 // The program's own icon (window icon and About box).
 QIcon ApplicationIcon();

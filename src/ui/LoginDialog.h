@@ -3,7 +3,6 @@
 #include "platform/Credentials.h"
 
 #include <QDialog>
-
 #include <optional>
 
 class QLineEdit;

@@ -34,4 +34,26 @@ int ProfileInt(QSettings& settings, const QString& key, int fallback) {
     return ok ? value : fallback;
 }
 
+QString RectText(const QRect& rect) {
+    return QString("%1 %2 %3 %4")
+        .arg(rect.left())
+        .arg(rect.top())
+        .arg(rect.left() + rect.width())
+        .arg(rect.top() + rect.height());
+}
+
+std::optional<QRect> RectFromText(const QString& text) {
+    const QStringList parts = text.split(' ');
+    if (parts.size() != 4)
+        return std::nullopt;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts[i].toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    return QRect(QPoint(values[0], values[1]), QSize(values[2] - values[0], values[3] - values[1]));
+}
+
 } // namespace quarrow

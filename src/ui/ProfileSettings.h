@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QRect>
 #include <QSettings>
-
 #include <memory>
+#include <optional>
 
 namespace quarrow {
 
@@ -15,5 +16,11 @@ std::unique_ptr<QSettings> OpenProfile();
 
 // Reads an integer key; a missing or non-numeric value gives fallback.
 int ProfileInt(QSettings& settings, const QString& key, int fallback);
+
+// A rectangle as the settings keep it: "left top right bottom" in screen coordinates, with
+// right and bottom just outside it.
+QString RectText(const QRect& rect);
+// The rectangle of such a text; none unless the text holds four integers.
+std::optional<QRect> RectFromText(const QString& text);
 
 } // namespace quarrow

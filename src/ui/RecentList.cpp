@@ -2,6 +2,8 @@
 
 #include "ui/ProfileSettings.h"
 
+#include <algorithm>
+
 namespace quarrow {
 
 RecentList::RecentList(QSettings& settings, QString section, int limit)
@@ -37,12 +39,9 @@ void RecentList::Add(const QString& text) {
         }
     if (found == count - 1 && count > 0)
         return;
-    if (found >= 0) {
-        for (int i = found; i < count - 1; ++i)
-            SetEntry(i, Entry(i + 1));
-        SetEntry(count - 1, text);
-    } else if (count >= limit_) {
-        for (int i = 0; i < count - 1; ++i)
+    if (found >= 0 || count >= limit_) {
+        // The entry found, or else the oldest, leaves; the others move down one place.
+        for (int i = std::max(found, 0); i < count - 1; ++i)
             SetEntry(i, Entry(i + 1));
         SetEntry(count - 1, text);
     } else {

@@ -233,17 +233,10 @@ void CLeftView::ExpandAndSelectChild(const ResourceNode& node) {
 
 void CLeftView::SyncAddedNames(CQuarrowDoc& from) {
     bool added = false;
-    const auto addMissing = [&](const std::string& container, const std::string& name) {
-        const std::vector<std::string> known = document_->AddedNames(container);
-        if (std::find(known.begin(), known.end(), name) == known.end()) {
-            document_->AddName(container, name);
-            added = true;
-        }
-    };
     for (const std::string& server : from.AddedNames(AllNetwork)) {
-        addMissing(AllNetwork, server);
+        added |= document_->AddName(AllNetwork, server);
         for (const std::string& share : from.AddedNames(server))
-            addMissing(server, share);
+            added |= document_->AddName(server, share);
     }
     if (added)
         RefreshSubtree(FindChildByName(AllNetwork, RootItem()));

@@ -43,7 +43,6 @@ public:
     // again. The view keeps its own copy of the listed node, so a refresh of the left tree
     // that deletes the original leaves nothing dangling.
     void ListChildren(const ResourceNode* node);
-    [[nodiscard]] const ResourceNode* LastListedNode() const { return lastListed_.get(); }
 
     // The list window's mode (what the frame switches) and the view's reaction to a switch.
     [[nodiscard]] int ControlMode() const { return controlMode_; }
@@ -55,9 +54,6 @@ public:
 
     // A click on column header c: the same column flips the direction.
     void OnColumnClick(int column);
-    [[nodiscard]] int SortColumn() const { return sort_ != nullptr ? sort_->column : 0; }
-    [[nodiscard]] bool SortAscending() const { return sort_ == nullptr || sort_->ascending; }
-    [[nodiscard]] const std::array<int, 4>& ColumnWidths() const { return columnWidths_; }
 
     // Selects the first row whose name equals name ignoring case, scrolls it into view and
     // takes the focus; false when there is none.

@@ -22,7 +22,6 @@ public:
     // Orders the rows with CompareItems on column.
     void SortRows(int column, bool ascending);
 
-    [[nodiscard]] ListLayout Layout() const { return layout_; }
     [[nodiscard]] ResourceNode* NodeAt(int row) const;
     [[nodiscard]] int RowCount() const { return static_cast<int>(rows_.size()); }
 

@@ -38,7 +38,6 @@ public:
     [[nodiscard]] ResultItemId IdOf(const QModelIndex& index) const;
     // The item's index, or an invalid one while it is not mirrored.
     [[nodiscard]] QModelIndex IndexOf(ResultItemId id) const;
-    [[nodiscard]] ResultTree& Tree() const { return tree_; }
 
     QModelIndex index(int row, int column, const QModelIndex& parent) const override;
     QModelIndex parent(const QModelIndex& child) const override;
