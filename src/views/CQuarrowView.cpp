@@ -159,10 +159,13 @@ void CQuarrowView::ListChildren(const ResourceNode* node) {
             row->treeItem = nullptr;
             row->dummyItem = nullptr;
         }
+        // Sorted before they are shown: one reset, no reordering afterwards.
+        std::stable_sort(rows.begin(), rows.end(), [this](const auto& a, const auto& b) {
+            return CompareItems(*a, *b, sort_->column, sort_->ascending) < 0;
+        });
         model_->Reset(layout, std::move(rows));
         if (controlMode_ == Details)
             ApplyColumnWidths();
-        model_->SortRows(sort_->column, sort_->ascending);
         ShowSortIndicator();
     }
     document_.SetTitle(lastListed_->path);
@@ -279,20 +282,19 @@ void CQuarrowView::ShowContextMenu(const QModelIndex& row, const QPoint& globalP
     menu_->close(); // one menu at a time
     menu_->clear();
     // The menu's entries act on a copy: the rows may be refilled while the menu is open.
-    const ResourceNode target = *node;
+    const auto target = std::make_shared<ResourceNode>(*node);
     QAction* open = menu_->addAction(tr("&Open"));
-    open->setStatusTip(target.kind == NodeKind::File
+    open->setStatusTip(target->kind == NodeKind::File
                            ? tr("Open the file with its default application")
                            : tr("Show the contents of this item"));
-    auto shared = std::make_shared<ResourceNode>(target);
-    connect(open, &QAction::triggered, this, [this, shared] { OpenNode(shared.get()); });
+    connect(open, &QAction::triggered, this, [this, target] { OpenNode(target.get()); });
     QAction* fileManager = menu_->addAction(tr("Open in the &File Manager"));
     fileManager->setStatusTip(tr("Open this item's folder in the file manager"));
-    connect(fileManager, &QAction::triggered, this, [this, target] { OpenInFileManager(target); });
+    connect(fileManager, &QAction::triggered, this, [this, target] { OpenInFileManager(*target); });
     QAction* copy = menu_->addAction(tr("&Copy Path"));
     copy->setStatusTip(tr("Copy the full path of this item to the clipboard"));
     connect(copy, &QAction::triggered, this,
-            [target] { QApplication::clipboard()->setText(ToQString(target.path)); });
+            [target] { QApplication::clipboard()->setText(ToQString(target->path)); });
     menu_->setDefaultAction(open);
     menu_->popup(globalPos);
 }

@@ -4,6 +4,7 @@
 #include "ui/QtText.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace quarrow {
 
@@ -28,13 +29,13 @@ void ResourceListModel::SortRows(int column, bool ascending) {
     std::stable_sort(rows_.begin(), rows_.end(), [&](const auto& a, const auto& b) {
         return CompareItems(*a, *b, column, ascending) < 0;
     });
+    std::unordered_map<const ResourceNode*, int> rowOf; // where each node went
+    if (!before.isEmpty())
+        for (size_t row = 0; row < rows_.size(); ++row)
+            rowOf.emplace(rows_[row].get(), static_cast<int>(row));
     QModelIndexList after;
-    for (int i = 0; i < before.size(); ++i) {
-        const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const auto& row) {
-            return row.get() == nodesBefore[static_cast<size_t>(i)];
-        });
-        after.append(index(static_cast<int>(found - rows_.begin()), before[i].column()));
-    }
+    for (int i = 0; i < before.size(); ++i)
+        after.append(index(rowOf.at(nodesBefore[static_cast<size_t>(i)]), before[i].column()));
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
