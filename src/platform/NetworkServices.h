@@ -100,6 +100,10 @@ public:
     // off part-way keeps what arrived and returns true.
     virtual bool ReadFolder(const std::string& path, std::vector<DirectoryEntry>& entries,
                             int& error) = 0;
+
+    // The deadline of each call in seconds, for messages about calls that ran out of it (0:
+    // none).
+    [[nodiscard]] virtual int TimeoutSeconds() const { return 0; }
 };
 
 // A network with nothing on it, for programs and tests that do not browse the network.

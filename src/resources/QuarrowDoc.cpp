@@ -1,6 +1,8 @@
 #include "resources/QuarrowDoc.h"
 
 #include "platform/DirectoryListing.h"
+#include "platform/EngineLog.h"
+#include "platform/FailureText.h"
 #include "platform/LocalSystem.h"
 #include "platform/NetworkServices.h"
 #include "resources/TextCompare.h"
@@ -79,6 +81,8 @@ int ErrnoOf(uint32_t netResult) {
         return EHOSTUNREACH;
     case NetConnectionRefused:
         return ECONNREFUSED;
+    case NetNoNetwork:
+        return ENETDOWN;
     default:
         return EIO;
     }
@@ -88,10 +92,9 @@ bool IsNetworkPath(std::string_view path) {
     return path.starts_with("//");
 }
 
-// The network side reports its failures on standard output, one line each.
-void ReportNetworkError(const char* call, uint32_t code) {
-    std::printf("Error: %s (code %d)\n", call, static_cast<int>(code));
-    std::fflush(stdout);
+// A failure of the network side that the enumerators pass over, in the engine's log.
+void ReportNetworkError(const char* what, uint32_t code, int timeoutSeconds) {
+    LogMessage(std::string(what) + ": " + FailureText(ErrnoOf(code), {}, timeoutSeconds));
 }
 
 } // namespace
@@ -205,7 +208,9 @@ ResourceNode* CQuarrowDoc::NodeForResource(const NetResource& resource, Resource
 
 bool CQuarrowDoc::EnumNeighborhood(ResourceNode* parent, NodeVisitor visitor, void* userValue) {
     NetworkServices::EnumHandle handle = 0;
-    if (network_.OpenEnum(ResourceContext, ResourceTypeDisk, nullptr, handle) != NetSuccess)
+    const uint32_t opened = network_.OpenEnum(ResourceContext, ResourceTypeDisk, nullptr, handle);
+    lastListingError = ErrnoOf(opened);
+    if (opened != NetSuccess)
         return false;
     bool refused = false;
     std::vector<NetResource> batch;
@@ -231,7 +236,9 @@ bool CQuarrowDoc::EnumNetContainer(ResourceNode* parent, NodeVisitor visitor, vo
             ? parent->netResource
             : nullptr;
     NetworkServices::EnumHandle handle = 0;
-    if (network_.OpenEnum(ResourceGlobalNet, ResourceTypeDisk, container, handle) != NetSuccess)
+    const uint32_t opened = network_.OpenEnum(ResourceGlobalNet, ResourceTypeDisk, container, handle);
+    lastListingError = ErrnoOf(opened);
+    if (opened != NetSuccess)
         return false;
     bool refused = false;
     std::vector<NetResource> batch;
@@ -239,7 +246,8 @@ bool CQuarrowDoc::EnumNetContainer(ResourceNode* parent, NodeVisitor visitor, vo
         const uint32_t result = network_.EnumResource(handle, batch);
         if (result != NetSuccess) {
             if (result != NetNoMoreItems)
-                ReportNetworkError("WNetEnumResource", result);
+                ReportNetworkError("The network listing was cut off", result,
+                                   network_.TimeoutSeconds());
             break;
         }
         for (const NetResource& resource : batch) {
@@ -251,7 +259,8 @@ bool CQuarrowDoc::EnumNetContainer(ResourceNode* parent, NodeVisitor visitor, vo
         }
     }
     if (const uint32_t closed = network_.CloseEnum(handle); closed != NetSuccess)
-        ReportNetworkError("WNetCloseEnum", closed);
+        ReportNetworkError("A network listing could not be closed", closed,
+                           network_.TimeoutSeconds());
     if (refused)
         return false;
 
@@ -415,6 +424,20 @@ void CQuarrowDoc::FileForWalk(ResourceNode& file, ResourceNode* parent, Director
     file.flags = FileFlags;
     file.size = entry.size;
     FillFromEntry(file, entry);
+}
+
+ChildListing CQuarrowDoc::ListChildren(uint32_t mode, ResourceNode* parent) {
+    ChildListing listing;
+    const auto collect = [](ResourceNode* child, ResourceNode*, void* userValue) {
+        static_cast<NodeList*>(userValue)->emplace_back(child);
+        return true;
+    };
+    lastListingError = 0;
+    EnumChildren(mode, parent, collect, &listing.children);
+    listing.error = lastListingError;
+    if (listing.error != 0)
+        listing.reason = FailureText(listing.error, parent->path, network_.TimeoutSeconds());
+    return listing;
 }
 
 int CQuarrowDoc::ListingError() {

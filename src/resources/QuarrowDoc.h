@@ -37,6 +37,13 @@ struct WalkListing {
     uint64_t device = 0; // the file system of the listed folder (local folders)
 };
 
+// The children of a node with why the listing failed, as ListChildren returns them.
+struct ChildListing {
+    std::vector<std::unique_ptr<ResourceNode>> children; // each child's parent is the listed node
+    int error = 0;      // errno value: the listing could not be opened, or was cut off part-way
+    std::string reason; // error in words naming what failed; empty when error is 0
+};
+
 // What EnumDirectory lists.
 enum ListMode : uint32_t { ListFiles = 1, ListDirectories = 2 };
 
@@ -82,6 +89,10 @@ public:
     // The enumerator that lists nodes of the parent's kind; mode applies to folders only.
     // Kinds without children list nothing and return true.
     bool EnumChildren(uint32_t mode, ResourceNode* parent, NodeVisitor visitor, void* userValue);
+
+    // The children of parent as EnumChildren hands them over, with why the listing failed.
+    // Folders list sub-folders then files when mode asks for both.
+    ChildListing ListChildren(uint32_t mode, ResourceNode* parent);
 
     // The errno value of the calling thread's last folder or share listing: 0 when it opened,
     // else why it could not be opened. Lets a caller tell an empty folder from an unreadable

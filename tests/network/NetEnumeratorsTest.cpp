@@ -5,6 +5,7 @@
 #include "engine/Collector.h"
 #include "platform/LocalSystem.h"
 #include "platform/MemoryNetwork.h"
+#include "support/LogCapture.h"
 
 #include <cerrno>
 #include <chrono>
@@ -71,11 +72,11 @@ protected:
     bool ListShares(ResourceNode& server, Collector& seen) {
         return document_.EnumServerShares(&server, Collector::Visit, &seen);
     }
-    // What a listing wrote to standard output.
+    // What a listing logged.
     std::string ContainerOutput(ResourceNode& parent, Collector& seen, bool& result) {
-        testing::internal::CaptureStdout();
+        test::StartLogCapture();
         result = ListContainer(parent, seen);
-        return testing::internal::GetCapturedStdout();
+        return test::CapturedLog();
     }
 
     MemoryNetwork net_;
@@ -193,9 +194,9 @@ TEST_F(NetEnumerators, NeighborhoodListsServersOnlyInEveryBatch) {
     document_.AddName("Network Neighborhood", "ADDED");
 
     Collector seen;
-    testing::internal::CaptureStdout();
+    test::StartLogCapture();
     EXPECT_TRUE(document_.EnumNeighborhood(&neighborhood_, Collector::Visit, &seen));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(test::CapturedLog(), "");
     EXPECT_EQ(seen.Names(), (std::vector<std::string>{"Alpha", "beta", "Gamma", "Delta"}));
     for (const auto& node : seen.nodes) {
         EXPECT_EQ(node->kind, NodeKind::Server);
@@ -211,14 +212,14 @@ TEST_F(NetEnumerators, NeighborhoodEndsQuietlyOnAFailedOpenOrRead) {
     context.batchSize = 1;
     context.failAfterBatches = 2;
     Collector seen;
-    testing::internal::CaptureStdout();
+    test::StartLogCapture();
     EXPECT_TRUE(document_.EnumNeighborhood(&neighborhood_, Collector::Visit, &seen));
     EXPECT_EQ(seen.Names(), (std::vector<std::string>{"One", "Two"}));
 
     context.openResult = NetNoNetwork;
     Collector none;
     EXPECT_FALSE(document_.EnumNeighborhood(&neighborhood_, Collector::Visit, &none));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(test::CapturedLog(), "");
     EXPECT_TRUE(none.nodes.empty());
 }
 
@@ -260,7 +261,7 @@ TEST_F(NetEnumerators, AddedServersComeAfterEveryBatchOfTheProvider) {
     EXPECT_EQ(added.parent, &allNetwork_);
 }
 
-// A read or close that fails is reported on standard output; what arrived before stays listed,
+// A read or close that fails is logged in words; what arrived before stays listed,
 // the added servers still follow, and the document lists on as before.
 TEST_F(NetEnumerators, AFailedReadOrCloseIsReportedAndKeepsWhatArrived) {
     struct Case {
@@ -277,20 +278,21 @@ TEST_F(NetEnumerators, AFailedReadOrCloseIsReportedAndKeepsWhatArrived) {
          2,
          NetExtendedError,
          NetSuccess,
-         "Error: WNetEnumResource (code 1208)\n",
+         "The network listing was cut off: Input/output error\n",
          {"A", "B", "C", "D", "Added"}},
         {"failing at once",
          0,
          NetNoNetwork,
          NetSuccess,
-         "Error: WNetEnumResource (code 1222)\n",
+         "The network listing was cut off: Network is down\n",
          {"Added"}},
-        {"a failed close", SIZE_MAX, NetExtendedError, 6, "Error: WNetCloseEnum (code 6)\n", all},
+        {"a failed close", SIZE_MAX, NetExtendedError, 6, "A network listing could not be closed: Input/output error\n", all},
         {"both",
          1,
          NetTimeout,
          6,
-         "Error: WNetEnumResource (code 1460)\nError: WNetCloseEnum (code 6)\n",
+         "The network listing was cut off: The server did not answer in time\n"
+         "A network listing could not be closed: Input/output error\n",
          {"A", "B", "Added"}},
         {"the end told early", 1, NetNoMoreItems, NetSuccess, "", {"A", "B", "Added"}},
     };
@@ -378,9 +380,9 @@ TEST_F(NetEnumerators, AServerThatCannotBeAskedYieldsItsAddedSharesOnly) {
         SCOPED_TRACE(result);
         net_.ServerShares("//HOST/") = {{{"DATA", ShareDiskTree, ""}}, 1000, result};
         Collector seen;
-        testing::internal::CaptureStdout();
+        test::StartLogCapture();
         EXPECT_TRUE(ListShares(server, seen));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(test::CapturedLog(), "");
         EXPECT_EQ(seen.Names(), std::vector<std::string>{"typed"});
         EXPECT_EQ(CQuarrowDoc::ListingError(), error);
     }
@@ -403,7 +405,7 @@ TEST_F(NetEnumerators, ARefusalStopsEveryEnumerator) {
     ResourceNode server = Node(NodeKind::Server, "HOST", "//HOST/");
 
     // What the listing writes, and how many share answers it asks for.
-    const std::string closed = "Error: WNetCloseEnum (code 6)\n";
+    const std::string closed = "A network listing could not be closed: Input/output error\n";
     struct Case {
         const char* what;
         size_t limit;
@@ -430,9 +432,9 @@ TEST_F(NetEnumerators, ARefusalStopsEveryEnumerator) {
         const size_t shareCallsBefore = net_.ShareEnumCalls();
         Collector seen;
         seen.limit = c.limit;
-        testing::internal::CaptureStdout();
+        test::StartLogCapture();
         EXPECT_FALSE(c.list(seen));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+        EXPECT_EQ(test::CapturedLog(), c.output);
         EXPECT_EQ(seen.Names(), c.names);
         EXPECT_EQ(net_.ShareEnumCalls() - shareCallsBefore, c.shareCalls);
     }

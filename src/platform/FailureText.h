@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quarrow {
+
+// Why a listing or lookup of path failed, in words that name what failed: "Permission denied",
+// "No such folder", "127.0.0.2 refused the connection", "127.0.0.3 did not answer within 5 s".
+// error is an errno value; timeoutSeconds is the deadline network calls had (0: none).
+// Network failures name the server of a network path ("//server/..."); a password written in
+// the address never appears.
+std::string FailureText(int error, std::string_view path, int timeoutSeconds);
+
+// The server of a network path ("//user:pw@server/share/" gives "server"); empty for a local path.
+std::string ServerOfPath(std::string_view path);
+
+} // namespace quarrow
