@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
 # Whole-program comparisons on the large tree (bench/make-tree.py), side by side in one run:
 # wall time (hyperfine, warm cache) and peak memory (GNU time) of quarrow-cli against GNU find,
-# fd, du, gdu and ncdu, and a search in the window. Usage: bench/run-benchmarks.sh [find|du|window|all]
+# fd, du, gdu and ncdu, and a search in the window; and network searches on the private Samba
+# server of the tests behind a delaying proxy (section network, needs root).
+# Usage: bench/run-benchmarks.sh [find|du|window|network|all]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 what=${1:-all}
+case $what in
+  find | du | window | network | all) ;;
+  *)
+    echo "usage: $0 [find|du|window|network|all]" >&2
+    exit 2
+    ;;
+esac
 scripts/install-deps.sh --bench
 cmake --preset release -DQUARROW_BUILD_BENCH=ON >/dev/null
-cmake --build --preset release --target quarrow-cli window_bench >/dev/null
-tree=bench/data/tree
-python3 bench/make-tree.py "$tree"
+targets=(quarrow-cli)
+[[ $what == window || $what == all ]] && targets+=(window_bench)
+cmake --build --preset release --target "${targets[@]}" >/dev/null
 q=build/release/src/quarrow-cli
-files=$(find "$tree" -type f | wc -l)
-entries=$(find "$tree" | wc -l)
-echo "Tree: $tree, $files files, $entries entries"
+if [[ $what != network ]]; then
+  tree=bench/data/tree
+  python3 bench/make-tree.py "$tree"
+  files=$(find "$tree" -type f | wc -l)
+  entries=$(find "$tree" | wc -l)
+  echo "Tree: $tree, $files files, $entries entries"
+fi
 
 run() { # name, then hyperfine commands
   local name=$1

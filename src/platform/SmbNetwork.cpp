@@ -1,21 +1,14 @@
 #include "platform/SmbNetwork.h"
 
-#include "platform/SmbLibrary.h"
+#include "platform/FailureText.h"
+#include "platform/SmbHelperPool.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace quarrow {
 namespace {
-
-// libsmbclient is not safe across threads, even with a context per thread: every call into
-// it, context set-up and tear-down included, holds this lock.
-std::mutex& LibraryLock() {
-    static std::mutex lock;
-    return lock;
-}
 
 constexpr size_t EntriesPerBatch = 64; // about what a 16 KiB answer buffer holds
 
@@ -31,6 +24,8 @@ uint32_t NetResultOf(int error) {
         return NetTimeout;
     case ECONNREFUSED:
         return NetConnectionRefused;
+    case ENETDOWN:
+        return NetNoNetwork;
     case EHOSTUNREACH:
     case ENETUNREACH:
     case EHOSTDOWN:
@@ -38,69 +33,6 @@ uint32_t NetResultOf(int error) {
     default:
         return NetExtendedError;
     }
-}
-
-void CopyInto(char* buffer, int size, const std::string& text) {
-    if (size <= 0)
-        return;
-    const size_t length = std::min(text.size(), static_cast<size_t>(size) - 1);
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-}
-
-// The library, once loaded; call with the library lock held.
-const SmbLibrary* Library() {
-    std::string error;
-    return SmbLibrary::Shared(error);
-}
-
-// Runs inside a library call, on the calling thread, with the library lock held: it only
-// reads the logins the program already has.
-void AuthCallback(SMBCCTX* context, const char* server, const char*, char* workgroup,
-                  int workgroupLength, char* user, int userLength, char* password,
-                  int passwordLength) {
-    const auto* network = static_cast<const SmbNetwork*>(Library()->getOptionUserData(context));
-    const std::optional<Credentials> credentials =
-        network ? network->CredentialsFor(server ? server : "") : std::nullopt;
-    if (!credentials)
-        return; // guest
-    CopyInto(user, userLength, credentials->user);
-    CopyInto(password, passwordLength, credentials->password);
-    if (!credentials->domain.empty())
-        CopyInto(workgroup, workgroupLength, credentials->domain);
-}
-
-// One library context, made and freed under the library lock.
-struct ContextDeleter {
-    void operator()(SMBCCTX* context) const { Library()->freeContext(context, 1); }
-};
-using ContextPtr = std::unique_ptr<SMBCCTX, ContextDeleter>;
-
-ContextPtr MakeContext(const SmbLibrary& library, const SmbSettings& settings, SmbNetwork* owner) {
-    ContextPtr context(library.newContext());
-    if (!context)
-        return nullptr;
-    SMBCCTX* ctx = context.get();
-    library.setDebug(ctx, 0);
-    library.setOptionDebugToStderr(ctx, 1); // standard output belongs to the program
-    library.setOptionUserData(ctx, owner);
-    library.setFunctionAuthDataWithContext(ctx, AuthCallback);
-    library.setOptionUseCCache(ctx, 0);
-    // A wrong password must fail, not fall back to an anonymous login; a guest (no login)
-    // still gets in where the server allows guests.
-    library.setOptionNoAutoAnonymousLogin(ctx, 1);
-    library.setPort(ctx, settings.port);
-    library.setTimeout(ctx, settings.timeoutMilliseconds);
-    if (library.initContext(ctx) == nullptr)
-        return nullptr;
-    if (!settings.configFile.empty())
-        library.setConfiguration(ctx, settings.configFile.c_str());
-    library.setDebug(ctx, 0);
-    return context;
-}
-
-bool IsDotEntry(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 NetResource Description(uint32_t displayType, std::string remoteName, std::string comment) {
@@ -131,45 +63,43 @@ bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
 
 } // namespace
 
-namespace {
-
-// Each SmbNetwork gets its context on first use; kept here so that nothing else includes
-// libsmbclient.
-std::map<const SmbNetwork*, ContextPtr>& Contexts() {
-    static std::map<const SmbNetwork*, ContextPtr> contexts;
-    return contexts;
-}
-
-// The context of network, made on first use; call with the library lock held. Null with
-// error set (ELIBACC: the library could not be loaded) when there is none.
-SMBCCTX* ContextOf(const SmbNetwork* network, const SmbSettings& settings, int& error) {
-    std::string reason;
-    const SmbLibrary* library = SmbLibrary::Shared(reason);
-    if (library == nullptr) {
-        error = ELIBACC;
-        return nullptr;
-    }
-    ContextPtr& context = Contexts()[network];
-    if (!context)
-        context = MakeContext(*library, settings, const_cast<SmbNetwork*>(network));
-    if (!context)
-        error = ENOMEM;
-    return context.get();
-}
-
-} // namespace
-
 SmbNetwork::SmbNetwork(SmbSettings settings, std::shared_ptr<const CredentialStore> credentials)
-    : settings_(std::move(settings)), credentials_(std::move(credentials)) {
+    : settings_(std::move(settings)), credentials_(std::move(credentials)),
+      timeoutMilliseconds_(settings_.timeoutMilliseconds) {
+    SmbHelperPool::Settings pool;
+    pool.program =
+        settings_.helperProgram.empty() ? DefaultHelperProgram() : settings_.helperProgram;
+    pool.configure.port = settings_.port;
+    pool.configure.configFile = settings_.configFile;
+    helpers_ = std::make_unique<SmbHelperPool>(std::move(pool));
 }
 
-SmbNetwork::~SmbNetwork() {
-    std::lock_guard guard(LibraryLock());
-    Contexts().erase(this);
+SmbNetwork::~SmbNetwork() = default;
+
+void SmbNetwork::SetTimeoutSeconds(int seconds) {
+    timeoutMilliseconds_ = std::max(seconds, 0) * 1000;
 }
 
-std::optional<Credentials> SmbNetwork::CredentialsFor(const std::string& server) const {
-    return credentials_ ? credentials_->For(server) : std::nullopt;
+int SmbNetwork::TimeoutSeconds() const {
+    return (timeoutMilliseconds_ + 999) / 1000;
+}
+
+int SmbNetwork::Call(helper::RequestKind kind, const std::string& path, const std::string& url,
+                     std::vector<helper::BrowseEntry>& entries,
+                     std::vector<DirectoryEntry>& files) {
+    // The helper's library gives up a round trip after the timeout itself; the deadline here,
+    // a little later, catches what it cannot bound (a helper stuck or gone astray).
+    constexpr int Margin = 250;
+    const int timeout = timeoutMilliseconds_;
+    helper::Request request;
+    request.kind = kind;
+    request.timeoutMilliseconds = static_cast<uint32_t>(timeout);
+    request.url = url;
+    if (credentials_) {
+        if (std::optional<Credentials> login = credentials_->For(ServerOfPath(path)))
+            request.login = helper::Login{login->user, login->domain, login->password};
+    }
+    return helpers_->Call(std::move(request), timeout > 0 ? timeout + Margin : -1, entries, files);
 }
 
 std::string SmbNetwork::UrlFor(const std::string& path) {
@@ -191,25 +121,11 @@ std::string SmbNetwork::UrlFor(const std::string& path) {
     return url;
 }
 
-bool SmbNetwork::ListUrl(const std::string& url, std::vector<Entry>& entries, int& error) {
-    std::lock_guard guard(LibraryLock());
-    SMBCCTX* context = ContextOf(this, settings_, error);
-    if (context == nullptr)
-        return false;
-    const SmbLibrary& library = *Library();
-    SMBCFILE* dir = library.getFunctionOpendir(context)(context, url.c_str());
-    if (dir == nullptr) {
-        error = errno;
-        return false;
-    }
-    while (const smbc_dirent* entry = library.getFunctionReaddir(context)(context, dir)) {
-        if (IsDotEntry(entry->name))
-            continue;
-        entries.push_back({entry->name, entry->smbc_type,
-                           entry->comment ? std::string(entry->comment) : std::string()});
-    }
-    library.getFunctionClosedir(context)(context, dir);
-    return true;
+bool SmbNetwork::ListUrl(const std::string& path, const std::string& url,
+                         std::vector<Entry>& entries, int& error) {
+    std::vector<DirectoryEntry> unused;
+    error = Call(helper::RequestKind::ListEntries, path, url, entries, unused);
+    return error == 0;
 }
 
 uint32_t SmbNetwork::OpenEnum(uint32_t scope, uint32_t, const NetResource* container,
@@ -219,21 +135,21 @@ uint32_t SmbNetwork::OpenEnum(uint32_t scope, uint32_t, const NetResource* conta
         resources.push_back(Description(DisplayNetwork, ProviderName, {}));
     } else {
         // This machine's workgroup, the workgroups of the whole network, or one workgroup.
-        std::string url = "smb://";
+        std::string path = "//";
         if (scope == ResourceContext)
-            url += settings_.workgroup + "/";
+            path += settings_.workgroup + "/";
         else if (container->displayType == DisplayDomain)
-            url = UrlFor("//" + container->remoteName.value_or("") + "/");
+            path += container->remoteName.value_or("") + "/";
         else if (container->displayType != DisplayNetwork)
             return NetBadNetName;
         std::vector<Entry> entries;
         int error = 0;
-        if (!ListUrl(url, entries, error))
+        if (!ListUrl(path, UrlFor(path), entries, error))
             return NetResultOf(error);
         for (const Entry& entry : entries) {
-            if (entry.type == SMBC_WORKGROUP)
+            if (entry.type == helper::BrowseWorkgroup)
                 resources.push_back(Description(DisplayDomain, entry.name, entry.comment));
-            else if (entry.type == SMBC_SERVER)
+            else if (entry.type == helper::BrowseServer)
                 resources.push_back(Description(DisplayServer, "//" + entry.name, entry.comment));
         }
     }
@@ -269,16 +185,17 @@ uint32_t SmbNetwork::FindInBrowseLists(const std::string& remoteName, Entry& ser
     const std::string name = ServerNameOf(remoteName);
     std::vector<Entry> workgroups;
     int error = 0;
-    if (!ListUrl("smb://", workgroups, error))
+    if (!ListUrl("//", "smb://", workgroups, error))
         return NetResultOf(error);
     for (const Entry& candidate : workgroups) {
-        if (candidate.type != SMBC_WORKGROUP)
+        if (candidate.type != helper::BrowseWorkgroup)
             continue;
         std::vector<Entry> servers;
-        if (!ListUrl(UrlFor("//" + candidate.name + "/"), servers, error))
+        const std::string path = "//" + candidate.name + "/";
+        if (!ListUrl(path, UrlFor(path), servers, error))
             continue;
         for (const Entry& entry : servers) {
-            if (entry.type == SMBC_SERVER && EqualsIgnoringAsciiCase(entry.name, name)) {
+            if (entry.type == helper::BrowseServer && EqualsIgnoringAsciiCase(entry.name, name)) {
                 server = entry;
                 workgroup = candidate;
                 return NetSuccess;
@@ -312,21 +229,21 @@ uint32_t SmbNetwork::ShareEnum(const std::string& serverPath, uint32_t& resumeHa
     shares.clear();
     std::vector<Entry> entries;
     int error = 0;
-    if (!ListUrl(UrlFor(serverPath), entries, error))
+    if (!ListUrl(serverPath, UrlFor(serverPath), entries, error))
         return NetResultOf(error);
     for (const Entry& entry : entries) {
         uint32_t type = 0;
         switch (entry.type) {
-        case SMBC_FILE_SHARE:
+        case helper::BrowseFileShare:
             type = entry.name.ends_with('$') ? (ShareDiskTree | ShareSpecial) : ShareDiskTree;
             break;
-        case SMBC_PRINTER_SHARE:
+        case helper::BrowsePrinterShare:
             type = SharePrintQueue;
             break;
-        case SMBC_COMMS_SHARE:
+        case helper::BrowseCommsShare:
             type = ShareDevice;
             break;
-        case SMBC_IPC_SHARE:
+        case helper::BrowseIpcShare:
             type = ShareIpc | ShareSpecial;
             break;
         default:
@@ -339,49 +256,33 @@ uint32_t SmbNetwork::ShareEnum(const std::string& serverPath, uint32_t& resumeHa
 }
 
 uint32_t SmbNetwork::ShareGetInfo(const std::string& serverName, const std::string& shareName) {
-    std::lock_guard guard(LibraryLock());
-    int error = 0;
-    SMBCCTX* context = ContextOf(this, settings_, error);
-    if (context == nullptr)
-        return NetResultOf(error);
-    const SmbLibrary& library = *Library();
-    const std::string url = UrlFor("//" + serverName + "/" + shareName + "/");
-    SMBCFILE* dir = library.getFunctionOpendir(context)(context, url.c_str());
-    if (dir == nullptr)
-        return NetResultOf(errno);
-    library.getFunctionClosedir(context)(context, dir);
-    return NetSuccess;
+    const std::string path = "//" + serverName + "/" + shareName + "/";
+    std::vector<Entry> unusedEntries;
+    std::vector<DirectoryEntry> unusedFiles;
+    return NetResultOf(
+        Call(helper::RequestKind::OpenFolder, path, UrlFor(path), unusedEntries, unusedFiles));
 }
 
 bool SmbNetwork::ReadFolder(const std::string& path, std::vector<DirectoryEntry>& entries,
                             int& error) {
-    std::lock_guard guard(LibraryLock());
-    SMBCCTX* context = ContextOf(this, settings_, error);
-    if (context == nullptr)
+    std::vector<Entry> unused;
+    error = Call(helper::RequestKind::ReadFolder, path, UrlFor(path), unused, entries);
+    return error == 0;
+}
+
+bool SmbNetwork::StatPath(const std::string& path, DirectoryEntry& details, int& error) {
+    std::vector<Entry> unused;
+    std::vector<DirectoryEntry> found;
+    error = Call(helper::RequestKind::Stat, path, UrlFor(path), unused, found);
+    if (error == 0 && found.size() != 1)
+        error = EPROTO;
+    if (error != 0)
         return false;
-    const SmbLibrary& library = *Library();
-    SMBCFILE* dir = library.getFunctionOpendir(context)(context, UrlFor(path).c_str());
-    if (dir == nullptr) {
-        error = errno;
-        return false;
-    }
-    // Sizes, times and attributes come with the listing itself: no request per entry.
-    struct stat info {};
-    while (const libsmb_file_info* file =
-               library.getFunctionReaddirPlus2(context)(context, dir, &info)) {
-        if (file->name == nullptr || IsDotEntry(file->name))
-            continue;
-        DirectoryEntry entry;
-        entry.name = file->name;
-        entry.attributes = file->attrs;
-        entry.size = file->size;
-        entry.hasCreated = file->btime_ts.tv_sec != 0;
-        entry.created = file->btime_ts;
-        entry.accessed = file->atime_ts;
-        entry.modified = file->mtime_ts;
-        entries.push_back(std::move(entry));
-    }
-    library.getFunctionClosedir(context)(context, dir);
+    details = std::move(found.front());
+    std::string_view name = path;
+    while (name.size() > 2 && name.back() == '/')
+        name.remove_suffix(1);
+    details.name = std::string(name.substr(name.rfind('/') + 1));
     return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/Credentials.h"
+#include "platform/HelperProtocol.h"
 #include "platform/NetworkServices.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,15 +14,20 @@ namespace quarrow {
 // How the program reaches SMB servers.
 struct SmbSettings {
     uint16_t port = 445;
-    int timeoutMilliseconds = 5000;      // bounds every request to a server
+    int timeoutMilliseconds = 5000;      // bounds every request to a server; 0: no bound
     std::string workgroup = "WORKGROUP"; // the workgroup "Network Neighborhood" shows
     std::string configFile; // an smb.conf for the library instead of the machine's; may be empty
+    std::string helperProgram; // the SMB helper to run; empty: DefaultHelperProgram()
 };
+
+class SmbHelperPool;
 
 // The network through libsmbclient: one provider, "Windows Network", whose domains are the
 // workgroups of the browse lists, servers below them, shares below servers. The library is not
-// safe across threads, so every call into it holds one process-wide lock; a listing is read
-// completely under the lock and handed out afterwards.
+// safe across threads, so it runs in helper processes (SmbHelperPool): every call gets a helper
+// of its own, so calls from several threads run at once, and each is bounded by the timeout on
+// this side: a helper that overstays is killed and the call fails with ETIMEDOUT. The logins
+// stay here and go to the helper with each request.
 class SmbNetwork : public NetworkServices {
 public:
     SmbNetwork(SmbSettings settings, std::shared_ptr<const CredentialStore> credentials);
@@ -39,30 +46,40 @@ public:
     uint32_t ShareGetInfo(const std::string& serverName, const std::string& shareName) override;
     bool ReadFolder(const std::string& path, std::vector<DirectoryEntry>& entries,
                     int& error) override;
+    [[nodiscard]] int TimeoutSeconds() const override;
+
+    // The metadata of one file or folder of a share ("//server/share/dir/name"); false, with an
+    // errno value, when it cannot be reached.
+    bool StatPath(const std::string& path, DirectoryEntry& details, int& error);
+
+    // The bound of every call from now on, in seconds (0: none); any thread.
+    void SetTimeoutSeconds(int seconds);
+
+    // The helper processes now running (for tests and measurements).
+    [[nodiscard]] SmbHelperPool& Helpers() { return *helpers_; }
 
     // The provider's name, as the top of the network lists it.
     static constexpr const char* ProviderName = "Windows Network";
-
-    // Asks the login of a server when the library wants one; runs inside a library call.
-    [[nodiscard]] std::optional<Credentials> CredentialsFor(const std::string& server) const;
 
     // "//server/share/dir/" as a library URL, with the bytes the URL syntax would misread
     // percent-encoded.
     static std::string UrlFor(const std::string& path);
 
 private:
-    struct Entry {
-        std::string name;
-        unsigned type = 0; // SMBC_* entry type
-        std::string comment;
-    };
+    using Entry = helper::BrowseEntry;
+    // Runs one request on a helper, with the login of the server of path; an errno value.
+    int Call(helper::RequestKind kind, const std::string& path, const std::string& url,
+             std::vector<helper::BrowseEntry>& entries, std::vector<DirectoryEntry>& files);
     // Reads every entry of a library URL; false with an errno value on failure.
-    bool ListUrl(const std::string& url, std::vector<Entry>& entries, int& error);
+    bool ListUrl(const std::string& path, const std::string& url, std::vector<Entry>& entries,
+                 int& error);
     // The server of a remote name ("//server") as a workgroup's browse list holds it.
     uint32_t FindInBrowseLists(const std::string& remoteName, Entry& server, Entry& workgroup);
 
     SmbSettings settings_;
     std::shared_ptr<const CredentialStore> credentials_;
+    std::atomic<int> timeoutMilliseconds_;
+    std::unique_ptr<SmbHelperPool> helpers_;
 
     std::mutex enumLock_; // guards the open browse enumerations
     std::map<EnumHandle, std::pair<std::vector<NetResource>, size_t>> open_;

@@ -1,0 +1,173 @@
+#include "platform/SmbHelper.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace quarrow {
+namespace {
+
+constexpr int HelperSocket = 3; // the descriptor the helper finds its socket on
+
+// How a reaped child ended, in words.
+std::string EndOf(int status) {
+    if (WIFSIGNALED(status))
+        return "ended by signal " + std::to_string(WTERMSIG(status));
+    if (WIFEXITED(status))
+        return "exited with status " + std::to_string(WEXITSTATUS(status));
+    return "ended";
+}
+
+} // namespace
+
+std::string DefaultHelperProgram() {
+    namespace fs = std::filesystem;
+    if (const char* configured = std::getenv("QUARROW_SMB_HELPER"); configured && *configured)
+        return configured;
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        for (const fs::path& candidate :
+             {self.parent_path() / "../libexec/quarrow/quarrow-smb-helper",
+              self.parent_path() / "quarrow-smb-helper"})
+            if (::access(candidate.c_str(), X_OK) == 0)
+                return candidate.lexically_normal().string();
+    }
+#ifdef QUARROW_BUILT_SMB_HELPER
+    return QUARROW_BUILT_SMB_HELPER;
+#else
+    return "quarrow-smb-helper";
+#endif
+}
+
+std::unique_ptr<SmbHelper> SmbHelper::Start(const std::string& program,
+                                            const helper::Configure& configure,
+                                            std::string& reason) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        reason = std::string("no socket pair for the network helper: ") + std::strerror(errno);
+        return nullptr;
+    }
+    UniqueFd ours(ends[0]);
+    UniqueFd theirs(ends[1]);
+    if (theirs.Get() == HelperSocket) // dup2 onto itself would keep close-on-exec
+        theirs = UniqueFd(::fcntl(theirs.Get(), F_DUPFD_CLOEXEC, HelperSocket + 1));
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, theirs.Get(), HelperSocket);
+    // Nothing else of the program's (folders being walked, other helpers' sockets) goes along.
+    posix_spawn_file_actions_addclosefrom_np(&actions, HelperSocket + 1);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        reason = "the network helper " + program + " could not be started: " +
+                 std::strerror(spawned);
+        return nullptr;
+    }
+    theirs.Reset();
+    std::unique_ptr<SmbHelper> started(new SmbHelper(pid, std::move(ours)));
+    if (!helper::WriteFrame(started->socket_.Get(), helper::EncodeConfigure(configure))) {
+        reason = "the network helper " + started->Stop(true) + " at once";
+        return nullptr;
+    }
+    return started;
+}
+
+SmbHelper::~SmbHelper() {
+    if (pid_ > 0)
+        Stop(false);
+}
+
+std::string SmbHelper::Stop(bool kill) {
+    socket_.Reset(); // an idle helper ends on its own when it sees the socket close
+    if (pid_ <= 0)
+        return "ended";
+    int status = 0;
+    pid_t reaped = 0;
+    if (!kill) {
+        // A helper between requests exits at once; give it a moment, not more.
+        for (int tries = 0; tries < 50 && (reaped = ::waitpid(pid_, &status, WNOHANG)) == 0;
+             ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (reaped == 0 || kill) {
+        ::kill(pid_, SIGKILL);
+        while ((reaped = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+        }
+    }
+    pid_ = -1;
+    return reaped > 0 ? EndOf(status) : "ended";
+}
+
+int SmbHelper::Run(const helper::Request& request, int deadlineMilliseconds,
+                   std::vector<helper::BrowseEntry>& entries, std::vector<DirectoryEntry>& files,
+                   std::string& problem) {
+    using helper::ReadResult;
+    const pid_t pid = pid_;
+    if (!Usable() || !helper::WriteFrame(socket_.Get(), helper::EncodeRequest(request))) {
+        problem = "the network helper (pid " + std::to_string(pid) + ") " + Stop(true) +
+                  " before it could be asked";
+        return ECONNABORTED;
+    }
+    std::string payload;
+    for (;;) {
+        const ReadResult read = helper::ReadFrame(socket_.Get(), payload, deadlineMilliseconds);
+        if (read == ReadResult::TimedOut) {
+            Stop(true);
+            problem = "the network helper (pid " + std::to_string(pid) +
+                      ") did not answer in time and was stopped";
+            return ETIMEDOUT;
+        }
+        if (read == ReadResult::Closed || read == ReadResult::Failed) {
+            problem = "the network helper (pid " + std::to_string(pid) + ") " + Stop(true) +
+                      " while answering";
+            return ECONNABORTED;
+        }
+        bool wellFormed = read == ReadResult::Frame;
+        uint32_t id = 0;
+        if (wellFormed) {
+            switch (helper::TypeOf(payload).value_or(helper::MessageType::Configure)) {
+            case helper::MessageType::Entries:
+                wellFormed = request.kind == helper::RequestKind::ListEntries &&
+                             helper::DecodeEntries(payload, id, entries) && id == request.id;
+                break;
+            case helper::MessageType::Files:
+                wellFormed = (request.kind == helper::RequestKind::ReadFolder ||
+                              request.kind == helper::RequestKind::Stat) &&
+                             helper::DecodeFiles(payload, id, files) && id == request.id;
+                break;
+            case helper::MessageType::Done: {
+                helper::Done done;
+                if (helper::DecodeDone(payload, done) && done.id == request.id)
+                    return done.error;
+                wellFormed = false;
+                break;
+            }
+            default:
+                wellFormed = false;
+            }
+        }
+        if (!wellFormed) {
+            Stop(true);
+            problem = "the network helper (pid " + std::to_string(pid) +
+                      ") sent a malformed answer and was stopped";
+            return EPROTO;
+        }
+    }
+}
+
+} // namespace quarrow

@@ -1,0 +1,153 @@
+#include "SmbClient.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <sys/stat.h>
+
+namespace quarrow::helper {
+namespace {
+
+static_assert(BrowseWorkgroup == SMBC_WORKGROUP && BrowseServer == SMBC_SERVER &&
+              BrowseFileShare == SMBC_FILE_SHARE && BrowsePrinterShare == SMBC_PRINTER_SHARE &&
+              BrowseCommsShare == SMBC_COMMS_SHARE && BrowseIpcShare == SMBC_IPC_SHARE);
+
+constexpr int LibraryDefaultTimeout = 20000; // milliseconds, as a new context has it
+
+// The login of the call under way; read by the library's auth callback on this same thread.
+std::optional<Login> currentLogin;
+
+void CopyInto(char* buffer, int size, const std::string& text) {
+    if (size <= 0)
+        return;
+    const size_t length = std::min(text.size(), static_cast<size_t>(size) - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+void AuthCallback(SMBCCTX*, const char*, const char*, char* workgroup, int workgroupLength,
+                  char* user, int userLength, char* password, int passwordLength) {
+    if (!currentLogin)
+        return; // guest
+    CopyInto(user, userLength, currentLogin->user);
+    CopyInto(password, passwordLength, currentLogin->password);
+    if (!currentLogin->domain.empty())
+        CopyInto(workgroup, workgroupLength, currentLogin->domain);
+}
+
+bool UsableName(const char* name) {
+    if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr)
+        return false;
+    return !(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')));
+}
+
+// errno after a failed library call, never 0: a failure without a reason is still a failure.
+int LastError() {
+    return errno != 0 ? errno : EIO;
+}
+
+} // namespace
+
+bool SmbClient::Open(const Configure& configure) {
+    context_ = smbc_new_context();
+    if (context_ == nullptr)
+        return false;
+    smbc_setDebug(context_, 0);
+    smbc_setOptionDebugToStderr(context_, 1); // the socket to the program is the only output
+    smbc_setFunctionAuthDataWithContext(context_, AuthCallback);
+    smbc_setOptionUseCCache(context_, 0);
+    // A wrong password must fail, not fall back to an anonymous login; a guest (no login)
+    // still gets in where the server allows guests.
+    smbc_setOptionNoAutoAnonymousLogin(context_, 1);
+    smbc_setPort(context_, configure.port);
+    if (smbc_init_context(context_) == nullptr) {
+        smbc_free_context(context_, 1);
+        context_ = nullptr;
+        return false;
+    }
+    if (!configure.configFile.empty())
+        smbc_setConfiguration(context_, configure.configFile.c_str());
+    smbc_setDebug(context_, 0);
+    return true;
+}
+
+SmbClient::~SmbClient() {
+    if (context_ != nullptr)
+        smbc_free_context(context_, 1);
+}
+
+void SmbClient::Prepare(const std::optional<Login>& login, uint32_t timeoutMilliseconds) {
+    currentLogin = login;
+    smbc_setTimeout(context_, timeoutMilliseconds > 0 ? static_cast<int>(timeoutMilliseconds)
+                                                      : LibraryDefaultTimeout);
+}
+
+int SmbClient::ListEntries(const std::string& url, const std::function<void(BrowseEntry)>& take) {
+    errno = 0;
+    SMBCFILE* dir = smbc_getFunctionOpendir(context_)(context_, url.c_str());
+    if (dir == nullptr)
+        return LastError();
+    while (const smbc_dirent* entry = smbc_getFunctionReaddir(context_)(context_, dir)) {
+        if (!UsableName(entry->name))
+            continue;
+        take({entry->name, entry->smbc_type,
+              entry->comment ? std::string(entry->comment) : std::string()});
+    }
+    smbc_getFunctionClosedir(context_)(context_, dir);
+    return 0;
+}
+
+int SmbClient::ReadFolder(const std::string& url, const std::function<void(DirectoryEntry)>& take) {
+    errno = 0;
+    SMBCFILE* dir = smbc_getFunctionOpendir(context_)(context_, url.c_str());
+    if (dir == nullptr)
+        return LastError();
+    // Sizes, times and attributes come with the listing itself: no request per entry.
+    struct stat info {};
+    while (const libsmb_file_info* file =
+               smbc_getFunctionReaddirPlus2(context_)(context_, dir, &info)) {
+        if (!UsableName(file->name))
+            continue;
+        DirectoryEntry entry;
+        entry.name = file->name;
+        entry.attributes = file->attrs;
+        entry.size = file->size;
+        entry.hasCreated = file->btime_ts.tv_sec != 0;
+        entry.created = file->btime_ts;
+        entry.accessed = file->atime_ts;
+        entry.modified = file->mtime_ts;
+        take(std::move(entry));
+    }
+    smbc_getFunctionClosedir(context_)(context_, dir);
+    return 0;
+}
+
+int SmbClient::Stat(const std::string& url, DirectoryEntry& details) {
+    struct stat info {};
+    errno = 0;
+    if (smbc_getFunctionStat(context_)(context_, url.c_str(), &info) != 0)
+        return LastError();
+    std::string_view path = url;
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    details.name = std::string(path.substr(path.rfind('/') + 1));
+    details.attributes = S_ISDIR(info.st_mode) ? 0x10 : 0;
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        details.attributes |= 0x01;
+    details.size = S_ISDIR(info.st_mode) ? 0 : static_cast<uint64_t>(info.st_size);
+    details.accessed = info.st_atim;
+    details.modified = info.st_mtim;
+    return 0;
+}
+
+int SmbClient::OpenFolder(const std::string& url) {
+    errno = 0;
+    SMBCFILE* dir = smbc_getFunctionOpendir(context_)(context_, url.c_str());
+    if (dir == nullptr)
+        return LastError();
+    smbc_getFunctionClosedir(context_)(context_, dir);
+    return 0;
+}
+
+} // namespace quarrow::helper

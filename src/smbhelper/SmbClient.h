@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/HelperProtocol.h"
+
+#include <functional>
+#include <libsmbclient.h>
+#include <memory>
+#include <string>
+
+namespace quarrow::helper {
+
+// The SMB helper's one libsmbclient context, used by one thread: the calls below run one at a
+// time and each returns an errno value (0 on success). Entries are handed to the callbacks as
+// they are read; "." and ".." and names the program could not use as a path step are left out.
+class SmbClient {
+public:
+    // False when the library cannot make or set up a context.
+    bool Open(const Configure& configure);
+    ~SmbClient();
+
+    // What the next call logs in with (none: as a guest) and how long each round trip may take.
+    void Prepare(const std::optional<Login>& login, uint32_t timeoutMilliseconds);
+
+    int ListEntries(const std::string& url, const std::function<void(BrowseEntry)>& take);
+    int ReadFolder(const std::string& url, const std::function<void(DirectoryEntry)>& take);
+    int Stat(const std::string& url, DirectoryEntry& details);
+    int OpenFolder(const std::string& url);
+
+private:
+    SMBCCTX* context_ = nullptr;
+};
+
+} // namespace quarrow::helper

@@ -1,0 +1,113 @@
+// quarrow-smb-helper: the program's SMB calls, in a process of their own. libsmbclient is not
+// safe across threads, so the program starts one helper per concurrent caller and talks to each
+// over a socket pair on descriptor 3 (see platform/HelperProtocol.h). The helper answers one
+// request at a time and keeps no state between them but the library's connections; it exits
+// when the program closes the socket or sends anything malformed. Deadlines and logins are the
+// program's business: a helper that overstays is killed.
+
+#include "SmbClient.h"
+#include "platform/HelperProtocol.h"
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+using namespace quarrow;
+using namespace quarrow::helper;
+
+constexpr int ProgramSocket = 3;
+
+enum ExitCode { ExitDone = 0, ExitUsage = 2, ExitMalformed = 3, ExitLibrary = 4, ExitLost = 5 };
+
+// Collects answer entries and sends them in frames of about BatchBytes.
+template <typename Entry>
+class Batcher {
+public:
+    using Encoder = std::string (*)(uint32_t, const std::vector<Entry>&);
+    Batcher(uint32_t id, Encoder encode) : id_(id), encode_(encode) {}
+
+    void Add(Entry entry) {
+        bytes_ += entry.name.size() + 64;
+        entries_.push_back(std::move(entry));
+        if (bytes_ >= BatchBytes)
+            Flush();
+    }
+    void Flush() {
+        if (!entries_.empty() && !WriteFrame(ProgramSocket, encode_(id_, entries_)))
+            _exit(ExitLost); // the program is gone
+        entries_.clear();
+        bytes_ = 0;
+    }
+
+private:
+    uint32_t id_;
+    Encoder encode_;
+    std::vector<Entry> entries_;
+    size_t bytes_ = 0;
+};
+
+int Answer(SmbClient& client, const Request& request) {
+    client.Prepare(request.login, request.timeoutMilliseconds);
+    switch (request.kind) {
+    case RequestKind::ListEntries: {
+        Batcher<BrowseEntry> batch(request.id, EncodeEntries);
+        const int error =
+            client.ListEntries(request.url, [&](BrowseEntry entry) { batch.Add(std::move(entry)); });
+        batch.Flush();
+        return error;
+    }
+    case RequestKind::ReadFolder: {
+        Batcher<DirectoryEntry> batch(request.id, EncodeFiles);
+        const int error =
+            client.ReadFolder(request.url, [&](DirectoryEntry entry) { batch.Add(std::move(entry)); });
+        batch.Flush();
+        return error;
+    }
+    case RequestKind::Stat: {
+        DirectoryEntry details;
+        const int error = client.Stat(request.url, details);
+        if (error == 0 && !WriteFrame(ProgramSocket, EncodeFiles(request.id, {details})))
+            _exit(ExitLost);
+        return error;
+    }
+    case RequestKind::OpenFolder:
+        return client.OpenFolder(request.url);
+    }
+    return EINVAL;
+}
+
+} // namespace
+
+int main() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::string payload;
+    Configure configure;
+    if (ReadFrame(ProgramSocket, payload, -1) != ReadResult::Frame ||
+        !DecodeConfigure(payload, configure)) {
+        std::fprintf(stderr, "quarrow-smb-helper: started without a valid configuration\n");
+        return ExitUsage;
+    }
+    SmbClient client;
+    if (!client.Open(configure)) {
+        std::fprintf(stderr, "quarrow-smb-helper: libsmbclient could not set up a context\n");
+        return ExitLibrary;
+    }
+    for (;;) {
+        const ReadResult read = ReadFrame(ProgramSocket, payload, -1);
+        if (read == ReadResult::Closed)
+            break;
+        Request request;
+        if (read != ReadResult::Frame || !DecodeRequest(payload, request)) {
+            std::fprintf(stderr, "quarrow-smb-helper: malformed request; ending\n");
+            _exit(ExitMalformed);
+        }
+        const int error = Answer(client, request);
+        if (!WriteFrame(ProgramSocket, EncodeDone({request.id, error})))
+            break;
+    }
+    // The library's connections end with the process; its tear-down can take as long as a
+    // server lets it, which the program should not wait for.
+    _exit(ExitDone);
+}
