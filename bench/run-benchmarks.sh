@@ -34,7 +34,7 @@ run() { # name, then hyperfine commands
   shift
   echo
   echo "## $name"
-  hyperfine --warmup 1 --runs 5 --style basic --ignore-failure "$@" 2>&1 | grep -E '^(Benchmark|  Time|Summary|  .*times faster|    )' || true
+  hyperfine --warmup 1 --runs 5 --style basic --ignore-failure "$@" 2>&1 | grep -E '^(Benchmark|  Time|Summary|  .* ran$|  .*times faster|    )' || true
 }
 
 peak() { # command...: prints the peak resident memory and the bytes per entry
@@ -85,4 +85,131 @@ if [[ $what == du || $what == all ]]; then
   peak gdu -n "$tree"
   peak ncdu -o /dev/null "$tree"
   peak du -s "$tree"
+fi
+
+# Network searches on the private Samba server of the tests, started with a state folder of its
+# own (bench/data/smb-bench). The fixture rebuilds its share folders at every start; the bench
+# tree (a and b, 200 folders of 10 empty files each) is then added to the public share's folder,
+# which smbd serves as it is on disk. Clients reach the server through bench/delay-proxy.py with
+# a 2 ms round trip; bench/silent-server.py stands for a server that never answers.
+# Only 127.0.0.1 is used.
+if [[ $what == network || $what == all ]]; then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo
+    echo "## network: skipped, the Samba server of the tests needs root"
+  else
+    net_state=$PWD/bench/data/smb-bench
+    net_tmp=$(mktemp -d)
+    net_pids=()
+    net_cleanup() {
+      local pid
+      for pid in "${net_pids[@]}"; do
+        kill -TERM "$pid" 2>/dev/null || true
+      done
+      for pid in "${net_pids[@]}"; do
+        for _ in $(seq 50); do
+          kill -0 "$pid" 2>/dev/null || break
+          sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+      done
+      timeout 60 tests/samba/smbd-fixture.sh stop "$net_state" || true
+      rm -rf "$net_tmp"
+    }
+    trap net_cleanup EXIT
+    trap 'exit 130' INT TERM
+
+    # start_listener NAME COMMAND...: runs COMMAND in the background and sets listener_port to
+    # the port it prints ("listening on HOST:PORT"), waiting at most 10 s.
+    start_listener() {
+      local out=$net_tmp/$1.out
+      shift
+      "$@" >"$out" &
+      net_pids+=($!)
+      listener_port=
+      for _ in $(seq 100); do
+        listener_port=$(sed -n 's/^listening on .*://p' "$out")
+        [[ -z $listener_port ]] || return 0
+        sleep 0.1
+      done
+      echo "no port from: $*" >&2
+      return 1
+    }
+
+    timeout 120 tests/samba/smbd-fixture.sh start "$net_state"
+    smb_port=$(cat "$net_state/port")
+    share=$net_state/shares/public
+    for top in a b; do
+      for d in $(seq -w 1 200); do
+        mkdir -p "$share/$top/d$d"
+        for f in $(seq 1 10); do
+          : >"$share/$top/d$d/f$f.txt"
+        done
+      done
+    done
+    start_listener proxy python3 bench/delay-proxy.py --listen 127.0.0.1:0 \
+      --target "127.0.0.1:$smb_port" --delay-ms 1 --pidfile "$net_tmp/proxy.pid"
+    proxy_port=$listener_port
+    start_listener silent python3 bench/silent-server.py --listen 127.0.0.1:0 \
+      --pidfile "$net_tmp/silent.pid"
+    silent_port=$listener_port
+
+    # The client reads the fixture's client configuration through HOME; every run is bounded.
+    nq="env HOME=$net_state/client-home timeout 120 $q"
+    nfind="$nq find --port $proxy_port --timeout 5"
+    ab="//127.0.0.1/public/a //127.0.0.1/public/b"
+    smbls="timeout 120 smbclient //127.0.0.1/public -p $proxy_port -N -s $net_state/client.conf"
+    found=$($nfind -j 2 '*' $ab | wc -l) || true
+    echo
+    echo "Network: smbd on 127.0.0.1:$smb_port, delay proxy on 127.0.0.1:$proxy_port" \
+      "(2 ms round trip), silent server on 127.0.0.1:$silent_port;" \
+      "quarrow-cli finds $found of $(find "$share/a" "$share/b" -type f | wc -l) files in a and b"
+
+    net_run() { # title, then hyperfine arguments; prints the ratio of each mean to the first
+      local title=$1 json=$net_tmp/run.json
+      shift
+      echo
+      echo "## $title"
+      rm -f "$json"
+      hyperfine --warmup 1 --runs 5 --style basic --export-json "$json" "$@" 2>&1 |
+        grep -E '^(Benchmark|  Time|Summary|  .* ran$|  .*times faster|    )' || true
+      [[ -s $json ]] || return 0
+      python3 - "$json" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+for other in results[1:]:
+    print(f"  mean time ratio: {other['command']} / {results[0]['command']} = "
+          f"{other['mean'] / results[0]['mean']:.2f}")
+PY
+    }
+
+    net_run "network find, a and b through the proxy, -j 1 against -j 2" \
+      -n "quarrow-cli -j 1" "$nfind -j 1 '*' $ab" \
+      -n "quarrow-cli -j 2" "$nfind -j 2 '*' $ab"
+    net_run "network listing of a through the proxy, smbclient against quarrow-cli -j 8" \
+      -n "smbclient recurse ls" "$smbls -D a -c 'recurse; ls'" \
+      -n "quarrow-cli -j 8" "$nfind -j 8 '*' //127.0.0.1/public/a"
+
+    echo
+    echo "## three start nodes on the silent server, --timeout 2 (expected: about 2 s)"
+    hyperfine --runs 3 --style basic --ignore-failure \
+      -n "quarrow-cli -j 3 on a silent server" \
+      "$nq find -j 3 --port $silent_port --timeout 2 '*' //127.0.0.1/a //127.0.0.1/b //127.0.0.1/c" \
+      2>&1 | grep -E '^(Benchmark|  Time|  Range)' || true
+
+    # GNU time's %M is the peak of one process (the largest of quarrow-cli and the processes it
+    # waited for); the sampler adds up the quarrow processes that run at the same time.
+    echo
+    echo "## peak memory of a network find (a and b, -j 8, through the proxy)"
+    HOME=$net_state/client-home /usr/bin/time -f %M -o "$net_tmp/time" \
+      timeout 120 "$q" find -j 8 --port "$proxy_port" --timeout 5 '*' $ab >/dev/null 2>&1 &
+    time_pid=$!
+    tree_peak=$(python3 bench/sample-tree-rss.py "$time_pid")
+    wait "$time_pid" || true
+    echo "  GNU time: peak $(tail -n 1 "$net_tmp/time") KiB (one process)"
+    echo "  $tree_peak"
+    /usr/bin/time -f %M -o "$net_tmp/time" $smbls -D a -c 'recurse; ls' >/dev/null 2>&1 || true
+    echo "  smbclient recurse ls of a, GNU time: peak $(tail -n 1 "$net_tmp/time") KiB"
+  fi
 fi

@@ -1,6 +1,8 @@
 #include "platform/SmbHelper.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -137,19 +139,28 @@ int SmbHelper::Run(const helper::Request& request, int deadlineMilliseconds,
                       " while answering";
             return ECONNABORTED;
         }
+        // A batch joins the answer only once all of it has been checked.
         bool wellFormed = read == ReadResult::Frame;
         uint32_t id = 0;
         if (wellFormed) {
             switch (helper::TypeOf(payload).value_or(helper::MessageType::Configure)) {
-            case helper::MessageType::Entries:
+            case helper::MessageType::Entries: {
+                std::vector<helper::BrowseEntry> batch;
                 wellFormed = request.kind == helper::RequestKind::ListEntries &&
-                             helper::DecodeEntries(payload, id, entries) && id == request.id;
+                             helper::DecodeEntries(payload, id, batch) && id == request.id;
+                if (wellFormed)
+                    std::move(batch.begin(), batch.end(), std::back_inserter(entries));
                 break;
-            case helper::MessageType::Files:
+            }
+            case helper::MessageType::Files: {
+                std::vector<DirectoryEntry> batch;
                 wellFormed = (request.kind == helper::RequestKind::ReadFolder ||
                               request.kind == helper::RequestKind::Stat) &&
-                             helper::DecodeFiles(payload, id, files) && id == request.id;
+                             helper::DecodeFiles(payload, id, batch) && id == request.id;
+                if (wellFormed)
+                    std::move(batch.begin(), batch.end(), std::back_inserter(files));
                 break;
+            }
             case helper::MessageType::Done: {
                 helper::Done done;
                 if (helper::DecodeDone(payload, done) && done.id == request.id)

@@ -50,11 +50,11 @@ std::unique_ptr<SmbHelper> SmbHelperPool::Acquire(std::string& reason) {
     return helper;
 }
 
-void SmbHelperPool::GiveBack(std::unique_ptr<SmbHelper> helper) {
+void SmbHelperPool::GiveBack(std::unique_ptr<SmbHelper> helper, pid_t pid) {
     std::unique_ptr<SmbHelper> dropped;
     {
         std::lock_guard guard(lock_);
-        busy_.erase(std::find(busy_.begin(), busy_.end(), helper->Pid()));
+        busy_.erase(std::find(busy_.begin(), busy_.end(), pid));
         if (helper->Usable() && !stopping_)
             idle_.push_back({std::move(helper), std::chrono::steady_clock::now()});
         else
@@ -76,11 +76,12 @@ int SmbHelperPool::Call(helper::Request request, int deadlineMilliseconds,
         std::lock_guard guard(lock_);
         request.id = nextId_++;
     }
+    const pid_t pid = helper->Pid(); // a helper that is stopped forgets it
     std::string problem;
     const int error = helper->Run(request, deadlineMilliseconds, entries, files, problem);
     if (!problem.empty() && error != ETIMEDOUT) // a timeout is the caller's to report
         LogMessage(problem);
-    GiveBack(std::move(helper));
+    GiveBack(std::move(helper), pid);
     return error;
 }
 

@@ -47,7 +47,7 @@ private:
         std::chrono::steady_clock::time_point since;
     };
     std::unique_ptr<SmbHelper> Acquire(std::string& reason);
-    void GiveBack(std::unique_ptr<SmbHelper> helper);
+    void GiveBack(std::unique_ptr<SmbHelper> helper, pid_t pid);
     // Runs on reaper_: stops helpers idle for longer than the limit. Ends when stopping_ is set.
     void Reap();
 

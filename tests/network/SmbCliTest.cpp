@@ -2,6 +2,7 @@
 // compared with what smbclient sees, logins, refusals, and servers that do not answer.
 
 #include "SambaServer.h"
+#include "SilentListener.h"
 #include "resources/Formatting.h"
 #include "resources/ResourceNode.h"
 #include "support/TempTree.h"
@@ -20,53 +21,7 @@ namespace {
 using test::Outcome;
 using test::RunProgram;
 using test::SambaServer;
-
-// A TCP listener on a free port of 127.0.0.1 that accepts every connection and never says a
-// word, as a server that hangs.
-class SilentListener {
-public:
-    SilentListener() {
-        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(socket_, 16) != 0 ||
-            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("cannot listen on 127.0.0.1");
-        port_ = ntohs(address.sin_port);
-        // Ends when stop_ is set: every poll waits 100 ms at most.
-        acceptor_ = std::thread([this] {
-            while (!stop_) {
-                pollfd ready{socket_, POLLIN, 0};
-                if (::poll(&ready, 1, 100) == 1) {
-                    const int connection = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
-                    if (connection >= 0)
-                        connections_.push_back(connection); // only this thread touches it
-                }
-            }
-            for (const int connection : connections_)
-                ::close(connection);
-        });
-    }
-    ~SilentListener() {
-        stop_ = true;
-        acceptor_.join();
-        ::close(socket_);
-    }
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
-
-    [[nodiscard]] std::string PortText() const { return std::to_string(port_); }
-
-private:
-    int socket_ = -1;
-    uint16_t port_ = 0;
-    std::atomic<bool> stop_ = false;
-    std::vector<int> connections_;
-    std::thread acceptor_;
-};
+using test::SilentListener;
 
 // A port of 127.0.0.1 where nothing listens (free a moment ago).
 std::string UnusedPort() {

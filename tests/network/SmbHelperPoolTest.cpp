@@ -1,0 +1,219 @@
+// The SMB helper processes against the private Samba server and servers that never answer:
+// calls from several threads run on helpers of their own, a deadline kills the helper that
+// overstays and the next call gets a fresh one, a helper killed mid-call fails that call only,
+// and a helper that answers anything malformed is stopped without harm to the program.
+
+#include "SambaServer.h"
+#include "SilentListener.h"
+#include "platform/FailureText.h"
+#include "platform/SmbHelperPool.h"
+#include "platform/SmbNetwork.h"
+#include "support/LogCapture.h"
+#include "support/TempTree.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <future>
+#include <gtest/gtest.h>
+
+namespace quarrow {
+namespace {
+
+using namespace std::chrono_literals;
+using test::SambaServer;
+using test::SilentListener;
+using Clock = std::chrono::steady_clock;
+
+bool Alive(pid_t pid) {
+    return ::kill(pid, 0) == 0;
+}
+
+std::vector<std::string> Names(const std::vector<DirectoryEntry>& entries) {
+    std::vector<std::string> names;
+    for (const DirectoryEntry& entry : entries)
+        names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SmbHelpers : public testing::Test {
+protected:
+    SmbHelpers() { ::setenv("HOME", server_.ClientHome().c_str(), 1); }
+
+    SmbSettings Settings(int timeoutMilliseconds) const {
+        SmbSettings settings;
+        settings.port = server_.Port();
+        settings.timeoutMilliseconds = timeoutMilliseconds;
+        settings.configFile = server_.ClientConf();
+        return settings;
+    }
+    SmbHelperPool::Settings PoolSettings(std::string program = DefaultHelperProgram()) const {
+        SmbHelperPool::Settings settings;
+        settings.program = std::move(program);
+        settings.configure.port = server_.Port();
+        settings.configure.configFile = server_.ClientConf();
+        return settings;
+    }
+    static helper::Request ReadFolderRequest(const std::string& url, uint32_t timeout = 30000) {
+        helper::Request request;
+        request.kind = helper::RequestKind::ReadFolder;
+        request.url = url;
+        request.timeoutMilliseconds = timeout;
+        return request;
+    }
+
+    SambaServer server_;
+};
+
+// Three folders of a server that never answers, listed from three threads, fail together
+// within one timeout instead of one after another; the real server lists alike from any
+// number of threads.
+TEST_F(SmbHelpers, CallsFromSeveralThreadsRunAtOnce) {
+    SilentListener silent("127.0.0.3", server_.Port());
+    SmbNetwork network(Settings(2000), nullptr);
+    std::vector<DirectoryEntry> expected;
+    int error = 0;
+    ASSERT_TRUE(network.ReadFolder("//127.0.0.1/public/", expected, error)) << error;
+    EXPECT_EQ(Names(expected), (std::vector<std::string>{".hidden.txt", "Dossier été",
+                                                         "big-sparse.bin", "docs", "empty",
+                                                         "readme.txt"}));
+
+    const auto start = Clock::now();
+    std::vector<std::future<int>> silentCalls;
+    for (const char* share : {"a", "b", "c"})
+        silentCalls.push_back(std::async(std::launch::async, [&, share] {
+            std::vector<DirectoryEntry> entries;
+            int failure = 0;
+            network.ReadFolder(std::string("//127.0.0.3/") + share + "/", entries, failure);
+            return failure;
+        }));
+    std::vector<std::future<std::vector<std::string>>> realCalls;
+    for (int i = 0; i < 4; ++i)
+        realCalls.push_back(std::async(std::launch::async, [&] {
+            std::vector<DirectoryEntry> entries;
+            int failure = 0;
+            network.ReadFolder("//127.0.0.1/public/", entries, failure);
+            return Names(entries);
+        }));
+    for (auto& call : realCalls)
+        EXPECT_EQ(call.get(), Names(expected));
+    EXPECT_GE(network.Helpers().Running(), 4u); // the silent calls still hold theirs
+    for (auto& call : silentCalls)
+        EXPECT_EQ(call.get(), ETIMEDOUT);
+    EXPECT_LT(Clock::now() - start, 3500ms); // one after another would take 6 s
+    EXPECT_EQ(FailureText(ETIMEDOUT, "//127.0.0.3/a/", network.TimeoutSeconds()),
+              "127.0.0.3 did not answer within 2 s");
+}
+
+TEST_F(SmbHelpers, ADeadlineKillsTheHelperAndTheNextCallGetsAFreshOne) {
+    SilentListener silent("127.0.0.3", server_.Port());
+    SmbHelperPool pool(PoolSettings());
+    std::vector<helper::BrowseEntry> entries;
+    std::vector<DirectoryEntry> files;
+
+    std::future<int> call = std::async(std::launch::async, [&] {
+        return pool.Call(ReadFolderRequest("smb://127.0.0.3/public/"), 500, entries, files);
+    });
+    std::vector<pid_t> busy;
+    for (auto waited = 0ms; busy.empty() && waited < 5s; waited += 10ms) {
+        std::this_thread::sleep_for(10ms);
+        busy = pool.BusyPids();
+        std::erase(busy, 0);
+    }
+    ASSERT_EQ(busy.size(), 1u);
+    EXPECT_EQ(call.get(), ETIMEDOUT);
+    EXPECT_FALSE(Alive(busy.front()));
+    EXPECT_EQ(pool.Running(), 0u);
+
+    EXPECT_EQ(pool.Call(ReadFolderRequest("smb://127.0.0.1/public/"), 5000, entries, files), 0);
+    EXPECT_EQ(files.size(), 6u);
+    EXPECT_EQ(pool.Running(), 1u);
+}
+
+TEST_F(SmbHelpers, AHelperKilledMidCallFailsThatCallOnly) {
+    SilentListener silent("127.0.0.3", server_.Port());
+    SmbHelperPool pool(PoolSettings());
+    test::StartLogCapture();
+    std::future<int> stuck = std::async(std::launch::async, [&] {
+        std::vector<helper::BrowseEntry> entries;
+        std::vector<DirectoryEntry> files;
+        return pool.Call(ReadFolderRequest("smb://127.0.0.3/public/"), 30000, entries, files);
+    });
+    std::vector<pid_t> busy;
+    for (auto waited = 0ms; busy.empty() && waited < 5s; waited += 10ms) {
+        std::this_thread::sleep_for(10ms);
+        busy = pool.BusyPids();
+        std::erase(busy, 0);
+    }
+    ASSERT_EQ(busy.size(), 1u);
+    std::vector<helper::BrowseEntry> entries;
+    std::vector<DirectoryEntry> files;
+    EXPECT_EQ(pool.Call(ReadFolderRequest("smb://127.0.0.1/public/docs/"), 5000, entries, files),
+              0);
+    EXPECT_EQ(Names(files), std::vector<std::string>{"notes.md"});
+
+    ::kill(busy.front(), SIGKILL);
+    ASSERT_EQ(stuck.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(stuck.get(), ECONNABORTED);
+    const std::string log = test::CapturedLog();
+    EXPECT_NE(log.find("(pid " + std::to_string(busy.front()) + ") ended by signal 9"),
+              std::string::npos)
+        << log;
+    files.clear();
+    EXPECT_EQ(pool.Call(ReadFolderRequest("smb://127.0.0.1/public/docs/"), 5000, entries, files),
+              0);
+    EXPECT_EQ(Names(files), std::vector<std::string>{"notes.md"});
+}
+
+// Stand-in helpers that write a prepared answer and then wait: whatever breaks the rules is
+// refused at once, the stand-in is stopped and the call fails; nothing of it reaches the caller.
+TEST_F(SmbHelpers, MalformedAnswersStopTheHelper) {
+    test::TempTree tree;
+    const auto frame = [](auto... parts) { return (std::string() + ... + parts); };
+    DirectoryEntry escaping;
+    escaping.name = "../../etc";
+    std::string wrongLength = helper::EncodeDone({1, 0});
+    wrongLength[0] = 4; // says 4 bytes, the Done payload is longer
+    const std::pair<const char*, std::string> cases[] = {
+        {"an oversized frame", std::string("\xff\xff\xff\x7f", 4)},
+        {"a frame of length zero", std::string(4, '\0')},
+        {"files of another request", frame(helper::EncodeFiles(99, {DirectoryEntry{.name = "x"}}))},
+        {"a name that leaves the folder", frame(helper::EncodeFiles(1, {escaping}))},
+        {"browse entries for a folder listing", frame(helper::EncodeEntries(1, {{"x", 1, ""}}))},
+        {"a length that cuts a message", wrongLength},
+        {"a frame of no known type", frame(std::string("\x02\0\0\0\x63\x01", 6))},
+        {"silence, then an end", std::string("\x10\0\0", 3)},
+    };
+    for (const auto& [what, answer] : cases) {
+        SCOPED_TRACE(what);
+        tree.File("answer", answer);
+        tree.File("helper", "#!/bin/sh\ncat '" + tree.Path("answer") + "' >&3\nexec sleep 30\n");
+        ::chmod(tree.Path("helper").c_str(), 0755);
+        SmbHelperPool pool(PoolSettings(tree.Path("helper")));
+        std::vector<helper::BrowseEntry> entries;
+        std::vector<DirectoryEntry> files;
+        const auto start = Clock::now();
+        const int error = pool.Call(ReadFolderRequest("smb://127.0.0.1/public/"), 2000, entries, files);
+        EXPECT_TRUE(error == EPROTO || error == ETIMEDOUT) << error;
+        EXPECT_EQ(error == ETIMEDOUT, std::string(what).starts_with("silence"));
+        EXPECT_LT(Clock::now() - start, 5s);
+        EXPECT_TRUE(files.empty());
+        EXPECT_TRUE(entries.empty());
+        EXPECT_EQ(pool.Running(), 0u);
+    }
+}
+
+TEST_F(SmbHelpers, AHelperThatCannotStartIsAClearError) {
+    SmbHelperPool pool(PoolSettings("/nonexistent/quarrow-smb-helper"));
+    test::StartLogCapture();
+    std::vector<helper::BrowseEntry> entries;
+    std::vector<DirectoryEntry> files;
+    EXPECT_EQ(pool.Call(ReadFolderRequest("smb://127.0.0.1/public/"), 2000, entries, files),
+              ELIBACC);
+    EXPECT_EQ(test::CapturedLog(), "the network helper /nonexistent/quarrow-smb-helper could not "
+                                   "be started: No such file or directory\n");
+}
+
+} // namespace
+} // namespace quarrow
