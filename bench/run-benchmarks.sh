@@ -156,10 +156,12 @@ if [[ $what == network || $what == all ]]; then
     silent_port=$listener_port
 
     # The client reads the fixture's client configuration through HOME; every run is bounded.
+    # These strings are command lines for hyperfine, split into words where run directly.
     nq="env HOME=$net_state/client-home timeout 120 $q"
     nfind="$nq find --port $proxy_port --timeout 5"
     ab="//127.0.0.1/public/a //127.0.0.1/public/b"
     smbls="timeout 120 smbclient //127.0.0.1/public -p $proxy_port -N -s $net_state/client.conf"
+    # shellcheck disable=SC2086 # word splitting wanted
     found=$($nfind -j 2 '*' $ab | wc -l) || true
     echo
     echo "Network: smbd on 127.0.0.1:$smb_port, delay proxy on 127.0.0.1:$proxy_port" \
@@ -202,6 +204,7 @@ PY
     # waited for); the sampler adds up the quarrow processes that run at the same time.
     echo
     echo "## peak memory of a network find (a and b, -j 8, through the proxy)"
+    # shellcheck disable=SC2086 # word splitting wanted
     HOME=$net_state/client-home /usr/bin/time -f %M -o "$net_tmp/time" \
       timeout 120 "$q" find -j 8 --port "$proxy_port" --timeout 5 '*' $ab >/dev/null 2>&1 &
     time_pid=$!
@@ -209,6 +212,7 @@ PY
     wait "$time_pid" || true
     echo "  GNU time: peak $(tail -n 1 "$net_tmp/time") KiB (one process)"
     echo "  $tree_peak"
+    # shellcheck disable=SC2086 # word splitting wanted
     /usr/bin/time -f %M -o "$net_tmp/time" $smbls -D a -c 'recurse; ls' >/dev/null 2>&1 || true
     echo "  smbclient recurse ls of a, GNU time: peak $(tail -n 1 "$net_tmp/time") KiB"
   fi

@@ -6,7 +6,6 @@
 #include "resources/NodeChain.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -15,11 +14,6 @@ namespace quarrow::cli {
 namespace {
 
 using Rows = std::vector<std::unique_ptr<ResourceNode>>;
-
-bool AddRow(ResourceNode* child, ResourceNode*, void* userValue) {
-    static_cast<Rows*>(userValue)->emplace_back(child);
-    return true;
-}
 
 void PrintRow(const ResourceNode& node, ListLayout layout, std::FILE* out) {
     const size_t columns = ColumnHeadings(layout).size();
@@ -55,21 +49,15 @@ ExitCode RunLs(const CliOptions& options, std::FILE* out, std::FILE* err) {
         return ExitBadInput;
     }
 
-    // The list's two listings for folders: sub-folders, then files.
-    Rows rows;
-    if (layout == ListLayout::Folder)
-        document.EnumDirectory(ListDirectories, node, AddRow, &rows);
-    else
-        document.EnumChildren(0, node, AddRow, &rows);
+    // A folder lists its sub-folders, then its files, in one listing.
+    ChildListing listing =
+        document.ListChildren(layout == ListLayout::Folder ? ListDirectories | ListFiles : 0, node);
+    Rows& rows = listing.children;
     // The enumerators list an unreadable folder or server as empty; the command line says why.
-    const bool listsOnOwn = layout == ListLayout::Folder || node->kind == NodeKind::Server;
-    const int error = listsOnOwn ? CQuarrowDoc::ListingError() : 0;
-    if (error != 0 && rows.empty()) {
-        PrintError(err, "cannot list " + address + ": " + std::strerror(error));
+    if (listing.error != 0 && rows.empty()) {
+        PrintError(err, "cannot list " + address + ": " + listing.reason);
         return ExitBadInput;
     }
-    if (layout == ListLayout::Folder)
-        document.EnumDirectory(ListFiles, node, AddRow, &rows);
 
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return CompareItems(*a, *b, 0, true) < 0;
@@ -77,8 +65,8 @@ ExitCode RunLs(const CliOptions& options, std::FILE* out, std::FILE* err) {
     for (const auto& row : rows)
         PrintRow(*row, layout, out);
     // A listing cut off part-way keeps what arrived.
-    if (error != 0)
-        PrintError(err, "the listing of " + address + " was cut off: " + std::strerror(error));
+    if (listing.error != 0)
+        PrintError(err, "the listing of " + address + " was cut off: " + listing.reason);
     return ExitOk;
 }
 

@@ -4,11 +4,14 @@
 #include "cli/Messages.h"
 #include "cli/TreeCommands.h"
 
+#include "platform/EngineLog.h"
+
 #include <cstdio>
 
 using namespace quarrow::cli;
 
 int main(int argc, char** argv) {
+    quarrow::SetLogSink([](const std::string& message) { PrintError(stderr, message); });
     const CliOptions options = ParseCommandLine(argc, argv);
     if (!options.error.empty()) {
         PrintError(stderr, options.error + " (see quarrow-cli --help)");

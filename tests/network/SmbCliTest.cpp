@@ -232,10 +232,10 @@ TEST_F(SmbCli, GivesUpOnServersThatDoNotAnswer) {
         std::string reason;
     };
     const Case cases[] = {
-        {silent.PortText(), "//127.0.0.1/public/", "Connection timed out"},
-        {silent.PortText(), "//127.0.0.1/", "Connection timed out"},
-        {refusedPort, "//127.0.0.1/public/", "Connection refused"},
-        {refusedPort, "//127.0.0.1/", "Connection refused"},
+        {silent.PortText(), "//127.0.0.1/public/", "127.0.0.1 did not answer within 2 s"},
+        {silent.PortText(), "//127.0.0.1/", "127.0.0.1 did not answer within 2 s"},
+        {refusedPort, "//127.0.0.1/public/", "127.0.0.1 refused the connection"},
+        {refusedPort, "//127.0.0.1/", "127.0.0.1 refused the connection"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address + " on port " + c.port);
