@@ -19,11 +19,6 @@ bool IsContainer(NodeKind kind) {
     return kind != NodeKind::File && kind != NodeKind::SelectedDirectory;
 }
 
-bool CollectChild(ResourceNode* child, ResourceNode*, void* userValue) {
-    static_cast<std::vector<std::unique_ptr<ResourceNode>>*>(userValue)->emplace_back(child);
-    return true;
-}
-
 // A container being walked: the node, its children still to visit, and the copy of its chain
 // that reports below it share (made at the first report).
 struct Frame {
@@ -131,11 +126,10 @@ private:
             ApplyFolderDetails(*node, frame.listing);
             error = frame.listing.error;
         } else {
-            std::vector<std::unique_ptr<ResourceNode>> children;
-            context_.document->EnumChildren(mode, node, CollectChild, &children);
+            ChildListing listing = context_.document->ListChildren(mode, node);
             if (node->kind == NodeKind::Server)
-                error = CQuarrowDoc::ListingError();
-            for (auto& child : children)
+                error = listing.error;
+            for (auto& child : listing.children)
                 (child->kind == NodeKind::File ? frame.files : frame.listing.folders)
                     .push_back(std::move(child));
             if (context_.addressMode && node->kind == NodeKind::WorkArea)

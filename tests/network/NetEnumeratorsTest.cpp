@@ -344,7 +344,6 @@ TEST_F(NetEnumerators, ServerSharesComeFromEveryAnswerAfterTheAddedOnes) {
     EXPECT_EQ(seen.Names(),
               (std::vector<std::string>{"C$", "DATA", "DATA", "Public Docs", "Données"}));
     EXPECT_EQ(net_.ShareEnumCalls(), 3u);
-    EXPECT_EQ(CQuarrowDoc::ListingError(), 0);
     const std::vector<std::string> comments = {"", "", "the data", "", "à nous"};
     for (size_t i = 0; i < seen.nodes.size(); ++i) {
         const ResourceNode& node = *seen.nodes[i];
@@ -369,23 +368,35 @@ TEST_F(NetEnumerators, AServerThatPromisesMoreWithoutMovingOnEndsTheListing) {
     EXPECT_EQ(net_.ShareEnumCalls(), 1u);
 }
 
-TEST_F(NetEnumerators, AServerThatCannotBeAskedYieldsItsAddedSharesOnly) {
-    const std::pair<uint32_t, int> cases[] = {{NetBadNetPath, EHOSTUNREACH},
-                                              {NetAccessDenied, EACCES},
-                                              {NetTimeout, ETIMEDOUT},
-                                              {NetExtendedError, EIO}};
+TEST_F(NetEnumerators, AServerThatCannotBeAskedYieldsItsAddedSharesOnlyAndSaysWhy) {
+    struct Case {
+        uint32_t result;
+        int error;
+        const char* reason;
+    };
+    const Case cases[] = {{NetBadNetPath, EHOSTUNREACH, "HOST cannot be reached"},
+                          {NetAccessDenied, EACCES, "Permission denied"},
+                          {NetTimeout, ETIMEDOUT, "HOST did not answer in time"},
+                          {NetConnectionRefused, ECONNREFUSED, "HOST refused the connection"},
+                          {NetExtendedError, EIO, "Input/output error"}};
     document_.AddName("HOST", "typed");
     ResourceNode server = Node(NodeKind::Server, "HOST", "//HOST/");
-    for (const auto& [result, error] : cases) {
-        SCOPED_TRACE(result);
-        net_.ServerShares("//HOST/") = {{{"DATA", ShareDiskTree, ""}}, 1000, result};
-        Collector seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        net_.ServerShares("//HOST/") = {{{"DATA", ShareDiskTree, ""}}, 1000, c.result};
         test::StartLogCapture();
-        EXPECT_TRUE(ListShares(server, seen));
+        const ChildListing listing = document_.ListChildren(0, &server);
         EXPECT_EQ(test::CapturedLog(), "");
-        EXPECT_EQ(seen.Names(), std::vector<std::string>{"typed"});
-        EXPECT_EQ(CQuarrowDoc::ListingError(), error);
+        ASSERT_EQ(listing.children.size(), 1u);
+        EXPECT_EQ(listing.children[0]->name, "typed");
+        EXPECT_EQ(listing.error, c.error);
+        EXPECT_EQ(listing.reason, c.reason);
     }
+    net_.ServerShares("//HOST/") = {{{"DATA", ShareDiskTree, ""}}, 1000, NetSuccess};
+    const ChildListing listing = document_.ListChildren(0, &server);
+    EXPECT_EQ(listing.children.size(), 2u);
+    EXPECT_EQ(listing.error, 0);
+    EXPECT_EQ(listing.reason, "");
 }
 
 // Each enumerator stops at the first refusal, hands nothing more over and returns false.
