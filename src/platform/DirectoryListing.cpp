@@ -167,7 +167,18 @@ bool StatPath(std::string_view path, DirectoryEntry& out, int& error) {
         out.attributes = AttrDirectory;
         return true;
     }
-    UniqueFd parent = OpenDirectory(slash == 0 ? "/" : path.substr(0, slash), error);
+    // The parent is opened only to be passed through (O_PATH), so a folder that may be
+    // traversed but not read still leads to what lies below it.
+    const std::string parentPath(slash == 0 ? "/" : path.substr(0, slash));
+    UniqueFd parent(parentPath.size() < PATH_MAX
+                        ? ::open(parentPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)
+                        : -1);
+    if (!parent.Valid()) {
+        error = errno;
+        if (parentPath.size() < PATH_MAX && error != ENAMETOOLONG)
+            return false;
+        parent = OpenDirectory(parentPath, error);
+    }
     if (!parent.Valid())
         return false;
     const DirectoryName entry{std::string(path.substr(slash + 1)), 0};

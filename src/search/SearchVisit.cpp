@@ -5,6 +5,7 @@
 #include "search/SearchContext.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quarrow {
@@ -40,6 +41,18 @@ void ApplyFolderDetails(ResourceNode& node, const WalkListing& listing) {
     node.accessed = ToNodeTime(details.accessed);
     node.modified = ToNodeTime(details.modified);
     node.flags |= HasTimes;
+}
+
+// The node of a folder below parent, from its entry.
+std::unique_ptr<ResourceNode> FolderBelow(ResourceNode& parent, DirectoryEntry entry) {
+    std::unique_ptr<ResourceNode> node(NewNode(NodeKind::Directory, FolderFlags, entry.name,
+                                               parent.path + entry.name + "/", {}, &parent));
+    node->attributes = entry.attributes;
+    node->created =
+        entry.hasCreated ? ToNodeTime(entry.created) : NodeTime{0.0, NodeTimeStatus::Null};
+    node->accessed = ToNodeTime(entry.accessed);
+    node->modified = ToNodeTime(entry.modified);
+    return node;
 }
 
 // The walk keeps its own stack of containers instead of recursing, so that any depth a file
@@ -113,7 +126,10 @@ private:
         ResourceNode* node = frame.node.get();
         const uint32_t mode = context_.addressMode ? ListDirectories : ListDirectories | ListFiles;
         int error = 0;
-        if (ListsAsFolder(node->kind)) {
+        if (nextLocalLevel_) {
+            frame.listing.folders.push_back(FolderBelow(*node, std::move(*nextLocalLevel_)));
+            nextLocalLevel_.reset();
+        } else if (ListsAsFolder(node->kind)) {
             // A sub-folder must be on its parent folder's file system to be entered.
             std::optional<uint64_t> device;
             const size_t index = frames_.size() - 1;
@@ -226,10 +242,17 @@ private:
         if (component.empty()) {
             context_.running = false;
         } else if (!network) {
+            // A local address goes down by the path itself, level by level, never by listing
+            // a folder: a parent that may be traversed but not read still leads on.
             DirectoryEntry entry;
             int error = 0;
-            if (!StatPath(node.path + component, entry, error))
+            if (StatPath(node.path + component, entry, error) &&
+                (entry.attributes & AttrDirectory) != 0) {
+                entry.name = component;
+                nextLocalLevel_ = std::move(entry);
+            } else {
                 context_.running = false;
+            }
         }
         return true;
     }
@@ -277,6 +300,7 @@ private:
 
     SearchContext& context_;
     std::vector<Frame> frames_;
+    std::optional<DirectoryEntry> nextLocalLevel_; // address mode: the local folder to go to
     const ResourceNode* above_ = nullptr; // the start node's parent: not owned
     std::shared_ptr<const ChainLink> base_;
     bool baseMade_ = false;

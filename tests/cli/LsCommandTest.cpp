@@ -194,5 +194,24 @@ TEST_F(LsCommand, RejectsUnusableAddressesWithOneLine) {
     }
 }
 
+
+// A folder below a parent that may be traversed but not read opens, lists and is searched, as
+// ls and find reach it: addresses go down by the path, not by listing every parent.
+TEST_F(LsCommand, AFolderBelowATraverseOnlyParentOpens) {
+    TempTree tree;
+    tree.Mode("", 0755).Folder("pass").Folder("pass/open").File("pass/open/inside.txt", "12345");
+    tree.Mode("pass", 0311);
+    const std::string open = tree.Path("pass/open");
+    const Outcome listed = RunCli({"ls", open}, home_, "/", true);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_TRUE(listed.out.starts_with("inside.txt\t5 ")) << listed.out;
+    const Outcome found = RunCli({"find", "-j", "0", "*.txt", open}, home_, "/", true);
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.out, open + "/inside.txt\n");
+    const Outcome resolved = RunCli({"resolve", open}, home_, "/", true);
+    EXPECT_EQ(resolved.status, 0) << resolved.err;
+    EXPECT_TRUE(resolved.out.ends_with(tree.Path("pass") + "/\n" + open + "/\n")) << resolved.out;
+}
+
 } // namespace
 } // namespace quarrow
