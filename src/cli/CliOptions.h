@@ -43,6 +43,9 @@ CliOptions ParseCommandLine(int argc, char** argv);
 const char* UsageText();
 
 // Exit statuses.
-enum ExitCode : int { ExitOk = 0, ExitNoMatch = 1, ExitBadInput = 2 };
+// As grep has them: 0 something matched and nothing was skipped, 1 nothing matched and nothing
+// was skipped, 2 bad input, or something skipped (a folder, server or share that could not be
+// listed, a failed save) after all that was found was printed.
+enum ExitCode : int { ExitOk = 0, ExitNoMatch = 1, ExitBadInput = 2, ExitTrouble = 2 };
 
 } // namespace quarrow::cli

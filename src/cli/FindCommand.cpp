@@ -3,6 +3,7 @@
 #include "cli/Messages.h"
 #include "cli/ResultOutput.h"
 #include "cli/Session.h"
+#include "cli/TerminalText.h"
 #include "resources/NodeChain.h"
 #include "search/SearchEngine.h"
 
@@ -16,14 +17,20 @@ namespace {
 // Writes each reported path as it arrives; the workers share the output.
 class PathPrinter : public ResultSink {
 public:
-    PathPrinter(std::FILE* out, char terminator) : out_(out), terminator_(terminator) {}
+    // On a terminal, control characters in paths show as '?'; piped paths and NUL-ended ones
+    // go out byte for byte.
+    PathPrinter(std::FILE* out, char terminator)
+        : out_(out), terminator_(terminator),
+          escape_(terminator != '\0' && ShowsOnTerminal(out)) {}
 
     void AddSearchResult(ResultPathList list, bool) override { Print(list.Front().path); }
     [[nodiscard]] bool WantsFileDetails() const override { return false; }
 
     void Print(const std::string& path) {
+        const std::string shown = escape_ ? ShownOnTerminal(path) : std::string();
+        const std::string& text = escape_ ? shown : path;
         std::lock_guard guard(lock_);
-        std::fwrite(path.data(), 1, path.size(), out_);
+        std::fwrite(text.data(), 1, text.size(), out_);
         std::fputc(terminator_, out_);
         ++count_;
     }
@@ -32,6 +39,7 @@ public:
 private:
     std::FILE* out_;
     char terminator_;
+    bool escape_;
     std::mutex lock_; // guards out_
     std::atomic<uint64_t> count_{0};
 };
@@ -63,6 +71,7 @@ ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
     PathPrinter printer(out, options.nulTerminated ? '\0' : '\n');
     SearchEngine engine(session.Document());
     engine.threadCount = options.threads;
+    ReportSkippedPlaces(engine, err);
     // Paths stream out as they are found; the tree is kept only when it is printed or saved.
     engine.SetResultSink(options.tree ? nullptr : &printer, options.tree || options.saveFile);
     SearchRequest request;
@@ -75,10 +84,12 @@ ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
     }
     engine.WaitUntilIdle();
     std::fflush(out);
-    ReportUnreadable(engine.UnreadableFolders(), err);
     if ((options.tree || options.saveFile) &&
         !FinishResults(options, engine.Results(), options.tree ? -1 : -2, out, err))
-        return ExitBadInput;
+        return ExitTrouble;
+    // As grep: a place skipped makes the answer incomplete, whatever was found.
+    if (engine.SkippedCount() > 0)
+        return ExitTrouble;
     return engine.FilesReported() > 0 ? ExitOk : ExitNoMatch;
 }
 
@@ -97,6 +108,11 @@ ExitCode RunResolve(const CliOptions& options, std::FILE* out, std::FILE* err) {
     if (printer.Count() == 0) {
         PrintError(err, options.operands.front() + ": no level of this address could be reached");
         return ExitBadInput;
+    }
+    if (!context.addressReached) {
+        PrintError(err, options.operands.front() + ": the levels above could be reached, not "
+                                                   "the address itself");
+        return ExitTrouble;
     }
     return ExitOk;
 }

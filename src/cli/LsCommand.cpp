@@ -1,6 +1,8 @@
 #include "cli/LsCommand.h"
 
 #include "cli/Messages.h"
+#include "cli/ResultOutput.h"
+#include "cli/TerminalText.h"
 #include "cli/Session.h"
 #include "resources/ListRows.h"
 #include "resources/NodeChain.h"
@@ -15,12 +17,14 @@ namespace {
 
 using Rows = std::vector<std::unique_ptr<ResourceNode>>;
 
-void PrintRow(const ResourceNode& node, ListLayout layout, std::FILE* out) {
+void PrintRow(const ResourceNode& node, ListLayout layout, bool terminal, std::FILE* out) {
     const size_t columns = ColumnHeadings(layout).size();
     for (size_t column = 0; column < columns; ++column) {
         if (column > 0)
             std::fputc('\t', out);
-        const std::string text = RowText(node, layout, static_cast<int>(column));
+        std::string text = RowText(node, layout, static_cast<int>(column));
+        if (terminal)
+            text = ShownOnTerminal(text);
         std::fwrite(text.data(), 1, text.size(), out);
     }
     std::fputc('\n', out);
@@ -59,11 +63,12 @@ ExitCode RunLs(const CliOptions& options, std::FILE* out, std::FILE* err) {
         return ExitBadInput;
     }
 
+    const bool terminal = ShowsOnTerminal(out);
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return CompareItems(*a, *b, 0, true) < 0;
     });
     for (const auto& row : rows)
-        PrintRow(*row, layout, out);
+        PrintRow(*row, layout, terminal, out);
     // A listing cut off part-way keeps what arrived.
     if (listing.error != 0)
         PrintError(err, "the listing of " + address + " was cut off: " + listing.reason);

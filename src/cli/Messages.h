@@ -5,8 +5,8 @@
 
 namespace quarrow::cli {
 
-// Writes "quarrow-cli: MESSAGE" as one line; control bytes in the message (a newline in a
-// typed name) are written as \xHH so that the line stays one line.
+// Writes "quarrow-cli: MESSAGE" as one line; control characters in the message (a newline or
+// an escape sequence in a typed name) are written as \xHH so that the line stays one line.
 void PrintError(std::FILE* err, std::string_view message);
 
 } // namespace quarrow::cli

@@ -1,18 +1,26 @@
 #include "cli/ResultOutput.h"
 
 #include "cli/Messages.h"
+#include "cli/TerminalText.h"
+#include "search/SearchEngine.h"
 #include "search/ResultSaving.h"
 #include "search/ResultTree.h"
 
 #include <string>
+#include <unistd.h>
 
 namespace quarrow::cli {
 
+bool ShowsOnTerminal(std::FILE* out) {
+    return ::isatty(::fileno(out)) != 0;
+}
+
 void PrintResultTree(const ResultTree& results, int maxDepth, std::FILE* out) {
+    const bool terminal = ShowsOnTerminal(out);
     results.Visit(
         [&](const ResultItemData& item, int depth) {
             std::string line(static_cast<size_t>(depth) * 2, ' ');
-            line += item.name;
+            line += terminal ? ShownOnTerminal(item.name) : item.name;
             line += '\t';
             line += item.sizeText;
             line += '\t';
@@ -23,10 +31,12 @@ void PrintResultTree(const ResultTree& results, int maxDepth, std::FILE* out) {
         maxDepth);
 }
 
-void ReportUnreadable(uint64_t folders, std::FILE* err) {
-    if (folders > 0)
-        std::fprintf(err, "quarrow-cli: %llu folder%s could not be read\n",
-                     static_cast<unsigned long long>(folders), folders == 1 ? "" : "s");
+void ReportSkippedPlaces(SearchEngine& engine, std::FILE* err, bool clearLine) {
+    engine.onSkipped = [err, clearLine](const SkippedPlace& place) {
+        if (clearLine)
+            std::fputs("\r\033[K", err);
+        PrintError(err, "cannot read " + place.path + ": " + place.reason);
+    };
 }
 
 bool FinishResults(const CliOptions& options, ResultTree& results, int maxDepth, std::FILE* out,

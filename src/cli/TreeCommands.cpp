@@ -46,16 +46,16 @@ ExitCode RunDu(const CliOptions& options, std::FILE* out, std::FILE* err) {
 
     SearchEngine engine(session.Document());
     const bool progress = ::isatty(::fileno(err)) != 0;
+    ReportSkippedPlaces(engine, err, progress);
     engine.threadCount = progress ? 1 : 0; // a terminal gets progress while a worker measures
     engine.OnDiskUsage(*start.Target());
     while (!engine.WaitUntilIdleFor(200))
         ShowProgress(engine, err);
     if (progress)
         std::fputs("\r\033[K", err);
-    ReportUnreadable(engine.UnreadableFolders(), err);
     if (!FinishResults(options, engine.Results(), startDepth + options.depth, out, err))
-        return ExitBadInput;
-    return ExitOk;
+        return ExitTrouble;
+    return engine.SkippedCount() > 0 ? ExitTrouble : ExitOk;
 }
 
 } // namespace quarrow::cli

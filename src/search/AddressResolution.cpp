@@ -91,6 +91,7 @@ void SearchContext::ResolveAddress(const std::string& address) {
     }
 
     start->searchContext = this;
+    addressReached = false;
     stopAtFirstMatch = true;
     running = true;
     addressMode = true;

@@ -17,6 +17,9 @@ struct ResourceNode;
 // enters. Both run on the walking thread; owner is what Attach was given.
 using FoundCallback = void (*)(ResultPathList list, void* owner);
 using StatusCallback = void (*)(const std::string& path, void* owner);
+// Told of every container a walk could not list (error is the errno value), on the walking
+// thread.
+using SkipCallback = void (*)(const std::string& path, int error, void* owner);
 
 // One walk over the resource tree and what it needs: the request's options, the compiled
 // pattern, the document whose enumerators list children, the callbacks through which results
@@ -45,6 +48,7 @@ public:
 
     FoundCallback foundCallback = nullptr;
     StatusCallback statusCallback = nullptr;
+    SkipCallback skipCallback = nullptr;
     void* owner = nullptr;           // not owned
     int32_t threadIndex = 0;         // among the workers of one search
     StartNodeQueue* queue = nullptr; // not owned
@@ -61,6 +65,7 @@ public:
 
     std::string compileError;                   // why the last pattern could not be used
     std::atomic<uint64_t> unreadableFolders{0}; // containers that could not be listed
+    bool addressReached = false; // address mode: the walk reported the address's last level
 };
 
 // The search walk: visits node (taking it over) below parent, depth first in the order the

@@ -1,5 +1,9 @@
 #include "search/SearchEngine.h"
 
+#include "platform/FailureText.h"
+#include "platform/NetworkServices.h"
+#include "resources/QuarrowDoc.h"
+
 #include <sys/resource.h>
 #include <system_error>
 #include <unistd.h>
@@ -47,6 +51,7 @@ std::unique_ptr<SearchContext> SearchEngine::NewWorkerContext(const SearchReques
     auto context = std::make_unique<SearchContext>();
     context->Attach(&document_, &SearchEngine::AddSearchResult, this,
                     &SearchEngine::ShowSearchStatus);
+    context->skipCallback = &SearchEngine::AddSkippedPlace;
     context->regularExpression = request.regularExpression;
     context->matchCase = request.matchCase;
     context->queue = &queue_;
@@ -102,6 +107,11 @@ bool SearchEngine::StartRun(const SearchRequest& request,
     pauseEvent.Signal();
     searching = true;
     searchIdle = false;
+    {
+        std::lock_guard guard(skippedLock_);
+        skipped_.clear();
+        skippedCount_ = 0;
+    }
     SetContinue(true);
     if (!diskUsage)
         SetStatus("Search starting");
@@ -241,6 +251,24 @@ void SearchEngine::ShowSearchStatus(const std::string& path, void* owner) {
     engine->pauseEvent.Wait(); // a paused worker waits here, holding no lock
     ++engine->foldersEntered_;
     engine->SetStatus(path);
+}
+
+void SearchEngine::AddSkippedPlace(const std::string& path, int error, void* owner) {
+    auto* engine = static_cast<SearchEngine*>(owner);
+    SkippedPlace place{path, FailureText(error, path, engine->document_.Network().TimeoutSeconds())};
+    {
+        std::lock_guard guard(engine->skippedLock_);
+        if (engine->skipped_.size() < MaxSkippedPlaces)
+            engine->skipped_.push_back(place);
+        ++engine->skippedCount_;
+    }
+    if (engine->onSkipped)
+        engine->onSkipped(place);
+}
+
+std::vector<SkippedPlace> SearchEngine::SkippedPlaces() const {
+    std::lock_guard guard(skippedLock_);
+    return skipped_;
 }
 
 void SearchEngine::AddSearchResult(ResultPathList list, void* owner) {

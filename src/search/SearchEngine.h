@@ -26,6 +26,12 @@ struct SearchRequest {
     bool expandOnFound = false;
 };
 
+// A container a search or disk-usage run could not list, and why, in words.
+struct SkippedPlace {
+    std::string path;
+    std::string reason;
+};
+
 // Receives every chain the walks report, on the walking thread (a worker, or the caller of a
 // search with no workers). Must be thread-safe.
 class ResultSink {
@@ -76,6 +82,11 @@ public:
     [[nodiscard]] std::string StatusText() const;
     // Folders that could not be listed since the engine was made.
     [[nodiscard]] uint64_t UnreadableFolders() const { return unreadableFolders_; }
+    // The places the last run could not list, in the order they were met (the first
+    // MaxSkippedPlaces of them; SkippedCount counts them all).
+    [[nodiscard]] std::vector<SkippedPlace> SkippedPlaces() const;
+    [[nodiscard]] uint64_t SkippedCount() const { return skippedCount_; }
+    static constexpr size_t MaxSkippedPlaces = 10000;
     [[nodiscard]] StartNodeQueue& Queue() { return queue_; }
     // The merged results of every run since the tree was last emptied.
     [[nodiscard]] ResultTree& Results() { return results_; }
@@ -91,6 +102,8 @@ public:
     // Called, on any thread, when the status text changes and when a search has ended.
     std::function<void()> onStatusChanged;
     std::function<void()> onSearchFinished;
+    // Called, on the walking thread, for every place a run could not list.
+    std::function<void(const SkippedPlace&)> onSkipped;
 
     // Search state, as the window's commands read it.
     bool searchContinue = false; // guarded by the queue's frameLock
@@ -103,6 +116,7 @@ public:
     // The callbacks of the engine's contexts.
     static void ShowSearchStatus(const std::string& path, void* owner);
     static void AddSearchResult(ResultPathList list, void* owner);
+    static void AddSkippedPlace(const std::string& path, int error, void* owner);
 
 private:
     bool StartRun(const SearchRequest& request, const std::vector<const ResourceNode*>& selection,
@@ -132,6 +146,9 @@ private:
     mutable std::mutex statusLock_; // guards statusText_
     std::string statusText_ = "Prêt";
     std::atomic<uint64_t> unreadableFolders_{0};
+    mutable std::mutex skippedLock_; // guards skipped_
+    std::vector<SkippedPlace> skipped_;
+    std::atomic<uint64_t> skippedCount_{0};
     std::mutex idleLock_; // with idle_, lets WaitUntilIdle sleep until the end of a search
     std::condition_variable idle_;
 };

@@ -151,8 +151,11 @@ private:
             if (context_.addressMode && node->kind == NodeKind::WorkArea)
                 KeepDriveOfAddress(frame.listing.folders);
         }
-        if (error != 0)
+        if (error != 0) {
             ++context_.unreadableFolders;
+            if (context_.skipCallback != nullptr)
+                context_.skipCallback(node->path, error, context_.owner);
+        }
     }
 
     void VisitFiles(size_t index) {
@@ -235,11 +238,13 @@ private:
             if (!component.empty() && component.back() == '$')
                 CheckHiddenShare(node, component);
             Report(LinkOf(index));
+            context_.addressReached = component.empty();
             return true;
         }
         Report(LinkOf(index));
         // The last level of the address, or a next level that does not exist, ends the walk.
         if (component.empty()) {
+            context_.addressReached = true;
             context_.running = false;
         } else if (!network) {
             // A local address goes down by the path itself, level by level, never by listing

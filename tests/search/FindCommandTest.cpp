@@ -88,17 +88,82 @@ TEST_F(FindCommand, PrintsHostileNamesByteForByte) {
     }
 }
 
-TEST_F(FindCommand, CountsFoldersItCouldNotReadOnStandardError) {
-    tree_.Folder("open").File("open/a.txt").Folder("locked", 0).Folder("locked2", 0);
+// A place that could not be read makes the answer incomplete: everything found is printed,
+// each skipped place is named with its reason on stderr, and the status is 2 (as grep's).
+TEST_F(FindCommand, NamesEverySkippedPlaceAndExitsWithTwo) {
+    tree_.Folder("open").File("open/a.txt").Folder("locked", 0).Folder("open/locked2", 0);
     tree_.File("b.txt");
-    // Root reads every folder whatever its mode: the command runs as nobody.
-    const ProgramOutcome outcome = Run({"find", "*.txt", tree_.Root()}, true);
-    if (outcome.status == 127)
-        GTEST_SKIP() << "the command cannot be run by an unprivileged user here";
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_NE(outcome.out.find(tree_.Path("open/a.txt") + "\n"), std::string::npos);
-    EXPECT_NE(outcome.out.find(tree_.Path("b.txt") + "\n"), std::string::npos);
-    EXPECT_EQ(outcome.err, "quarrow-cli: 2 folders could not be read\n");
+    const std::string locked = "quarrow-cli: cannot read " + tree_.Path("locked") +
+                               "/: Permission denied\n";
+    const std::string locked2 = "quarrow-cli: cannot read " + tree_.Path("open/locked2") +
+                                "/: Permission denied\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> out;
+        std::string err; // lines in any order
+    };
+    const std::vector<Case> cases = {
+        {{"find", "*.txt", tree_.Root()},
+         2,
+         {tree_.Path("b.txt"), tree_.Path("open/a.txt")},
+         locked + locked2},
+        {{"find", "-j", "0", "*.pdf", tree_.Root()}, 2, {}, locked + locked2},
+        {{"find", "*.txt", tree_.Path("open")}, 2, {tree_.Path("open/a.txt")}, locked2},
+        {{"find", "*", tree_.Path("locked")}, 2, {}, locked},
+        {{"du", tree_.Path("locked")}, 2, {}, locked},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& arg : c.args)
+            shown += arg + " ";
+        SCOPED_TRACE(shown);
+        // Root reads every folder whatever its mode: the command runs as nobody.
+        const ProgramOutcome outcome = Run(c.args, true);
+        if (outcome.status == 127)
+            GTEST_SKIP() << "the command cannot be run by an unprivileged user here";
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        if (c.args[0] == "find") {
+            std::vector<std::string> printed;
+            for (size_t start = 0; start < outcome.out.size();) {
+                const size_t end = outcome.out.find('\n', start);
+                printed.push_back(outcome.out.substr(start, end - start));
+                start = end + 1;
+            }
+            std::sort(printed.begin(), printed.end());
+            EXPECT_EQ(printed, c.out);
+        }
+        if (!c.err.empty()) {
+            std::string sortedErr = outcome.err;
+            std::string expected = c.err;
+            const auto sortLines = [](std::string& text) {
+                std::vector<std::string> lines;
+                for (size_t start = 0; start < text.size();) {
+                    const size_t end = text.find('\n', start);
+                    lines.push_back(text.substr(start, end + 1 - start));
+                    start = end + 1;
+                }
+                std::sort(lines.begin(), lines.end());
+                text.clear();
+                for (const std::string& line : lines)
+                    text += line;
+            };
+            sortLines(sortedErr);
+            sortLines(expected);
+            EXPECT_EQ(sortedErr, expected);
+        }
+    }
+}
+
+TEST_F(FindCommand, ResolveSaysWhenItStopsShortOfTheAddress) {
+    tree_.Folder("here");
+    const ProgramOutcome reached = Run({"resolve", tree_.Path("here")});
+    EXPECT_EQ(reached.status, 0) << reached.err;
+    EXPECT_TRUE(reached.out.ends_with(tree_.Path("here") + "/\n")) << reached.out;
+    const ProgramOutcome stopped = Run({"resolve", tree_.Path("here/not/there")});
+    EXPECT_EQ(stopped.status, 2);
+    EXPECT_TRUE(stopped.out.ends_with(tree_.Path("here") + "/\n")) << stopped.out;
+    EXPECT_NE(stopped.err.find("not the address itself"), std::string::npos) << stopped.err;
 }
 
 } // namespace
