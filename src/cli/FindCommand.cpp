@@ -61,7 +61,8 @@ ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
     std::vector<NodeChain> starts(options.operands.size() - 1);
     std::vector<const ResourceNode*> selection;
     for (size_t i = 1; i < options.operands.size(); ++i) {
-        if (!ChainForAddress(session.Document(), options.operands[i], starts[i - 1], reason)) {
+        const std::string address = session.TakeLogin(options.operands[i]);
+        if (!ChainForAddress(session.Document(), address, starts[i - 1], reason)) {
             PrintError(err, reason);
             return ExitBadInput;
         }
@@ -103,15 +104,15 @@ ExitCode RunResolve(const CliOptions& options, std::FILE* out, std::FILE* err) {
     PathPrinter printer(out, '\n');
     SearchContext context;
     context.Attach(&session.Document(), PrintPath, &printer, nullptr);
-    context.ResolveAddress(options.operands.front());
+    const std::string address = session.TakeLogin(options.operands.front());
+    context.ResolveAddress(address);
     std::fflush(out);
     if (printer.Count() == 0) {
-        PrintError(err, options.operands.front() + ": no level of this address could be reached");
+        PrintError(err, address + ": no level of this address could be reached");
         return ExitBadInput;
     }
     if (!context.addressReached) {
-        PrintError(err, options.operands.front() + ": the levels above could be reached, not "
-                                                   "the address itself");
+        PrintError(err, address + ": the levels above could be reached, not the address itself");
         return ExitTrouble;
     }
     return ExitOk;

@@ -41,7 +41,7 @@ ExitCode RunLs(const CliOptions& options, std::FILE* out, std::FILE* err) {
     }
     CQuarrowDoc& document = session.Document();
     NodeChain chain;
-    const std::string& address = options.operands.front();
+    const std::string address = session.TakeLogin(options.operands.front());
     if (!ChainForAddress(document, address, chain, reason)) {
         PrintError(err, reason);
         return ExitBadInput;

@@ -35,6 +35,21 @@ std::string AskPassword(const std::string& user) {
 
 } // namespace
 
+std::string Session::TakeLogin(std::string typed) {
+    std::optional<AddressLogin> written = TakeAddressLogin(typed);
+    if (!written)
+        return typed;
+    Credentials login{written->user, written->domain, written->password};
+    if (!written->hasPassword) {
+        if (const char* password = std::getenv("QUARROW_PASSWORD"))
+            login.password = password;
+        else if (isatty(STDIN_FILENO))
+            login.password = AskPassword(login.user);
+    }
+    credentials_->SetForServer(written->server, std::move(login));
+    return typed;
+}
+
 bool Session::Open(const CliOptions& options, std::string& reason) {
     Credentials login;
     bool haveLogin = false;

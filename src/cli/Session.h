@@ -4,6 +4,7 @@
 #include "platform/Credentials.h"
 #include "platform/LocalSystem.h"
 #include "platform/SmbNetwork.h"
+#include "resources/AddressForms.h"
 #include "resources/QuarrowDoc.h"
 
 #include <memory>
@@ -19,6 +20,10 @@ public:
     bool Open(const CliOptions& options, std::string& reason);
 
     [[nodiscard]] CQuarrowDoc& Document() { return *document_; }
+
+    // A typed address with any login written into it ("//user:pw@server/...") taken out and
+    // kept as that server's login; what is left is what the command uses and shows.
+    std::string TakeLogin(std::string typed);
 
 private:
     LocalSystem local_;

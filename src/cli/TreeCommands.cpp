@@ -35,7 +35,8 @@ ExitCode RunDu(const CliOptions& options, std::FILE* out, std::FILE* err) {
         return ExitBadInput;
     }
     NodeChain start;
-    if (!ChainForAddress(session.Document(), options.operands.front(), start, reason)) {
+    const std::string address = session.TakeLogin(options.operands.front());
+    if (!ChainForAddress(session.Document(), address, start, reason)) {
         PrintError(err, reason);
         return ExitBadInput;
     }

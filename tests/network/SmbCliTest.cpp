@@ -221,6 +221,42 @@ TEST_F(SmbCli, OpensAPrivateShareToItsUserOnly) {
     }
 }
 
+// A login written into the address is used for that server and never shown again: not in
+// errors, not in the levels resolve prints.
+TEST_F(SmbCli, ALoginInTheAddressIsUsedAndNeverShown) {
+    const std::string user = server_.Login("username");
+    const std::string password = server_.Login("password");
+    const std::string domain = server_.Login("domain");
+    ASSERT_FALSE(password.empty());
+    const std::vector<std::string> top =
+        Sorted(RowsBySmbclient("private", "", {"-A", server_.CredentialsFile()}));
+    const std::pair<std::string, bool> cases[] = {
+        {"//" + user + ":" + password + "@127.0.0.1/private/", true},
+        {"smb://" + domain + ";" + user + ":" + password + "@127.0.0.1/private/", true},
+        {"\\\\" + user + ":not-" + password + "@127.0.0.1\\private\\", false},
+    };
+    for (const auto& [address, listed] : cases) {
+        SCOPED_TRACE(listed ? "the right password" : "a wrong password");
+        const Outcome outcome = Ls({}, address);
+        EXPECT_EQ(outcome.status, listed ? 0 : 2);
+        if (listed)
+            EXPECT_EQ(Sorted(Lines(outcome.out)), top);
+        else
+            EXPECT_EQ(outcome.err, refusedPrivate_);
+        EXPECT_EQ(outcome.out.find(password), std::string::npos);
+        EXPECT_EQ(outcome.err.find(password), std::string::npos);
+    }
+    const Outcome resolved =
+        RunProgram(QUARROW_CLI,
+                   {"resolve", "--port", server_.PortText(),
+                    "//" + user + ":" + password + "@127.0.0.1/private/reports"},
+                   server_.ClientHome(), {});
+    EXPECT_EQ(resolved.status, 0) << resolved.err;
+    EXPECT_TRUE(resolved.out.ends_with("//127.0.0.1/private/reports/\n")) << resolved.out;
+    EXPECT_EQ(resolved.out.find(password), std::string::npos);
+    EXPECT_EQ(resolved.err.find(password), std::string::npos);
+}
+
 // A server that takes the connection and never answers is given up after the timeout; a port
 // where nothing listens is given up at once. Either way: one line that names the address.
 TEST_F(SmbCli, GivesUpOnServersThatDoNotAnswer) {
