@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unordered_set>
 
 namespace quarrow {
 
@@ -35,6 +36,10 @@ struct ResultTree::Container {
     std::vector<ResultItemId> children;
     std::vector<uint32_t> subcontainers; // the container children, for lookups
     std::unique_ptr<std::unordered_map<std::string, uint32_t>> index;
+    uint32_t createdRun = 0; // the run that added it
+    // The names of its files, made once a later run adds files here, so that a file already
+    // listed (an overlapping start, a second search into the same tree) is not added again.
+    std::unique_ptr<std::unordered_set<std::string_view>> fileNames;
 };
 
 // A file item.
@@ -173,6 +178,7 @@ uint32_t ResultTree::FindOrAddContainer(uint32_t parent, const ResourceNode& nod
 
     const auto index = static_cast<uint32_t>(containers_.size());
     Container& item = containers_.emplace_back();
+    item.createdRun = run_;
     const std::string_view name = StoreName(node.name);
     item.name = name.data();
     item.nameLength = static_cast<uint32_t>(name.size());
@@ -224,8 +230,24 @@ void ResultTree::AddToSums(uint32_t container, uint64_t size) {
 }
 
 void ResultTree::AddFile(uint32_t parent, const ResourceNode& node, bool expandOnFound) {
+    // One walk lists a folder once, so only a folder that held items before this run can
+    // already hold the file: the check costs nothing for the folders a run adds.
+    Container& folder = containers_[parent];
+    const bool check = folder.fileNames || (folder.createdRun != run_ && !folder.children.empty());
+    if (check) {
+        if (!folder.fileNames) {
+            folder.fileNames = std::make_unique<std::unordered_set<std::string_view>>();
+            for (const ResultItemId child : folder.children)
+                if (child.IsFile())
+                    folder.fileNames->insert(NameLocked(child));
+        }
+        if (folder.fileNames->contains(node.name))
+            return;
+    }
     File& file = files_.emplace_back();
     const std::string_view name = StoreName(node.name);
+    if (check)
+        containers_[parent].fileNames->insert(name);
     file.name = name.data();
     file.nameLength = static_cast<uint32_t>(name.size());
     file.size = node.size;
@@ -276,6 +298,11 @@ void ResultTree::AddSearchResult(const ResultPathList& list, bool expandOnFound)
         AddFile(parent, reported->node, expandOnFound);
     else
         FindOrAddContainer(parent, reported->node, expandOnFound);
+}
+
+void ResultTree::BeginRun() {
+    std::lock_guard guard(lock_);
+    ++run_;
 }
 
 void ResultTree::ClearResults() {

@@ -67,8 +67,12 @@ public:
 
     // Merges one reported chain: the levels below the Desktop that are already shown are
     // reused (a node is the same when SameNode says so), the others are added, and the file's
-    // size is added to every level above it. A file is never merged with another.
+    // size is added to every level above it. A file already listed in its folder by an
+    // earlier run is left out.
     void AddSearchResult(const ResultPathList& list, bool expandOnFound);
+    // Starts a run (a search or disk-usage run): files that earlier runs added are not added
+    // again under the same folder, so that every sum counts each file once.
+    void BeginRun();
     // Empties the tree; reports arriving afterwards start a new one.
     void ClearResults();
     [[nodiscard]] bool Empty() const;
@@ -135,6 +139,7 @@ private:
     // containers. lastParentLink_ keeps those links alive, so a link of a new chain that is one
     // of them is the same node at the same level: its container needs no search.
     std::vector<std::pair<const ChainLink*, uint32_t>> lastChain_;
+    uint32_t run_ = 0; // counts BeginRun calls
     bool trackChanges_ = false;
     ResultTreeChanges changes_;
 };

@@ -3,6 +3,7 @@
 #include "platform/FailureText.h"
 #include "platform/NetworkServices.h"
 #include "resources/QuarrowDoc.h"
+#include "search/OverlappingStarts.h"
 
 #include <sys/resource.h>
 #include <system_error>
@@ -99,8 +100,9 @@ bool SearchEngine::StartRun(const SearchRequest& request,
     diskUsageRun_ = diskUsage;
     if (!diskUsage)
         SetStatus("Prepare data to search");
-    for (const ResourceNode* node : selection)
+    for (const ResourceNode* node : WithoutOverlaps(selection))
         queue_.Add(*node);
+    results_.BeginRun();
     queue_.patternText = request.pattern;
     expandOnFound = request.expandOnFound;
     // A search that ended while paused left the event reset; a new one starts running.

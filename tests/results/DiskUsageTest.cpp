@@ -66,9 +66,10 @@ TEST_F(DiskUsage, TotalsAreTheApparentSizesOfEveryFile) {
     const std::string lastFolder = tree_.Path("top/sub/deeper/");
     EXPECT_EQ(engine_.StatusText(), lastFolder); // the last folder entered stays shown
 
-    // Measuring again adds every file a second time.
+    // Measuring again into the same tree counts every file once.
     Measure(tree_.Path("top"));
-    EXPECT_EQ(Find("top")->size, 2 * total);
+    EXPECT_EQ(Find("top")->size, total);
+    EXPECT_EQ(Find("Work Area")->size, total);
 }
 
 TEST_F(DiskUsage, OfASingleFileAndOfAnEmptyFolder) {

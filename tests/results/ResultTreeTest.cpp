@@ -29,17 +29,20 @@ TEST(ResultTree, MergesChainsLevelByLevelAndSumsEveryLevel) {
     tree.AddSearchResult(LocalFile("/data/a/", "one.txt", 10), false);
     tree.AddSearchResult(LocalFile("/data/a/", "two.txt", 20), false);
     tree.AddSearchResult(LocalFile("/data/b/", "three.txt", 1000), false);
-    // Found again (a second search, or overlapping start nodes): shown and counted twice.
+    // A later run into the same tree (a second search): what is listed already is left out,
+    // so every sum counts each file once; new files join their folders.
+    tree.BeginRun();
     tree.AddSearchResult(LocalFile("/data/a/", "one.txt", 10), false);
+    tree.AddSearchResult(LocalFile("/data/a/", "new.txt", 5), false);
 
     EXPECT_EQ(Lines(tree), (std::vector<std::string>{
                                "0:Work Area|1 Ko| WorkArea",
                                "1:(/)|1 Ko| Drive",
                                "2:data|1 Ko| Directory",
-                               "3:a|40 o| Directory",
+                               "3:a|35 o| Directory",
                                "4:one.txt|10 o| File",
                                "4:two.txt|20 o| File",
-                               "4:one.txt|10 o| File",
+                               "4:new.txt|5 o| File",
                                "3:b|1000 o| Directory",
                                "4:three.txt|1000 o| File",
                            }));

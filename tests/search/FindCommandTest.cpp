@@ -166,5 +166,36 @@ TEST_F(FindCommand, ResolveSaysWhenItStopsShortOfTheAddress) {
     EXPECT_NE(stopped.err.find("not the address itself"), std::string::npos) << stopped.err;
 }
 
+// A start node inside another selected one is not walked again: each file is printed, summed
+// and saved once, whatever order the starts come in.
+TEST_F(FindCommand, OverlappingStartNodesCountEachFileOnce) {
+    tree_.Folder("a").Folder("a/b").File("a/one.txt", "1234").File("a/b/two.txt", "123456");
+    const std::string a = tree_.Path("a");
+    const std::string b = tree_.Path("a/b");
+    for (const std::vector<std::string>& starts :
+         {std::vector<std::string>{a, b}, {b, a}, {a, a + "/"}, {b, tree_.Root(), a}}) {
+        SCOPED_TRACE(starts.front() + " first of " + std::to_string(starts.size()));
+        std::vector<std::string> args = {"find", "*.txt"};
+        args.insert(args.end(), starts.begin(), starts.end());
+        const ProgramOutcome plain = Run(args);
+        EXPECT_EQ(plain.status, 0) << plain.err;
+        std::vector<std::string> printed;
+        for (size_t start = 0; start < plain.out.size();) {
+            const size_t end = plain.out.find('\n', start);
+            printed.push_back(plain.out.substr(start, end - start));
+            start = end + 1;
+        }
+        std::sort(printed.begin(), printed.end());
+        EXPECT_EQ(printed, (std::vector<std::string>{b + "/two.txt", a + "/one.txt"}));
+
+        args.insert(args.begin() + 1, {"--tree", "--save", home_.Path("saved.txt")});
+        const ProgramOutcome tree = Run(args);
+        EXPECT_EQ(tree.status, 0) << tree.err;
+        EXPECT_NE(tree.out.find("a\t10 o\t"), std::string::npos) << tree.out;
+        const std::string saved = test::ReadWholeFile(home_.Path("saved.txt"));
+        EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 2) << saved;
+    }
+}
+
 } // namespace
 } // namespace quarrow
