@@ -17,11 +17,10 @@ once it accepts connections, in every case. It runs until SIGTERM or SIGINT.
 import argparse
 import asyncio
 import collections
-import ipaddress
-import os
 import selectors
-import signal
 import sys
+
+from loopback_server import loopback_address, serve
 
 CHUNK = 256 * 1024
 # Pause reading from a side when this much data waits to be written to the other side.
@@ -29,20 +28,6 @@ HIGH_WATER = 8 * 1024 * 1024
 
 timer_lateness = 0.0  # seconds, see Direction.write_side
 
-
-def loopback_address(text):
-    host, sep, port = text.rpartition(":")
-    if not sep:
-        raise argparse.ArgumentTypeError(f"{text!r}: expected HOST:PORT")
-    try:
-        if not ipaddress.ip_address(host) in ipaddress.ip_network("127.0.0.0/8"):
-            raise argparse.ArgumentTypeError(f"{host}: only 127.0.0.0/8 addresses are allowed")
-        port = int(port)
-    except ValueError as error:
-        raise argparse.ArgumentTypeError(f"{text!r}: {error}")
-    if not 0 <= port <= 65535:
-        raise argparse.ArgumentTypeError(f"{text!r}: port out of range")
-    return host, port
 
 
 class Direction:
@@ -156,28 +141,7 @@ async def main():
     args = parser.parse_args()
     delay = max(args.delay_ms, 0.0) / 1000.0
 
-    server = await asyncio.start_server(
-        lambda r, w: handle(r, w, args.target, delay),
-        host=args.listen[0], port=args.listen[1], backlog=128, reuse_address=True)
-    host, port = server.sockets[0].getsockname()[:2]
-    if args.pidfile:
-        with open(args.pidfile + ".new", "w") as f:
-            f.write(f"{os.getpid()}\n")
-        os.replace(args.pidfile + ".new", args.pidfile)
-    print(f"listening on {host}:{port}", flush=True)
-
-    stop = asyncio.Event()
-    loop = asyncio.get_running_loop()
-    for sig in (signal.SIGTERM, signal.SIGINT):
-        loop.add_signal_handler(sig, stop.set)
-    await stop.wait()
-    # Open connections are not waited for: they end with the process.
-    server.close()
-    if args.pidfile:
-        try:
-            os.unlink(args.pidfile)
-        except OSError:
-            pass
+    await serve(lambda r, w: handle(r, w, args.target, delay), args.listen, args.pidfile)
 
 
 if __name__ == "__main__":

@@ -11,25 +11,10 @@ until SIGTERM or SIGINT.
 """
 import argparse
 import asyncio
-import ipaddress
-import os
-import signal
 import sys
 
+from loopback_server import loopback_address, serve
 
-def loopback_address(text):
-    host, sep, port = text.rpartition(":")
-    if not sep:
-        raise argparse.ArgumentTypeError(f"{text!r}: expected HOST:PORT")
-    try:
-        if not ipaddress.ip_address(host) in ipaddress.ip_network("127.0.0.0/8"):
-            raise argparse.ArgumentTypeError(f"{host}: only 127.0.0.0/8 addresses are allowed")
-        port = int(port)
-    except ValueError as error:
-        raise argparse.ArgumentTypeError(f"{text!r}: {error}")
-    if not 0 <= port <= 65535:
-        raise argparse.ArgumentTypeError(f"{text!r}: port out of range")
-    return host, port
 
 
 async def swallow(reader, writer):
@@ -49,27 +34,7 @@ async def main():
     parser.add_argument("--pidfile", help="write the process id to this file")
     args = parser.parse_args()
 
-    server = await asyncio.start_server(swallow, host=args.listen[0], port=args.listen[1],
-                                        backlog=128, reuse_address=True)
-    host, port = server.sockets[0].getsockname()[:2]
-    if args.pidfile:
-        with open(args.pidfile + ".new", "w") as f:
-            f.write(f"{os.getpid()}\n")
-        os.replace(args.pidfile + ".new", args.pidfile)
-    print(f"listening on {host}:{port}", flush=True)
-
-    stop = asyncio.Event()
-    loop = asyncio.get_running_loop()
-    for sig in (signal.SIGTERM, signal.SIGINT):
-        loop.add_signal_handler(sig, stop.set)
-    await stop.wait()
-    # Open connections are not waited for: they end with the process.
-    server.close()
-    if args.pidfile:
-        try:
-            os.unlink(args.pidfile)
-        except OSError:
-            pass
+    await serve(swallow, args.listen, args.pidfile)
 
 
 if __name__ == "__main__":

@@ -37,6 +37,17 @@ std::vector<std::string> Names(const std::vector<DirectoryEntry>& entries) {
     return names;
 }
 
+// The helpers out on a call, once one is (waiting up to 5 s for it to start).
+std::vector<pid_t> BusyHelpers(const SmbHelperPool& pool) {
+    std::vector<pid_t> busy;
+    for (auto waited = 0ms; busy.empty() && waited < 5s; waited += 10ms) {
+        std::this_thread::sleep_for(10ms);
+        busy = pool.BusyPids();
+        std::erase(busy, 0); // a helper still starting
+    }
+    return busy;
+}
+
 class SmbHelpers : public testing::Test {
 protected:
     SmbHelpers() { ::setenv("HOME", server_.ClientHome().c_str(), 1); }
@@ -115,12 +126,7 @@ TEST_F(SmbHelpers, ADeadlineKillsTheHelperAndTheNextCallGetsAFreshOne) {
     std::future<int> call = std::async(std::launch::async, [&] {
         return pool.Call(ReadFolderRequest("smb://127.0.0.3/public/"), 500, entries, files);
     });
-    std::vector<pid_t> busy;
-    for (auto waited = 0ms; busy.empty() && waited < 5s; waited += 10ms) {
-        std::this_thread::sleep_for(10ms);
-        busy = pool.BusyPids();
-        std::erase(busy, 0);
-    }
+    const std::vector<pid_t> busy = BusyHelpers(pool);
     ASSERT_EQ(busy.size(), 1u);
     EXPECT_EQ(call.get(), ETIMEDOUT);
     EXPECT_FALSE(Alive(busy.front()));
@@ -140,12 +146,7 @@ TEST_F(SmbHelpers, AHelperKilledMidCallFailsThatCallOnly) {
         std::vector<DirectoryEntry> files;
         return pool.Call(ReadFolderRequest("smb://127.0.0.3/public/"), 30000, entries, files);
     });
-    std::vector<pid_t> busy;
-    for (auto waited = 0ms; busy.empty() && waited < 5s; waited += 10ms) {
-        std::this_thread::sleep_for(10ms);
-        busy = pool.BusyPids();
-        std::erase(busy, 0);
-    }
+    const std::vector<pid_t> busy = BusyHelpers(pool);
     ASSERT_EQ(busy.size(), 1u);
     std::vector<helper::BrowseEntry> entries;
     std::vector<DirectoryEntry> files;

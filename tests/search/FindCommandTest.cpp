@@ -11,6 +11,18 @@ namespace {
 using test::ProgramOutcome;
 using test::TempTree;
 
+// The lines of text (each ended by end), sorted: output that workers write in any order.
+std::vector<std::string> SortedLines(const std::string& text, char end = '\n') {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        const size_t stop = text.find(end, start);
+        lines.push_back(text.substr(start, stop - start));
+        start = stop == std::string::npos ? text.size() : stop + 1;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 class FindCommand : public testing::Test {
 protected:
     FindCommand() { home_.Folder("config"); }
@@ -77,14 +89,7 @@ TEST_F(FindCommand, PrintsHostileNamesByteForByte) {
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         ASSERT_FALSE(outcome.out.empty());
         EXPECT_EQ(outcome.out.back(), '\0');
-        std::vector<std::string> printed;
-        for (size_t start = 0; start < outcome.out.size();) {
-            const size_t end = outcome.out.find('\0', start);
-            printed.push_back(outcome.out.substr(start, end - start));
-            start = end + 1;
-        }
-        std::sort(printed.begin(), printed.end());
-        EXPECT_EQ(printed, expected) << threads << " threads";
+        EXPECT_EQ(SortedLines(outcome.out, '\0'), expected) << threads << " threads";
     }
 }
 
@@ -123,35 +128,9 @@ TEST_F(FindCommand, NamesEverySkippedPlaceAndExitsWithTwo) {
         if (outcome.status == 127)
             GTEST_SKIP() << "the command cannot be run by an unprivileged user here";
         EXPECT_EQ(outcome.status, c.status) << outcome.err;
-        if (c.args[0] == "find") {
-            std::vector<std::string> printed;
-            for (size_t start = 0; start < outcome.out.size();) {
-                const size_t end = outcome.out.find('\n', start);
-                printed.push_back(outcome.out.substr(start, end - start));
-                start = end + 1;
-            }
-            std::sort(printed.begin(), printed.end());
-            EXPECT_EQ(printed, c.out);
-        }
-        if (!c.err.empty()) {
-            std::string sortedErr = outcome.err;
-            std::string expected = c.err;
-            const auto sortLines = [](std::string& text) {
-                std::vector<std::string> lines;
-                for (size_t start = 0; start < text.size();) {
-                    const size_t end = text.find('\n', start);
-                    lines.push_back(text.substr(start, end + 1 - start));
-                    start = end + 1;
-                }
-                std::sort(lines.begin(), lines.end());
-                text.clear();
-                for (const std::string& line : lines)
-                    text += line;
-            };
-            sortLines(sortedErr);
-            sortLines(expected);
-            EXPECT_EQ(sortedErr, expected);
-        }
+        if (c.args[0] == "find")
+            EXPECT_EQ(SortedLines(outcome.out), c.out);
+        EXPECT_EQ(SortedLines(outcome.err), SortedLines(c.err));
     }
 }
 
@@ -179,14 +158,7 @@ TEST_F(FindCommand, OverlappingStartNodesCountEachFileOnce) {
         args.insert(args.end(), starts.begin(), starts.end());
         const ProgramOutcome plain = Run(args);
         EXPECT_EQ(plain.status, 0) << plain.err;
-        std::vector<std::string> printed;
-        for (size_t start = 0; start < plain.out.size();) {
-            const size_t end = plain.out.find('\n', start);
-            printed.push_back(plain.out.substr(start, end - start));
-            start = end + 1;
-        }
-        std::sort(printed.begin(), printed.end());
-        EXPECT_EQ(printed, (std::vector<std::string>{b + "/two.txt", a + "/one.txt"}));
+        EXPECT_EQ(SortedLines(plain.out), (std::vector<std::string>{b + "/two.txt", a + "/one.txt"}));
 
         args.insert(args.begin() + 1, {"--tree", "--save", home_.Path("saved.txt")});
         const ProgramOutcome tree = Run(args);
