@@ -128,8 +128,9 @@ TEST_F(FindCommand, NamesEverySkippedPlaceAndExitsWithTwo) {
         if (outcome.status == 127)
             GTEST_SKIP() << "the command cannot be run by an unprivileged user here";
         EXPECT_EQ(outcome.status, c.status) << outcome.err;
-        if (c.args[0] == "find")
+        if (c.args[0] == "find") {
             EXPECT_EQ(SortedLines(outcome.out), c.out);
+        }
         EXPECT_EQ(SortedLines(outcome.err), SortedLines(c.err));
     }
 }
