@@ -20,8 +20,7 @@ public:
     // On a terminal, control characters in paths show as '?'; piped paths and NUL-ended ones
     // go out byte for byte.
     PathPrinter(std::FILE* out, char terminator)
-        : out_(out), terminator_(terminator),
-          escape_(terminator != '\0' && ShowsOnTerminal(out)) {}
+        : out_(out), terminator_(terminator), escape_(terminator != '\0' && ShowsOnTerminal(out)) {}
 
     void AddSearchResult(ResultPathList list, bool) override { Print(list.Front().path); }
     [[nodiscard]] bool WantsFileDetails() const override { return false; }

@@ -2,8 +2,8 @@
 
 #include "cli/Messages.h"
 #include "cli/ResultOutput.h"
-#include "cli/TerminalText.h"
 #include "cli/Session.h"
+#include "cli/TerminalText.h"
 #include "resources/ListRows.h"
 #include "resources/NodeChain.h"
 

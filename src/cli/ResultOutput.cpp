@@ -2,9 +2,9 @@
 
 #include "cli/Messages.h"
 #include "cli/TerminalText.h"
-#include "search/SearchEngine.h"
 #include "search/ResultSaving.h"
 #include "search/ResultTree.h"
+#include "search/SearchEngine.h"
 
 #include <string>
 #include <unistd.h>

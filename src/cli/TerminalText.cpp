@@ -22,10 +22,11 @@ size_t ControlLength(std::string_view text) {
 // How many bytes the UTF-8 sequence at the start of text spans when well-formed; 0 otherwise.
 size_t SequenceLength(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[0]);
-    size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead <= 0xdf ? 2
-                                    : lead >= 0xe0 && lead <= 0xef ? 3
-                                    : lead >= 0xf0 && lead <= 0xf4 ? 4
-                                                                   : 0;
+    size_t length = lead < 0x80                    ? 1
+                    : lead >= 0xc2 && lead <= 0xdf ? 2
+                    : lead >= 0xe0 && lead <= 0xef ? 3
+                    : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                   : 0;
     if (length == 0 || text.size() < length)
         return 0;
     for (size_t i = 1; i < length; ++i)

@@ -3,7 +3,6 @@
 #include "cli/LsCommand.h"
 #include "cli/Messages.h"
 #include "cli/TreeCommands.h"
-
 #include "platform/EngineLog.h"
 
 #include <cstdio>

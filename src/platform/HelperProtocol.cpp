@@ -10,8 +10,8 @@
 namespace quarrow::helper {
 namespace {
 
-constexpr size_t MinBrowseEntry = 4 + 4 + 4;                   // empty texts
-constexpr size_t MinFileEntry = 4 + 4 + 8 + 1 + 3 * (8 + 4);   // empty name
+constexpr size_t MinBrowseEntry = 4 + 4 + 4;                 // empty texts
+constexpr size_t MinFileEntry = 4 + 4 + 8 + 1 + 3 * (8 + 4); // empty name
 constexpr uint32_t NanosecondsPerSecond = 1'000'000'000;
 
 // A name the program may append to a path: not empty, no separator, no NUL, not "." or "..".
@@ -306,7 +306,8 @@ using Clock = std::chrono::steady_clock;
 
 // Reads exactly size bytes into buffer by deadline (none when unbounded). Closed only when
 // nothing at all was read.
-ReadResult ReadExactly(int fd, char* buffer, size_t size, bool bounded, Clock::time_point deadline) {
+ReadResult ReadExactly(int fd, char* buffer, size_t size, bool bounded,
+                       Clock::time_point deadline) {
     size_t done = 0;
     while (done < size) {
         if (bounded) {

@@ -19,9 +19,9 @@ namespace quarrow::helper {
 // The program sends Configure once, then one Request at a time; the helper answers each with
 // any number of Entries or Files frames and one Done frame carrying the request's id.
 
-inline constexpr uint32_t MaxFrame = 1u << 20;      // bytes of one payload
-inline constexpr uint32_t MaxText = 256u << 10;     // bytes of one string field
-inline constexpr uint32_t BatchBytes = 256u << 10;  // a helper flushes a batch at about this size
+inline constexpr uint32_t MaxFrame = 1u << 20;     // bytes of one payload
+inline constexpr uint32_t MaxText = 256u << 10;    // bytes of one string field
+inline constexpr uint32_t BatchBytes = 256u << 10; // a helper flushes a batch at about this size
 
 enum class MessageType : uint8_t {
     Configure = 1,

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -76,8 +76,8 @@ std::unique_ptr<SmbHelper> SmbHelper::Start(const std::string& program,
     const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        reason = "the network helper " + program + " could not be started: " +
-                 std::strerror(spawned);
+        reason =
+            "the network helper " + program + " could not be started: " + std::strerror(spawned);
         return nullptr;
     }
     theirs.Reset();

@@ -17,9 +17,8 @@ namespace quarrow {
 class SmbHelper {
 public:
     // Starts program and sends it configure. Null, with a reason, when it cannot be started.
-    static std::unique_ptr<SmbHelper> Start(const std::string& program,
-                                            const helper::Configure& configure,
-                                            std::string& reason);
+    static std::unique_ptr<SmbHelper>
+    Start(const std::string& program, const helper::Configure& configure, std::string& reason);
     ~SmbHelper(); // closes the socket; a helper that does not end at once is killed
     SmbHelper(const SmbHelper&) = delete;
     SmbHelper& operator=(const SmbHelper&) = delete;

@@ -53,7 +53,7 @@ private:
 
     const Settings settings_;
 
-    mutable std::mutex lock_; // guards everything below
+    mutable std::mutex lock_;         // guards everything below
     std::condition_variable changed_; // a helper came back, or the pool is stopping
     std::vector<Idle> idle_;          // most recently used last
     std::vector<pid_t> busy_;         // helpers out with a caller

@@ -16,7 +16,7 @@ struct SmbSettings {
     uint16_t port = 445;
     int timeoutMilliseconds = 5000;      // bounds every request to a server; 0: no bound
     std::string workgroup = "WORKGROUP"; // the workgroup "Network Neighborhood" shows
-    std::string configFile; // an smb.conf for the library instead of the machine's; may be empty
+    std::string configFile;    // an smb.conf for the library instead of the machine's; may be empty
     std::string helperProgram; // the SMB helper to run; empty: DefaultHelperProgram()
 };
 

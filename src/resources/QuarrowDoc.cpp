@@ -236,7 +236,8 @@ bool CQuarrowDoc::EnumNetContainer(ResourceNode* parent, NodeVisitor visitor, vo
             ? parent->netResource
             : nullptr;
     NetworkServices::EnumHandle handle = 0;
-    const uint32_t opened = network_.OpenEnum(ResourceGlobalNet, ResourceTypeDisk, container, handle);
+    const uint32_t opened =
+        network_.OpenEnum(ResourceGlobalNet, ResourceTypeDisk, container, handle);
     lastListingError = ErrnoOf(opened);
     if (opened != NetSuccess)
         return false;

@@ -306,7 +306,7 @@ private:
     SearchContext& context_;
     std::vector<Frame> frames_;
     std::optional<DirectoryEntry> nextLocalLevel_; // address mode: the local folder to go to
-    const ResourceNode* above_ = nullptr; // the start node's parent: not owned
+    const ResourceNode* above_ = nullptr;          // the start node's parent: not owned
     std::shared_ptr<const ChainLink> base_;
     bool baseMade_ = false;
 };

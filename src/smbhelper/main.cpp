@@ -22,8 +22,7 @@ constexpr int ProgramSocket = 3;
 enum ExitCode { ExitDone = 0, ExitUsage = 2, ExitMalformed = 3, ExitLibrary = 4, ExitLost = 5 };
 
 // Collects answer entries and sends them in frames of about BatchBytes.
-template <typename Entry>
-class Batcher {
+template <typename Entry> class Batcher {
 public:
     using Encoder = std::string (*)(uint32_t, const std::vector<Entry>&);
     Batcher(uint32_t id, Encoder encode) : id_(id), encode_(encode) {}
@@ -53,15 +52,15 @@ int Answer(SmbClient& client, const Request& request) {
     switch (request.kind) {
     case RequestKind::ListEntries: {
         Batcher<BrowseEntry> batch(request.id, EncodeEntries);
-        const int error =
-            client.ListEntries(request.url, [&](BrowseEntry entry) { batch.Add(std::move(entry)); });
+        const int error = client.ListEntries(
+            request.url, [&](BrowseEntry entry) { batch.Add(std::move(entry)); });
         batch.Flush();
         return error;
     }
     case RequestKind::ReadFolder: {
         Batcher<DirectoryEntry> batch(request.id, EncodeFiles);
-        const int error =
-            client.ReadFolder(request.url, [&](DirectoryEntry entry) { batch.Add(std::move(entry)); });
+        const int error = client.ReadFolder(
+            request.url, [&](DirectoryEntry entry) { batch.Add(std::move(entry)); });
         batch.Flush();
         return error;
     }

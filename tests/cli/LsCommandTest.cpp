@@ -194,7 +194,6 @@ TEST_F(LsCommand, RejectsUnusableAddressesWithOneLine) {
     }
 }
 
-
 // A folder below a parent that may be traversed but not read opens, lists and is searched, as
 // ls and find reach it: addresses go down by the path, not by listing every parent.
 TEST_F(LsCommand, AFolderBelowATraverseOnlyParentOpens) {

@@ -67,7 +67,8 @@ TEST(TerminalOutput, ControlCharactersInNamesShowAsQuestionMarks) {
     home.Folder("config");
     TempTree tree;
     const std::string retitle = "evil\x1b]0;owned\x07.txt";
-    const std::string c1 = "csi\xc2\x9b" "2J.txt";
+    const std::string c1 = "csi\xc2\x9b"
+                           "2J.txt";
     const std::string lone = "lone\x9b.txt";
     const std::string fine = "caf\xc3\xa9 \xe2\x82\xac.txt"; // the euro sign holds a 0x82 byte
     tree.Folder("d\x1b[1m").File("d\x1b[1m/" + retitle).File("d\x1b[1m/" + c1);
@@ -75,7 +76,8 @@ TEST(TerminalOutput, ControlCharactersInNamesShowAsQuestionMarks) {
     const std::string folder = tree.Path("d\x1b[1m");
     const std::string shownFolder = tree.Path("d?[1m");
 
-    const std::string found = RunOnTerminal({"find", "-j", "0", "--sort", "name", "*", folder}, home);
+    const std::string found =
+        RunOnTerminal({"find", "-j", "0", "--sort", "name", "*", folder}, home);
     for (const std::string& name : {std::string("evil?]0;owned?.txt"), std::string("csi?2J.txt"),
                                     std::string("lone?.txt"), fine})
         EXPECT_NE(found.find(shownFolder + "/" + name + "\n"), std::string::npos) << found;

@@ -3,6 +3,7 @@
 // bytes left over) is refused rather than trusted.
 
 #include "platform/HelperProtocol.h"
+
 #include "platform/UniqueFd.h"
 
 #include <chrono>
@@ -53,8 +54,8 @@ TEST(HelperProtocol, MessagesReadBackAsWritten) {
     EXPECT_TRUE(files[1].hasCreated);
 
     std::vector<BrowseEntry> entries;
-    ASSERT_TRUE(DecodeEntries(PayloadOf(EncodeEntries(3, {{"public", BrowseFileShare, "c"}})),
-                              id, entries));
+    ASSERT_TRUE(DecodeEntries(PayloadOf(EncodeEntries(3, {{"public", BrowseFileShare, "c"}})), id,
+                              entries));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].comment, "c");
 
@@ -124,7 +125,8 @@ TEST(HelperProtocol, FramesOnASocketAreBoundedInSizeAndTime) {
     EXPECT_EQ(ReadFrame(reader.Get(), payload, 200), ReadResult::TimedOut);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
 
-    for (const std::string& header : {std::string("\0\0\0\0", 4), std::string("\x01\x00\x10\x00", 4)}) {
+    for (const std::string& header :
+         {std::string("\0\0\0\0", 4), std::string("\x01\x00\x10\x00", 4)}) {
         ASSERT_EQ(::write(writer.Get(), header.data(), header.size()), 4);
         EXPECT_EQ(ReadFrame(reader.Get(), payload, 1000), ReadResult::Malformed);
     }

@@ -104,12 +104,10 @@ TEST_F(SmbCli, ListsTheDiskSharesOfAServerAsSmbclientDoes) {
             expected.push_back(share.name + "\t" + share.comment);
     }
     // The server offers more than disk shares; ls leaves the printer, IPC$ and hidden$ out.
-    EXPECT_EQ(Sorted(types), (std::vector<std::string>{"IPC$ IPC", "hidden$ Disk",
-                                                       "printq Printer", "private Disk",
-                                                       "public Disk"}));
-    ASSERT_EQ(Sorted(expected), (std::vector<std::string>{
-                                    "private\tQuarrow private test share",
-                                    "public\tQuarrow public test share"}));
+    EXPECT_EQ(Sorted(types), (std::vector<std::string>{"IPC$ IPC", "hidden$ Disk", "printq Printer",
+                                                       "private Disk", "public Disk"}));
+    ASSERT_EQ(Sorted(expected), (std::vector<std::string>{"private\tQuarrow private test share",
+                                                          "public\tQuarrow public test share"}));
 
     for (const std::vector<std::string>& login :
          {std::vector<std::string>{}, {"-A", server_.CredentialsFile()}}) {
@@ -184,12 +182,18 @@ TEST_F(SmbCli, OpensAPrivateShareToItsUserOnly) {
         {"a guest", {}, {}, false},
         {"the credentials file", {"-A", server_.CredentialsFile()}, {}, true},
         {"a file with spaces around the values", {"-A", files.Path("spaced")}, {}, true},
-        {"--user and the password variable", {"--user", user}, {"QUARROW_PASSWORD=" + password},
+        {"--user and the password variable",
+         {"--user", user},
+         {"QUARROW_PASSWORD=" + password},
          true},
-        {"--user with a domain", {"--user", user + "%" + domain}, {"QUARROW_PASSWORD=" + password},
+        {"--user with a domain",
+         {"--user", user + "%" + domain},
+         {"QUARROW_PASSWORD=" + password},
          true},
         {"a wrong password in the file", {"-A", files.Path("wrong")}, {}, false},
-        {"a wrong password variable", {"--user", user}, {"QUARROW_PASSWORD=not-" + password},
+        {"a wrong password variable",
+         {"--user", user},
+         {"QUARROW_PASSWORD=not-" + password},
          false},
         {"--user without a password", {"--user", user}, {}, false},
         {"an unknown user", {"--user", "nosuchuser"}, {"QUARROW_PASSWORD=" + password}, false},

@@ -3,10 +3,11 @@
 // overstays and the next call gets a fresh one, a helper killed mid-call fails that call only,
 // and a helper that answers anything malformed is stopped without harm to the program.
 
+#include "platform/SmbHelperPool.h"
+
 #include "SambaServer.h"
 #include "SilentListener.h"
 #include "platform/FailureText.h"
-#include "platform/SmbHelperPool.h"
 #include "platform/SmbNetwork.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
@@ -86,9 +87,9 @@ TEST_F(SmbHelpers, CallsFromSeveralThreadsRunAtOnce) {
     std::vector<DirectoryEntry> expected;
     int error = 0;
     ASSERT_TRUE(network.ReadFolder("//127.0.0.1/public/", expected, error)) << error;
-    EXPECT_EQ(Names(expected), (std::vector<std::string>{".hidden.txt", "Dossier été",
-                                                         "big-sparse.bin", "docs", "empty",
-                                                         "readme.txt"}));
+    EXPECT_EQ(Names(expected),
+              (std::vector<std::string>{".hidden.txt", "Dossier été", "big-sparse.bin", "docs",
+                                        "empty", "readme.txt"}));
 
     const auto start = Clock::now();
     std::vector<std::future<int>> silentCalls;
@@ -195,7 +196,8 @@ TEST_F(SmbHelpers, MalformedAnswersStopTheHelper) {
         std::vector<helper::BrowseEntry> entries;
         std::vector<DirectoryEntry> files;
         const auto start = Clock::now();
-        const int error = pool.Call(ReadFolderRequest("smb://127.0.0.1/public/"), 2000, entries, files);
+        const int error =
+            pool.Call(ReadFolderRequest("smb://127.0.0.1/public/"), 2000, entries, files);
         EXPECT_TRUE(error == EPROTO || error == ETIMEDOUT) << error;
         EXPECT_EQ(error == ETIMEDOUT, std::string(what).starts_with("silence"));
         EXPECT_LT(Clock::now() - start, 5s);

@@ -98,10 +98,10 @@ TEST_F(FindCommand, PrintsHostileNamesByteForByte) {
 TEST_F(FindCommand, NamesEverySkippedPlaceAndExitsWithTwo) {
     tree_.Folder("open").File("open/a.txt").Folder("locked", 0).Folder("open/locked2", 0);
     tree_.File("b.txt");
-    const std::string locked = "quarrow-cli: cannot read " + tree_.Path("locked") +
-                               "/: Permission denied\n";
-    const std::string locked2 = "quarrow-cli: cannot read " + tree_.Path("open/locked2") +
-                                "/: Permission denied\n";
+    const std::string locked =
+        "quarrow-cli: cannot read " + tree_.Path("locked") + "/: Permission denied\n";
+    const std::string locked2 =
+        "quarrow-cli: cannot read " + tree_.Path("open/locked2") + "/: Permission denied\n";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -159,7 +159,8 @@ TEST_F(FindCommand, OverlappingStartNodesCountEachFileOnce) {
         args.insert(args.end(), starts.begin(), starts.end());
         const ProgramOutcome plain = Run(args);
         EXPECT_EQ(plain.status, 0) << plain.err;
-        EXPECT_EQ(SortedLines(plain.out), (std::vector<std::string>{b + "/two.txt", a + "/one.txt"}));
+        EXPECT_EQ(SortedLines(plain.out),
+                  (std::vector<std::string>{b + "/two.txt", a + "/one.txt"}));
 
         args.insert(args.begin() + 1, {"--tree", "--save", home_.Path("saved.txt")});
         const ProgramOutcome tree = Run(args);
