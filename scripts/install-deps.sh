@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config git
-  libmount-dev libblkid-dev
+  libmount-dev libblkid-dev libre2-dev
   libgtest-dev libgmock-dev
   libsmbclient-dev samba smbclient
   qt6-base-dev xvfb xauth

@@ -1,17 +1,21 @@
 #include "search/FilePattern.h"
 
-#include <algorithm>
 #include <cctype>
-#include <vector>
+#include <cstdint>
+#include <re2/re2.h>
 
 namespace quarrow {
 namespace {
 
+// Patterns are typed by users: their length and what they compile to are bounded, so that no
+// pattern makes compiling or matching slow. Matching costs grow with the compiled program (RE2
+// keeps the sets of program steps a name can be in); at this size a 255-byte name takes well
+// under a millisecond in the worst case measured (bench/PatternBench).
 constexpr size_t LongestExpression = 4096;
-constexpr int DeepestNesting = 32;
-constexpr long LargestRepeatCount = 255;
-// Items that the bounded repeats of an expression may add by copying.
-constexpr long LargestExpansion = 1024;
+constexpr int LargestProgram = 5000;
+// Memory for one compiled form and the cached states of its matcher. A program too large for
+// it does not compile.
+constexpr int64_t MemoryBudget = 16 << 20;
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     std::string result;
@@ -26,35 +30,57 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     text = std::move(result);
 }
 
-locale_t Utf8Locale() {
-    static const locale_t locale = [] {
-        locale_t made = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-        return made ? made : newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    }();
-    return locale;
+const std::string TooLarge = "the pattern is too large to match quickly: make it shorter or use "
+                             "smaller repeat counts";
+
+// The user's words for why RE2 refused an expression.
+std::string CompileError(const re2::RE2& compiled) {
+    const std::string& fragment = compiled.error_arg();
+    switch (compiled.error_code()) {
+    case re2::RE2::ErrorBadEscape:
+        if (fragment.size() == 2 && std::isdigit(static_cast<unsigned char>(fragment[1])))
+            return "back-references such as " + fragment +
+                   " are not supported in file-name patterns";
+        return compiled.error() + " (write \\\\ for a backslash)";
+    case re2::RE2::ErrorRepeatSize:
+        return compiled.error() + " (counts run from 0 to 1000, smaller first, and repeats inside "
+                                  "repeats may multiply to 1000 at most)";
+    case re2::RE2::ErrorPatternTooLarge:
+        return TooLarge;
+    default:
+        return compiled.error();
+    }
 }
 
-locale_t ByteLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
-
-// Runs the matcher under a locale of the thread's own, and puts the thread's locale back.
-class ThreadLocale {
-public:
-    explicit ThreadLocale(locale_t locale) : previous_(uselocale(locale)) {}
-    ~ThreadLocale() { uselocale(previous_); }
-    ThreadLocale(const ThreadLocale&) = delete;
-    ThreadLocale& operator=(const ThreadLocale&) = delete;
-
-private:
-    locale_t previous_;
-};
-
-std::string CompileError(int code, const regex_t& expression) {
-    char buffer[256];
-    regerror(code, &expression, buffer, sizeof buffer);
-    return buffer;
+// One compiled form, or null with the reason in error.
+std::unique_ptr<re2::RE2> CompileForm(const std::string& expression, bool matchCase, bool utf8,
+                                      std::string& error) {
+    re2::RE2::Options options;
+    options.set_encoding(utf8 ? re2::RE2::Options::EncodingUTF8
+                              : re2::RE2::Options::EncodingLatin1);
+    options.set_posix_syntax(true);
+    options.set_longest_match(true);
+    options.set_case_sensitive(matchCase);
+    // As in POSIX matching without REG_NEWLINE: a name is one line, "." matches a line feed
+    // and "^" and "$" only the ends of the name.
+    options.set_dot_nl(true);
+    options.set_one_line(true);
+    options.set_never_capture(true);
+    options.set_max_mem(MemoryBudget);
+    options.set_log_errors(false);
+    auto compiled = std::make_unique<re2::RE2>(expression, options);
+    if (!compiled->ok()) {
+        error = CompileError(*compiled);
+        return nullptr;
+    }
+    // An expression anchored at its end is matched backwards by a second program, built on
+    // first use: build it now, so that it too is checked and no match has to build it.
+    const int reverse = compiled->ReverseProgramSize();
+    if (reverse < 0 || reverse > LargestProgram || compiled->ProgramSize() > LargestProgram) {
+        error = TooLarge;
+        return nullptr;
+    }
+    return compiled;
 }
 
 } // namespace
@@ -63,7 +89,7 @@ std::string ExpressionForPattern(std::string_view pattern, bool regularExpressio
     if (regularExpression)
         return std::string(pattern);
     std::string text(pattern);
-    // A run of stars matches what one star matches, and costs much more on long names.
+    // A run of stars matches what one star matches, and costs more on long names.
     while (text.find("**") != std::string::npos)
         ReplaceAll(text, "**", "*");
     ReplaceAll(text, ".", "\\.");
@@ -75,175 +101,42 @@ std::string ExpressionForPattern(std::string_view pattern, bool regularExpressio
     return "^(" + text + ")$";
 }
 
-std::optional<std::string> UnsafeExpressionReason(std::string_view expression) {
-    if (expression.size() > LongestExpression)
-        return "the pattern is longer than " + std::to_string(LongestExpression) + " characters";
-    // The matcher compiles a bounded repeat by copying what it repeats, and a repeat inside a
-    // repeat by copying the copies; long chains of such copies overflow its stack or take
-    // minutes. Each group level keeps the size of what it holds once copied out, and the
-    // largest product of the repeats its items sit in; the last item may still be repeated.
-    struct Level {
-        long size = 0;     // items after copying
-        long product = 1;  // largest product of repeats an item sits in
-        long lastSize = 0; // the last item, which a repeat that follows applies to
-        long lastProduct = 1;
-    };
-    std::vector<Level> levels(1);
-    long copiesAdded = 0; // items the repeats add, over the whole expression
-    const auto item = [&](long size, long product) {
-        Level& level = levels.back();
-        level.size += size;
-        level.product = std::max(level.product, product);
-        level.lastSize = size;
-        level.lastProduct = product;
-    };
-    // Repeats the last item: factor copies, and unbounded means a copy inside another loop.
-    const auto repeat = [&](long copies, bool unbounded) -> std::optional<std::string> {
-        Level& level = levels.back();
-        const long factor = unbounded && copies > 0 ? LargestRepeatCount : std::max(copies, 1L);
-        const long added = level.lastSize * (std::max(copies, 1L) - 1);
-        copiesAdded += added;
-        level.size += added;
-        level.lastSize += added;
-        level.lastProduct *= factor;
-        level.product = std::max(level.product, level.lastProduct);
-        if (level.lastProduct > LargestRepeatCount)
-            return "repeats inside repeats that multiply to more than " +
-                   std::to_string(LargestRepeatCount) + " are not supported";
-        if (copiesAdded > LargestExpansion)
-            return "the repeats of the pattern copy more than " + std::to_string(LargestExpansion) +
-                   " items";
-        return std::nullopt;
-    };
-    for (size_t i = 0; i < expression.size(); ++i) {
-        const char c = expression[i];
-        if (c == '[') {
-            // A bracket expression is one item; it ends at the first ']' that is neither its
-            // first member nor the end of a class such as [:alpha:].
-            size_t j = i + 1;
-            if (j < expression.size() && expression[j] == '^')
-                ++j;
-            if (j < expression.size() && expression[j] == ']')
-                ++j;
-            while (j < expression.size() && expression[j] != ']') {
-                const char kind = j + 1 < expression.size() ? expression[j + 1] : '\0';
-                if (expression[j] == '[' && (kind == ':' || kind == '.' || kind == '=')) {
-                    const size_t close = expression.find(std::string{kind, ']'}, j + 2);
-                    j = close == std::string_view::npos ? expression.size() : close + 2;
-                } else {
-                    ++j;
-                }
-            }
-            i = j; // the compiler reports an unterminated bracket itself
-            item(1, 1);
-            continue;
-        }
-        if (c == '\\' && i + 1 < expression.size()) {
-            if (std::isdigit(static_cast<unsigned char>(expression[i + 1])))
-                return std::string("back-references such as \\") + expression[i + 1] +
-                       " are not supported in file-name patterns";
-            ++i;
-            item(1, 1);
-        } else if (c == '(') {
-            if (static_cast<int>(levels.size()) > DeepestNesting)
-                return "the pattern nests groups deeper than " + std::to_string(DeepestNesting) +
-                       " levels";
-            levels.emplace_back();
-        } else if (c == ')') {
-            if (levels.size() > 1) {
-                const Level group = levels.back();
-                levels.pop_back();
-                item(group.size, group.product);
-            }
-        } else if (c == '+') {
-            if (auto reason = repeat(2, true))
-                return reason;
-        } else if (c == '{') {
-            long count = 0;
-            long largest = 0;
-            bool comma = false;
-            size_t j = i + 1;
-            for (; j < expression.size() && expression[j] != '}'; ++j) {
-                if (std::isdigit(static_cast<unsigned char>(expression[j]))) {
-                    count = count * 10 + (expression[j] - '0');
-                    if (count > LargestRepeatCount)
-                        return "a repeat count above " + std::to_string(LargestRepeatCount) +
-                               " is not supported";
-                    largest = std::max(largest, count);
-                } else {
-                    comma = comma || expression[j] == ',';
-                    count = 0;
-                }
-            }
-            // "{m,}" copies m times and loops on the last copy.
-            const bool unbounded = comma && j > 0 && expression[j - 1] == ',';
-            if (auto reason = repeat(largest, unbounded))
-                return reason;
-            i = j;
-        } else if (c != '*' && c != '?' && c != '|' && c != '^' && c != '$') {
-            item(1, 1);
-        }
-    }
-    return std::nullopt;
-}
+FilePattern::FilePattern() = default;
 
-FilePattern::~FilePattern() {
-    Release();
-}
+FilePattern::~FilePattern() = default;
 
 bool FilePattern::Compile(const std::string& expression, bool matchCase, std::string& error) {
     Release();
-    if (const std::optional<std::string> reason = UnsafeExpressionReason(expression)) {
-        error = *reason;
+    if (expression.size() > LongestExpression) {
+        error = "the pattern is longer than " + std::to_string(LongestExpression) + " characters";
         return false;
     }
-    const int flags = REG_EXTENDED | REG_NOSUB | (matchCase ? 0 : REG_ICASE);
-    {
-        ThreadLocale locale(Utf8Locale());
-        if (const int code = regcomp(&characters_, expression.c_str(), flags); code != 0) {
-            error = CompileError(code, characters_);
-            regfree(&characters_);
+    // A pattern that is not UTF-8 itself is bytes, as names are, and is matched byte by byte
+    // against every name.
+    std::unique_ptr<re2::RE2> characters;
+    if (IsValidUtf8(expression)) {
+        characters = CompileForm(expression, matchCase, true, error);
+        if (characters == nullptr)
             return false;
-        }
     }
-    {
-        ThreadLocale locale(ByteLocale());
-        if (const int code = regcomp(&bytes_, expression.c_str(), flags); code != 0) {
-            error = CompileError(code, bytes_);
-            regfree(&bytes_);
-            ThreadLocale utf8(Utf8Locale());
-            regfree(&characters_);
-            return false;
-        }
-    }
-    compiled_ = true;
+    std::unique_ptr<re2::RE2> bytes = CompileForm(expression, matchCase, false, error);
+    if (bytes == nullptr)
+        return false;
+    characters_ = std::move(characters);
+    bytes_ = std::move(bytes);
     return true;
 }
 
 void FilePattern::Release() {
-    if (!compiled_)
-        return;
-    {
-        ThreadLocale locale(Utf8Locale());
-        regfree(&characters_);
-    }
-    {
-        ThreadLocale locale(ByteLocale());
-        regfree(&bytes_);
-    }
-    compiled_ = false;
+    characters_.reset();
+    bytes_.reset();
 }
 
 bool FilePattern::Matches(const std::string& name) const {
-    if (!compiled_)
+    if (bytes_ == nullptr)
         return false;
-    // An ASCII name matches alike either way and fastest byte by byte; other names are
-    // matched as characters when they are UTF-8, byte by byte when they are not.
-    const bool ascii = std::all_of(name.begin(), name.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    const bool characters = !ascii && IsValidUtf8(name);
-    ThreadLocale locale(characters ? Utf8Locale() : ByteLocale());
-    return regexec(characters ? &characters_ : &bytes_, name.c_str(), 0, nullptr, 0) == 0;
+    const re2::RE2& form = characters_ != nullptr && IsValidUtf8(name) ? *characters_ : *bytes_;
+    return re2::RE2::PartialMatch(name, form);
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <locale.h>
-#include <optional>
-#include <regex.h>
+#include <memory>
 #include <string>
 #include <string_view>
+
+namespace re2 {
+class RE2;
+}
 
 namespace quarrow {
 
@@ -14,33 +16,30 @@ namespace quarrow {
 // ";"-separated alternative as a whole. In regular-expression mode the text is used as it is.
 std::string ExpressionForPattern(std::string_view pattern, bool regularExpression);
 
-// Refuses expressions that the system's matcher cannot run safely: too long, nested too deep,
-// repeated too often, or with back-references (which make matching exponential). Returns the
-// reason, or nothing when the expression may be compiled.
-std::optional<std::string> UnsafeExpressionReason(std::string_view expression);
-
-// A compiled file-name pattern (POSIX extended syntax). Names in UTF-8 are matched as
-// characters; a name that is not valid UTF-8 is matched byte by byte, so that "*" matches every
-// name. Owned by one thread at a time.
+// A compiled file-name pattern in POSIX extended syntax, matched by RE2 in time linear in the
+// name's length whatever the pattern. A UTF-8 name is matched character by character (with
+// Unicode case folding when case is ignored); a name that is not valid UTF-8 is matched byte by
+// byte, so that "*" matches every name. Compile and Release need the caller's own access; once
+// compiled, Matches may be called from several threads at once.
 class FilePattern {
 public:
-    FilePattern() = default;
+    FilePattern();
     ~FilePattern();
     FilePattern(const FilePattern&) = delete;
     FilePattern& operator=(const FilePattern&) = delete;
 
-    // Compiles expression; false with the matcher's own explanation when it does not compile
-    // or is refused as unsafe.
+    // Compiles expression; false with a message for the user when it does not compile, uses a
+    // back-reference, or is too long or too large to match quickly.
     bool Compile(const std::string& expression, bool matchCase, std::string& error);
     void Release();
-    [[nodiscard]] bool Compiled() const { return compiled_; }
+    [[nodiscard]] bool Compiled() const { return bytes_ != nullptr; }
 
+    // True when any part of name matches (wildcard expressions carry their own anchors).
     [[nodiscard]] bool Matches(const std::string& name) const;
 
 private:
-    regex_t characters_{}; // compiled under a UTF-8 locale
-    regex_t bytes_{};      // compiled under the "C" locale
-    bool compiled_ = false;
+    std::unique_ptr<re2::RE2> characters_; // UTF-8 names; null when the expression is not UTF-8
+    std::unique_ptr<re2::RE2> bytes_;      // names that are not UTF-8: one byte, one character
 };
 
 // True when text is well-formed UTF-8.

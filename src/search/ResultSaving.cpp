@@ -3,22 +3,80 @@
 #include "search/ResultTree.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quarrow {
 namespace {
 
-std::string Failure(const std::string& path, int error) {
-    return "cannot save the results to " + path + ": " + std::strerror(error);
+// As many links as the kernel follows in one path before it gives up with ELOOP.
+constexpr int MostLinksFollowed = 40;
+
+// Where a save goes: the file a path names once its links are followed.
+struct Target {
+    std::string path;
+    bool exists = false;
+    struct stat status {};
+};
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Writes the results to an open descriptor and closes it; false with errno set.
-bool WriteAndClose(const ResultTree& results, int fd, bool sync) {
+// Follows path while it names a symbolic link; false with errno set when a step cannot be read
+// for another reason than the last name being missing.
+bool Resolve(const std::string& path, Target& target) {
+    target.path = path;
+    for (int followed = 0;; ++followed) {
+        if (::lstat(target.path.c_str(), &target.status) != 0) {
+            if (errno != ENOENT)
+                return false;
+            target.exists = false;
+            return true;
+        }
+        if (!S_ISLNK(target.status.st_mode)) {
+            target.exists = true;
+            return true;
+        }
+        if (followed == MostLinksFollowed) {
+            errno = ELOOP;
+            return false;
+        }
+        std::vector<char> buffer(PATH_MAX + 1);
+        const ssize_t length = ::readlink(target.path.c_str(), buffer.data(), buffer.size());
+        if (length < 0)
+            return false;
+        if (static_cast<size_t>(length) == buffer.size()) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        const std::string content(buffer.data(), static_cast<size_t>(length));
+        target.path = content.starts_with('/') ? content : FolderOf(target.path) + content;
+    }
+}
+
+// The process's file-creation mask, read without changing it: umask() would change it for
+// every thread for a moment.
+mode_t CreationMask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("Umask:"))
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    return 022;
+}
+
+// Writes the results to an open descriptor, flushes them to disk and closes it; false with
+// errno set.
+bool WriteAndClose(const ResultTree& results, int fd) {
     std::FILE* file = ::fdopen(fd, "wb");
     if (file == nullptr) {
         const int error = errno;
@@ -28,7 +86,7 @@ bool WriteAndClose(const ResultTree& results, int fd, bool sync) {
     }
     bool written = results.WriteResults(file) && std::fflush(file) == 0;
     int error = errno;
-    if (written && sync && ::fsync(::fileno(file)) != 0) {
+    if (written && ::fsync(::fileno(file)) != 0) {
         written = false;
         error = errno;
     }
@@ -40,40 +98,73 @@ bool WriteAndClose(const ResultTree& results, int fd, bool sync) {
     return written;
 }
 
+size_t PathsWithLineBreaks(const ResultTree& results) {
+    std::vector<ResultItemId> files;
+    results.Visit([&files](const ResultItemData& data, int) {
+        if (data.id.IsFile())
+            files.push_back(data.id);
+    });
+    size_t count = 0;
+    for (const ResultItemId file : files)
+        if (results.Data(file).path.find_first_of("\r\n") != std::string::npos)
+            ++count;
+    return count;
+}
+
 } // namespace
 
-bool SaveResults(const ResultTree& results, const std::string& path, std::string& error) {
-    struct stat target {};
-    const bool exists = ::stat(path.c_str(), &target) == 0;
-    if (exists && !S_ISREG(target.st_mode)) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0 || !WriteAndClose(results, fd, false)) {
-            error = Failure(path, errno);
-            return false;
-        }
-        return true;
-    }
-
-    // Aside in the same folder, so that the final rename stays on one file system.
-    std::string aside = path + ".XXXXXX";
-    const int fd = ::mkstemp(aside.data());
-    if (fd < 0) {
-        error = Failure(path, errno);
+bool SaveResults(const ResultTree& results, const std::string& path, std::string& error,
+                 size_t& pathsWithLineBreaks) {
+    Target target;
+    const auto fail = [&](const std::string& reason) {
+        error = "cannot save the results to " + path;
+        if (target.path != path && !target.path.empty())
+            error += " (a link to " + target.path + ")";
+        error += ": " + reason;
         return false;
-    }
-    ::fchmod(
-        fd, exists ? (target.st_mode & 07777) : 0644 & ~[] {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            return mask;
-        }());
-    if (!WriteAndClose(results, fd, true) || ::rename(aside.c_str(), path.c_str()) != 0) {
+    };
+    if (path.empty())
+        return fail("no file name was given");
+    if (!Resolve(path, target))
+        return fail(std::strerror(errno));
+    // Opening a FIFO for writing would wait for a reader, and a device or socket is no file to
+    // replace: refuse them before anything is opened.
+    if (target.exists && !S_ISREG(target.status.st_mode))
+        return fail(target.path + " is not a regular file");
+    // The file would be replaced, not written, so the folder's permissions would allow it:
+    // keep a file the user may not write as the user has set it.
+    if (target.exists && ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+        return fail(std::strerror(errno));
+
+    const size_t withLineBreaks = PathsWithLineBreaks(results);
+    // Aside in the same folder, so that the final rename stays on one file system; a short
+    // name, so that a target name near the longest allowed still leaves room for it.
+    const std::string folder = FolderOf(target.path);
+    std::string aside = folder + ".quarrow-save-XXXXXX";
+    const int fd = ::mkstemp(aside.data());
+    if (fd < 0)
+        return fail(std::strerror(errno));
+    const mode_t mode = target.exists ? target.status.st_mode & 07777 : 0666 & ~CreationMask();
+    if (::fchmod(fd, mode) != 0 || !WriteAndClose(results, fd) ||
+        ::rename(aside.c_str(), target.path.c_str()) != 0) {
         const int reason = errno;
         ::unlink(aside.c_str());
-        error = Failure(path, reason);
-        return false;
+        return fail(std::strerror(reason));
     }
+    // The rename itself reaches the disk with the folder.
+    const int folderFd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    pathsWithLineBreaks = withLineBreaks;
     return true;
+}
+
+bool SaveResults(const ResultTree& results, const std::string& path, std::string& error) {
+    size_t pathsWithLineBreaks = 0;
+    return SaveResults(results, path, error, pathsWithLineBreaks);
 }
 
 } // namespace quarrow

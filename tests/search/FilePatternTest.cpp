@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace quarrow {
@@ -79,14 +81,40 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"caf?.txt", false, false, "cafée.txt", false},
         MatchCase{"*", false, false, InvalidUtf8, true},
         MatchCase{"*-name.txt", false, false, InvalidUtf8, true},
-        MatchCase{"bad?"
-                  "?-name.txt",
-                  false, false, InvalidUtf8, true},
         MatchCase{"bad?-name.txt", false, false, InvalidUtf8, false},
         MatchCase{"name", true, false, InvalidUtf8, true},
         MatchCase{"*", false, false, "line\nbreak", true},
         MatchCase{"line?break", false, false, "line\nbreak", true},
-        MatchCase{"*", false, false, "\t-leading dash", true}));
+        MatchCase{"*", false, false, "\t-leading dash", true},
+        // A name is one line: "^" and "$" hold only at its ends.
+        MatchCase{"^break", true, false, "line\nbreak", false},
+        MatchCase{"line$", true, false, "line\nbreak", false},
+        MatchCase{"*.txt", false, false, "a.txt\nb", false},
+        // One character of a UTF-8 name, however many bytes it takes.
+        MatchCase{"?", false, false, "é", true},
+        MatchCase{"?", false, false, "\xf0\x9f\x99\x82", true},
+        MatchCase{"^.$", true, false, "日", true}, MatchCase{"^.$", true, false, "ab", false},
+        // Letter case beyond ASCII, both ways, unless case matters.
+        MatchCase{"ÉTÉ", false, false, "été", true}, MatchCase{"été", false, false, "ÉTÉ", true},
+        MatchCase{"ÉTÉ", false, true, "été", false},
+        MatchCase{"straße*", false, false, "STRAẞE.txt", true},
+        MatchCase{"[[:alpha:]]+-ΣΟΦΙΑ", true, false, "x-σοφια", true},
+        // Byte by byte where the name is not UTF-8: "?" is one byte, names mix both.
+        MatchCase{"bad?"
+                  "?-name.txt",
+                  false, false, InvalidUtf8, true},
+        MatchCase{"*\xff*", false, false, InvalidUtf8, true},
+        MatchCase{"é*", false, false, "é\xff", true},
+        // A pattern that is not UTF-8 itself matches byte by byte too.
+        MatchCase{"\xff\xfe", true, false, InvalidUtf8, true},
+        MatchCase{"bad\xff*", false, false, InvalidUtf8, true},
+        MatchCase{"bad\xff*", false, false, "bad-name.txt", false},
+        // Heavy-looking patterns give the right answer on long names.
+        MatchCase{"(a|aa)*b", true, true, std::string(254, 'a'), false},
+        MatchCase{"(a|aa)*b", true, true, std::string(254, 'a') + "b", true},
+        MatchCase{"(x+x+)+y", true, true, std::string(255, 'x'), false},
+        MatchCase{"*a*a*a*a*a*b", false, true, std::string(100, 'a') + "b", true},
+        MatchCase{"*a*a*a*a*a*b", false, true, "ab", false}));
 
 TEST(ExpressionForPattern, TurnsWildcardsIntoOneAnchoredExpression) {
     EXPECT_EQ(ExpressionForPattern("*.txt", false), "^.*\\.txt$");
@@ -98,27 +126,21 @@ TEST(ExpressionForPattern, TurnsWildcardsIntoOneAnchoredExpression) {
     EXPECT_EQ(ExpressionForPattern("a.b*;c", true), "a.b*;c");
 }
 
-TEST(FilePattern, RefusesExpressionsTheMatcherCannotRunSafely) {
+TEST(FilePattern, RefusesBackReferencesAndPatternsTooLargeToMatchQuickly) {
     const std::vector<std::pair<std::string, std::string>> refused = {
-        {"(a)\\1", "back-reference"},
-        {"(|)(\\1\\1)*", "back-reference"},
-        {std::string(33, '(') + "a" + std::string(33, ')'), "nests groups deeper than 32"},
-        {"(.*){1,32767}", "repeat count above 255"},
-        {"a{256}", "repeat count above 255"},
+        {"(a)\\1", "back-references such as \\1 are not supported"},
+        {"(|)(\\1\\1)*", "back-references such as \\1 are not supported"},
+        // Inside brackets a backslash escapes, unlike POSIX brackets where it is a character.
+        {"[x\\2]", "back-references such as \\2 are not supported"},
+        {"\\d", "invalid escape sequence: \\d (write \\\\ for a backslash)"},
         {std::string(100000, 'a'), "longer than 4096"},
-        // Repeats inside repeats are copied by the matcher: each alone is allowed, but the
-        // products overflow its stack or take it minutes.
-        {"(.*){1,255}{1,255}", "multiply"},
-        {"((a{1,255}){1,255}){1,255}", "multiply"},
-        {"(.*){1,255}+", "multiply"},
-        {"((.*){1,127})+((.*){1,127})+", "multiply"},
-        {[] {
-             std::string chain;
-             for (int i = 0; i < 64; ++i)
-                 chain += "(.*){1,255}";
-             return chain;
-         }(),
-         "copy more than"},
+        {"(.*){1,32767}", "invalid repetition size: {1,32767} (counts run from 0 to 1000"},
+        {"((a{1,100}){1,100})", "invalid repetition size: {1,100}"},
+        // Each accepted by the parser, but compiled too large to match every name quickly.
+        {"(.?){1000}x", "too large to match quickly"},
+        {".{1000}", "too large to match quickly"},
+        {".{1,800}", "too large to match quickly"},
+        {"a{1000}b{1000}c{1000}d{1000}e{1000}f{1000}", "too large to match quickly"},
     };
     for (const auto& [expression, reason] : refused) {
         FilePattern compiled;
@@ -130,20 +152,20 @@ TEST(FilePattern, RefusesExpressionsTheMatcherCannotRunSafely) {
     }
 }
 
-TEST(FilePattern, AcceptsTheLargestSafeExpressions) {
+TEST(FilePattern, AcceptsDeepNestingLargeCountsAndLongPatterns) {
+    // Limits that only protected the previous matcher's stack are gone.
     const std::vector<std::string> accepted = {
-        std::string(32, '(') + "a" + std::string(32, ')'),
-        "(.*){1,255}",
-        "a{255}",
-        "((.*){1,15}){1,17}",
+        std::string(1000, '(') + "a" + std::string(1000, ')'),
+        "a{1000}",
+        "((.*){1,15}){1,10}",
         "[0-9]{4}-[0-9]{2}-[0-9]{2}",
-        "(.*){1,255}(.*){1,255}(.*){1,255}(.*){1,255}",
         "(ab|cd)+x*",
-        "[\\1]",             // a backslash and a digit in brackets are two characters
-        "[]\\1]",            // so they are after a leading ]
-        "[[:digit:]\\1]{2}", // and after a class, which does not end the brackets
-        "\\(1\\)",           // escaped parentheses
-        std::string(4000, 'a'),
+        "[[:alpha:]]*[[:digit:]]{1,200}",
+        "[]x]",    // a leading ] is a member
+        "\\(1\\)", // escaped parentheses
+        "a**",     // repeated repeats
+        "[a\\\\]", // a backslash in brackets, escaped
+        std::string(4096, 'a'),
     };
     for (const std::string& expression : accepted) {
         FilePattern compiled;
@@ -155,10 +177,11 @@ TEST(FilePattern, AcceptsTheLargestSafeExpressions) {
 
 TEST(FilePattern, AnInvalidExpressionGivesTheMatchersOwnMessage) {
     const std::vector<std::tuple<std::string, bool, std::string>> invalid = {
-        {"(", true, "Unmatched ( or \\("},
-        {"[a", true, "Unmatched [, [^, [:, [., or [="},
-        {"file[1.txt", false, "Unmatched [, [^, [:, [., or [="},
-        {"a{2,1}", true, "Invalid content of \\{\\}"},
+        {"(", true, "missing ): ("},
+        {"[a", true, "missing ]: [a"},
+        {"file[1.txt", false, "missing ]: [1\\.txt$"},
+        {"*a", true, "no argument for repetition operator: *"},
+        {"[z-a]", true, "invalid character class range: z-a"},
     };
     for (const auto& [pattern, regularExpression, message] : invalid) {
         FilePattern compiled;
@@ -167,6 +190,38 @@ TEST(FilePattern, AnInvalidExpressionGivesTheMatchersOwnMessage) {
         EXPECT_EQ(error, message) << pattern;
         EXPECT_FALSE(compiled.Matches("file[1.txt"));
     }
+}
+
+TEST(FilePattern, OneCompiledPatternServesSeveralThreadsAtOnce) {
+    FilePattern compiled;
+    std::string error;
+    ASSERT_TRUE(Compile(compiled, "*é*.txt;*[0-9]?", false, false, error)) << error;
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i) {
+        std::string name = std::string(static_cast<size_t>(i % 60), 'x');
+        name += i % 3 == 0 ? "É" : "e";
+        name += i % 5 == 0 ? "\xff" : "";
+        name += i % 2 == 0 ? ".TXT" : std::to_string(i);
+        names.push_back(name);
+    }
+    std::vector<char> expected;
+    for (const std::string& name : names)
+        expected.push_back(compiled.Matches(name));
+    // Fresh matcher states are built while the threads run: compile again first.
+    ASSERT_TRUE(Compile(compiled, "*é*.txt;*[0-9]?", false, false, error)) << error;
+    std::vector<std::vector<char>> seen(4);
+    std::vector<std::thread> threads;
+    for (auto& answers : seen)
+        threads.emplace_back([&compiled, &names, &answers] {
+            for (int round = 0; round < 5; ++round)
+                for (const std::string& name : names)
+                    answers.push_back(compiled.Matches(name));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::vector<char>& answers : seen)
+        for (size_t i = 0; i < answers.size(); ++i)
+            ASSERT_EQ(answers[i], expected[i % names.size()]) << names[i % names.size()];
 }
 
 TEST(FilePattern, CanBeCompiledAgainAndMatchesTheNewPatternOnly) {
