@@ -48,10 +48,15 @@ bool FinishResults(const CliOptions& options, ResultTree& results, int maxDepth,
     std::fflush(out);
     if (options.saveFile) {
         std::string error;
-        if (!SaveResults(results, *options.saveFile, error)) {
+        size_t withLineBreaks = 0;
+        if (!SaveResults(results, *options.saveFile, error, withLineBreaks)) {
             PrintError(err, error);
             return false;
         }
+        if (withLineBreaks > 0)
+            PrintError(err, std::to_string(withLineBreaks) + " saved path" +
+                                (withLineBreaks == 1 ? " holds" : "s hold") +
+                                " a line break, which the saved list cannot show unambiguously");
     }
     return true;
 }

@@ -171,5 +171,20 @@ TEST_F(FindCommand, OverlappingStartNodesCountEachFileOnce) {
     }
 }
 
+// --save refuses what is not a regular file at once, and says how many saved paths hold a line
+// break that the saved list cannot show.
+TEST_F(FindCommand, SaveRefusesOddTargetsAndCountsPathsWithLineBreaks) {
+    tree_.File("plain.txt").File("new\nline.txt").Fifo("fifo");
+    const ProgramOutcome saved =
+        Run({"find", "--save", home_.Path("list.txt"), "*.txt", tree_.Root()});
+    EXPECT_EQ(saved.status, 0);
+    EXPECT_EQ(saved.err, "quarrow-cli: 1 saved path holds a line break, which the saved list "
+                         "cannot show unambiguously\n");
+    const ProgramOutcome fifo = Run({"find", "--save", tree_.Path("fifo"), "*.txt", tree_.Root()});
+    EXPECT_EQ(fifo.status, 2);
+    EXPECT_NE(fifo.err.find(tree_.Path("fifo") + " is not a regular file"), std::string::npos)
+        << fifo.err;
+}
+
 } // namespace
 } // namespace quarrow
