@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace quarrow {
 
@@ -24,6 +25,7 @@ CAddressBar::CAddressBar(QWidget* parent) : QWidget(parent), combo_(new CAddress
         combo_->setCurrentIndex(0);
     combo_->setFocus();
     connect(combo_, &CAddressCombo::enterReleased, this, &CAddressBar::OnEnterReleased);
+    connect(combo_, &CAddressCombo::escapePressed, this, &CAddressBar::escapePressed);
 }
 
 QString CAddressBar::Text() const {
@@ -32,6 +34,16 @@ QString CAddressBar::Text() const {
 
 void CAddressBar::SetText(const QString& text) {
     combo_->setEditText(text);
+}
+
+void CAddressBar::SetBusy(bool busy) {
+    busy_ = busy;
+    for (QWidget* widget :
+         {static_cast<QWidget*>(combo_), static_cast<QWidget*>(combo_->lineEdit())})
+        if (busy)
+            widget->setCursor(Qt::BusyCursor);
+        else
+            widget->unsetCursor();
 }
 
 void CAddressBar::OnEnterReleased() {

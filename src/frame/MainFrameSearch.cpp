@@ -170,6 +170,7 @@ void CMainFrame::OnOptions() {
         return;
     threadCount = dialog.threadCount;
     searchTimeout = dialog.timeout;
+    session_->SetNetworkTimeout(searchTimeout);
 }
 
 void CMainFrame::OnManageThread() {

@@ -1,11 +1,11 @@
 // The main window: command enabling, the About box, the address bar's recent list, typed
 // addresses shown in both views, and the settings it keeps.
 #include "UiTestSupport.h"
-#include "app/CAboutDlg.h"
 #include "controls/CAddressBar.h"
 #include "controls/CAddressCombo.h"
 #include "frame/CMainFrame.h"
 #include "support/TempTree.h"
+#include "ui/CAboutDlg.h"
 #include "ui/ProfileSettings.h"
 #include "ui/RecentList.h"
 #include "views/CQuarrowView.h"
@@ -142,7 +142,7 @@ private Q_SLOTS:
         tree.Folder("one").Folder("one/two").Folder("one/two/three").Folder("one/two/other");
         CMainFrame frame;
         frame.show();
-        frame.GoToAddress(QString::fromStdString(tree.Path("one/two/three")));
+        QVERIFY(GoTo(frame, QString::fromStdString(tree.Path("one/two/three"))));
         CLeftView* left = frame.LeftView();
         QCOMPARE(left->currentIndex().data().toString(), QString("two"));
         QVERIFY(left->IsItemSelected(left->currentIndex()));
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(frame.windowTitle(), QString::fromStdString(tree.Path("one/two/")) + " - Quarrow");
 
         // A missing deepest folder: its parent's level is the last one shown.
-        frame.GoToAddress(QString::fromStdString(tree.Path("one/two/missing")));
+        QVERIFY(GoTo(frame, QString::fromStdString(tree.Path("one/two/missing"))));
         QCOMPARE(left->currentIndex().data().toString(), QString("one"));
         QCOMPARE(SelectedRow(frame), QString("two"));
     }
@@ -161,9 +161,10 @@ private Q_SLOTS:
         tree.Folder("one").Folder("one/two");
         CMainFrame frame;
         frame.show();
-        frame.GoToAddress(QString::fromStdString(tree.Path("one")));
+        QVERIFY(GoTo(frame, QString::fromStdString(tree.Path("one"))));
         QCOMPARE(SelectedRow(frame), QString("one"));
         frame.RightView()->OpenSelectedRow();
+        QVERIFY(WaitUntilShown(frame));
         QCOMPARE(frame.LeftView()->currentIndex().data().toString(), QString("one"));
         QCOMPARE(frame.RightView()->ListModel().RowCount(), 1);
         QCOMPARE(frame.MessageText(), QString("one"));
@@ -181,7 +182,7 @@ private Q_SLOTS:
         });
         frame.Action(command::LaunchExplorer)->trigger(); // no context menu yet
         QVERIFY(opened.isEmpty());
-        frame.GoToAddress(QString::fromStdString(tree.Path("one/two")));
+        QVERIFY(GoTo(frame, QString::fromStdString(tree.Path("one/two"))));
         CLeftView* left = frame.LeftView();
         QTest::mouseClick(left->viewport(), Qt::RightButton, {},
                           OnLabel(*left, left->currentIndex()));
