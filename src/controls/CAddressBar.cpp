@@ -25,7 +25,6 @@ CAddressBar::CAddressBar(QWidget* parent) : QWidget(parent), combo_(new CAddress
         combo_->setCurrentIndex(0);
     combo_->setFocus();
     connect(combo_, &CAddressCombo::enterReleased, this, &CAddressBar::OnEnterReleased);
-    connect(combo_, &CAddressCombo::escapePressed, this, &CAddressBar::escapePressed);
 }
 
 QString CAddressBar::Text() const {

@@ -11,8 +11,7 @@ class CAddressCombo;
 // (limit 10) and emits addressEntered, which the main window handles before this returns (a
 // direct connection, like a sent message). The box's list holds the recent paths as they were
 // at creation, newest first. While the main window looks an address up, the bar shows it is
-// busy (a busy cursor over the box) and still takes input; Escape in the box emits
-// escapePressed. User-interface thread only.
+// busy (a busy cursor over the box) and still takes input. User-interface thread only.
 class CAddressBar : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +27,6 @@ public:
 
 Q_SIGNALS:
     void addressEntered();
-    void escapePressed();
 
 private:
     void OnEnterReleased();

@@ -31,9 +31,6 @@ bool CAddressCombo::eventFilter(QObject* watched, QEvent* event) {
         Q_EMIT enterReleased();
         return true;
     }
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-        Q_EMIT escapePressed(); // the box goes on with the key as it would
     return QComboBox::eventFilter(watched, event);
 }
 

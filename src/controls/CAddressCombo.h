@@ -6,8 +6,7 @@ namespace quarrow {
 
 // The editable drop-down box of the address bar (control 1000). Its text is exactly what the
 // user typed: no completion and no insertion into the list on Enter. enterReleased fires once
-// when the Enter key is released in the box or its edit field, escapePressed when Escape is
-// pressed there.
+// when the Enter key is released in the box or its edit field.
 class CAddressCombo : public QComboBox {
     Q_OBJECT
 public:
@@ -15,7 +14,6 @@ public:
 
 Q_SIGNALS:
     void enterReleased();
-    void escapePressed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -68,8 +68,9 @@ public:
     void GoToAddress(const QString& text);
     // Whether an address lookup is under way.
     [[nodiscard]] bool LookingUp() const { return lookingUp_; }
-    // Ends the address lookup and drops the listings of both views under way.
-    void CancelBrowsing();
+    // Ends the address lookup and drops the listings of both views under way (what Escape
+    // does first); false when there was none.
+    bool CancelBrowsing();
 
     void SetMessageText(const QString& text);
 

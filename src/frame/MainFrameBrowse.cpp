@@ -38,10 +38,6 @@ void CMainFrame::ConnectViews() {
     connect(rightView_, &CQuarrowView::titleChanged, this, &CMainFrame::UpdateTitle);
     connect(rightView_, &CQuarrowView::statusMessage, this, &CMainFrame::SetMessageText);
     connect(addressBar_, &CAddressBar::addressEntered, this, &CMainFrame::OnAddressEntered);
-    // Escape anywhere in the browsing part ends the lookup and the listings under way.
-    connect(addressBar_, &CAddressBar::escapePressed, this, &CMainFrame::CancelBrowsing);
-    connect(leftView_, &CLeftView::escapePressed, this, &CMainFrame::CancelBrowsing);
-    connect(rightView_, &CQuarrowView::escapePressed, this, &CMainFrame::CancelBrowsing);
     connect(leftView_, &CLeftView::caretMovedByUser, this, [this] {
         rowToSelect_.clear();
         if (lookingUp_) {
@@ -174,15 +170,17 @@ void CMainFrame::EndLookup() {
     addressBar_->SetBusy(false);
 }
 
-void CMainFrame::CancelBrowsing() {
+bool CMainFrame::CancelBrowsing() {
     const bool lookup = lookingUp_;
     if (lookup)
         EndLookup();
     rowToSelect_.clear();
     const bool tree = leftView_->CancelListings();
     const bool list = rightView_->CancelListing();
-    if (lookup || tree || list)
-        SetMessageText(tr("Cancelled"));
+    if (!lookup && !tree && !list)
+        return false;
+    SetMessageText(tr("Cancelled"));
+    return true;
 }
 
 void CMainFrame::ShowChainInViews(const ResultPathList& list) {

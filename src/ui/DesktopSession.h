@@ -69,6 +69,8 @@ public:
     // Runs work on a background thread of the session; work must not touch widgets or models
     // and may post to them through Post.
     void Run(std::function<void()> work);
+    // Waits up to milliseconds for the background work to end (tests); true when it has.
+    bool WaitForBackground(int milliseconds) { return pool_.waitForDone(milliseconds); }
     // Runs call on the user-interface thread, later, unless receiver is gone by then. Any
     // thread; receiver is only read on the user-interface thread.
     void Post(QPointer<QObject> receiver, std::function<void()> call);

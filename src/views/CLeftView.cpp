@@ -263,7 +263,6 @@ bool CLeftView::CancelListings() {
 
 void CLeftView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        Q_EMIT escapePressed();
         if (CancelListings())
             return;
     }

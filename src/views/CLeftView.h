@@ -97,8 +97,6 @@ Q_SIGNALS:
     void revealEnded(bool reached);
     // Why a listing failed, or that listings were cancelled.
     void statusMessage(const QString& text);
-    // Escape was pressed in the tree.
-    void escapePressed();
 
 protected:
     void ItemExpanding(const QModelIndex& item) override;

@@ -336,7 +336,6 @@ bool CQuarrowView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && (watched == details_ || watched == icons_)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-            Q_EMIT escapePressed();
             if (CancelListing())
                 return true;
         }

@@ -79,8 +79,6 @@ Q_SIGNALS:
     void rowOpened(ResourceNode* node);
     void titleChanged(const QString& title);
     void statusMessage(const QString& text);
-    // Escape was pressed in the list.
-    void escapePressed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
