@@ -4,6 +4,7 @@
 #include "controls/CAddressBar.h"
 #include "controls/CAddressCombo.h"
 #include "frame/CMainFrame.h"
+#include "platform/EngineLog.h"
 #include "support/TempTree.h"
 #include "ui/CAboutDlg.h"
 #include "ui/ProfileSettings.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QTreeView>
+#include <thread>
 
 using namespace quarrow;
 using namespace quarrow::test;
@@ -135,6 +137,18 @@ private Q_SLOTS:
         CMainFrame frame;
         QCOMPARE(frame.AddressBar()->Combo()->count(), 2);
         QCOMPARE(frame.AddressBar()->Text(), QString("nowhere"));
+    }
+
+    void engineMessagesReachTheStatusBarAndTheLog() {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(WaitUntilShown(frame));
+        // The engine logs from its own threads; the window shows the message on its own.
+        QTest::ignoreMessage(QtWarningMsg, "127.0.0.9 did not answer within 5 s");
+        std::thread worker([] { LogMessage("127.0.0.9 did not answer within 5 s"); });
+        worker.join();
+        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(),
+                                  QString("127.0.0.9 did not answer within 5 s"), 5000);
     }
 
     void typedAddressShowsBothViews() {
