@@ -136,6 +136,10 @@ QAbstractItemView* CQuarrowView::CurrentView() const {
 }
 
 void CQuarrowView::ListChildren(const ResourceNode* node) {
+    ShowNode(node, QString());
+}
+
+void CQuarrowView::ShowNode(const ResourceNode* node, const QString& failure) {
     const ResourceNode* source = node != nullptr ? node : lastListed_.get();
     if (source == nullptr)
         return;
@@ -156,15 +160,16 @@ void CQuarrowView::ListChildren(const ResourceNode* node) {
         sort_ = layout == ListLayout::Container ? &containerSort_ : &folderSort_;
         const uint32_t mode =
             layout == ListLayout::Folder ? (ListDirectories | ListFiles) : ListDirectories;
-        busy_ = true;
         model_->Reset(layout, {});
         if (controlMode_ == Details)
             ApplyColumnWidths();
-        model_->ShowMessage(tr("Listing…"));
-        session_.ListInBackground(
-            document_, *lastListed_, mode, this,
-            [this, generation] { return generation == generation_; },
-            [this, layout](ListingOutcome outcome) { ShowRows(layout, std::move(outcome)); });
+        busy_ = failure.isEmpty();
+        model_->ShowMessage(busy_ ? tr("Listing…") : failure);
+        if (busy_)
+            session_.ListInBackground(
+                document_, *lastListed_, mode, this,
+                [this, generation] { return generation == generation_; },
+                [this, layout](ListingOutcome outcome) { ShowRows(layout, std::move(outcome)); });
     }
     ShowBusyCursor();
     document_->SetTitle(lastListed_->path);
@@ -205,11 +210,7 @@ void CQuarrowView::ShowRows(ListLayout layout, ListingOutcome outcome) {
 }
 
 void CQuarrowView::ShowFailure(const ResourceNode& node, const QString& reason) {
-    ListChildren(&node);
-    ++generation_; // the listing just started is not wanted: the failure is known already
-    busy_ = false;
-    ShowBusyCursor();
-    model_->ShowMessage(reason);
+    ShowNode(&node, reason);
 }
 
 bool CQuarrowView::CancelListing() {

@@ -93,6 +93,9 @@ private:
     void StoreColumnWidths();
     void ApplyColumnWidths();
     void ShowSortIndicator();
+    // Shows node as the listed one: lists it, or with failure (why it cannot be listed) shows
+    // that in place of its rows.
+    void ShowNode(const ResourceNode* node, const QString& failure);
     void ShowRows(ListLayout layout, ListingOutcome outcome);
     void ShowBusyCursor();
     void ShowContextMenu(const QModelIndex& row, const QPoint& globalPos);
