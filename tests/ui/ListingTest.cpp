@@ -219,6 +219,46 @@ private Q_SLOTS:
         QCOMPARE(frame.MessageText(), QString("Cancelled"));
         QVERIFY(!frame.RightView()->ListModel().Message().contains("127.0.0.3"));
     }
+
+    // A window closed while its listing waits on a server: the listing ends later, into
+    // nothing (the address sanitizer sees any use of what the window freed).
+    void closingAViewWhileItListsIsSafe_data() {
+        QTest::addColumn<bool>("tree");
+        QTest::newRow("tree") << true;
+        QTest::newRow("right list") << false;
+    }
+    void closingAViewWhileItListsIsSafe() {
+        QFETCH(bool, tree);
+        LocalSocket silent("127.0.0.3", true);
+        QVERIFY(silent.Port() != 0);
+        const PortOverride port(silent.Port());
+        DesktopSession session;
+        auto server = std::unique_ptr<ResourceNode>(
+            NewNode(NodeKind::Server, ContainerFlags, "127.0.0.3", "//127.0.0.3/", {}, nullptr));
+        if (tree) {
+            auto left = std::make_unique<CLeftView>(session);
+            QVERIFY(WaitUntilListed(*left));
+            ResourceNode* desktop = left->NodeOf(left->RootItem());
+            ResourceNode* node = server.release();
+            node->parent = desktop;
+            CLeftView::InsertChildItem(node, desktop, nullptr);
+            const QModelIndex item =
+                left->TreeModel().IndexOf(static_cast<const TreeItem*>(node->treeItem));
+            left->ExpandItem(item);
+            QVERIFY(left->Busy());
+            QCOMPARE(left->model()->index(0, 0, item).data().toString(), QString("Listing…"));
+        } else {
+            auto document = std::make_shared<CQuarrowDoc>(session.Local(), &session.Network());
+            auto list = std::make_unique<CQuarrowView>(session, document);
+            list->ListChildren(server.get());
+            QVERIFY(list->Busy());
+            QCOMPARE(list->ListModel().Message(), QString("Listing…"));
+        }
+        // Both went out of scope above; the server goes away, the listing ends.
+        silent.Close();
+        QVERIFY(session.WaitForBackground(60000));
+        QTest::qWait(100);
+    }
 };
 
 int main(int argc, char** argv) {
