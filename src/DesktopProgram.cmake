@@ -3,9 +3,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 
 add_library(quarrow_gui STATIC
-    app/CAboutDlg.cpp
     app/CQuarrowApp.cpp
-    app/DesktopSession.cpp
     controls/CAddressBar.cpp
     controls/CAddressCombo.cpp
     controls/CMultiTree.cpp
@@ -17,10 +15,11 @@ add_library(quarrow_gui STATIC
     frame/MainFrameCommands.cpp
     frame/MainFrameSearch.cpp
     frame/MainFrameSettings.cpp
-    ui/BackgroundCall.cpp
+    ui/CAboutDlg.cpp
     ui/CFindFilesDlg.cpp
     ui/CNodeDlg.cpp
     ui/COptionsDlg.cpp
+    ui/DesktopSession.cpp
     ui/KindIcons.cpp
     ui/LoginDialog.cpp
     ui/ProfileSettings.cpp

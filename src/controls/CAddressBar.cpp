@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace quarrow {
 
@@ -32,6 +33,16 @@ QString CAddressBar::Text() const {
 
 void CAddressBar::SetText(const QString& text) {
     combo_->setEditText(text);
+}
+
+void CAddressBar::SetBusy(bool busy) {
+    busy_ = busy;
+    for (QWidget* widget :
+         {static_cast<QWidget*>(combo_), static_cast<QWidget*>(combo_->lineEdit())})
+        if (busy)
+            widget->setCursor(Qt::BusyCursor);
+        else
+            widget->unsetCursor();
 }
 
 void CAddressBar::OnEnterReleased() {

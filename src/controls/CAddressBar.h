@@ -10,7 +10,8 @@ class CAddressCombo;
 // node or a typed address. Releasing Enter stores the text in the recent list "RecentPath"
 // (limit 10) and emits addressEntered, which the main window handles before this returns (a
 // direct connection, like a sent message). The box's list holds the recent paths as they were
-// at creation, newest first. User-interface thread only.
+// at creation, newest first. While the main window looks an address up, the bar shows it is
+// busy (a busy cursor over the box) and still takes input. User-interface thread only.
 class CAddressBar : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +20,8 @@ public:
     [[nodiscard]] CAddressCombo* Combo() const { return combo_; }
     [[nodiscard]] QString Text() const;
     void SetText(const QString& text);
+    void SetBusy(bool busy);
+    [[nodiscard]] bool Busy() const { return busy_; }
 
     static constexpr int RecentLimit = 10;
 
@@ -29,6 +32,7 @@ private:
     void OnEnterReleased();
 
     CAddressCombo* combo_;
+    bool busy_ = false;
 };
 
 } // namespace quarrow

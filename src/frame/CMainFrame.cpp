@@ -21,12 +21,13 @@ namespace quarrow {
 
 CMainFrame::CMainFrame(QWidget* parent)
     : QMainWindow(parent), session_(std::make_unique<DesktopSession>()),
-      document_(std::make_unique<CQuarrowDoc>(session_->Local(), &session_->Network())),
+      document_(std::make_shared<CQuarrowDoc>(session_->Local(), &session_->Network())),
       engine_(std::make_unique<SearchEngine>(*document_)) {
     setObjectName("mainFrame");
     setWindowIcon(ApplicationIcon());
     ReadSettings();
     engine_->threadCount = threadCount;
+    session_->SetNetworkTimeout(searchTimeout);
 
     CreateActions();
     CreateToolBars();
@@ -36,7 +37,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setObjectName("splitter");
     leftView_ = new CLeftView(*session_, splitter_);
-    rightView_ = new CQuarrowView(*session_, *document_, splitter_);
+    rightView_ = new CQuarrowView(*session_, document_, splitter_);
     splitter_->addWidget(leftView_);
     splitter_->addWidget(rightView_);
     splitter_->setStretchFactor(1, 1);

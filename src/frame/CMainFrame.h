@@ -1,15 +1,17 @@
 #pragma once
 
-#include "app/DesktopSession.h"
 #include "frame/CommandState.h"
 #include "resources/QuarrowDoc.h"
 #include "search/ResultPathList.h"
 #include "search/SearchEngine.h"
+#include "ui/DesktopSession.h"
 
 #include <QMainWindow>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 class QAction;
 class QLabel;
@@ -59,12 +61,16 @@ public:
     void OnRefresh();
     void OnViewMode(int commandId);
     // Shows a typed address in both views: resolves it through the frame's document on a
-    // background thread; every level it reports is shown by ShowAddressResult on this thread.
+    // background thread and returns at once; every level the lookup reports is shown on this
+    // thread as it comes, while the address bar shows that the lookup is busy. A level that
+    // cannot be listed is shown with why. Escape, another address or a caret move in the tree
+    // ends the lookup: what it still reports is dropped.
     void GoToAddress(const QString& text);
-    void ShowAddressResult(const ResultPathList& list);
-    // The FoundCallback of address lookups: runs on the lookup's thread and waits while the
-    // user-interface thread shows the level.
-    static void ShowAddressResultCallback(ResultPathList list, void* owner);
+    // Whether an address lookup is under way.
+    [[nodiscard]] bool LookingUp() const { return lookingUp_; }
+    // Ends the address lookup and drops the listings of both views under way (what Escape
+    // does first); false when there was none.
+    bool CancelBrowsing();
 
     void SetMessageText(const QString& text);
 
@@ -113,11 +119,18 @@ private:
     void ConnectSearchCommands();
     // Expands the left tree along the chain of list (the Desktop last) down to the reported
     // node's parent, makes that the caret (listing it on the right) and selects the reported
-    // node's row; stops where a level is not in the tree.
+    // node's row, each level as its listing arrives; stops where a level is not in the tree.
     void ShowChainInViews(const ResultPathList& list);
+    // The lookup of address on a background thread; its reports come back to the two below
+    // while generation is lookupGeneration_.
+    void StartLookup(const std::string& address, uint64_t generation);
+    void ShowAddressResult(uint64_t generation, const ResultPathList& list);
+    void FinishLookup(uint64_t generation, const std::string& address, bool unreadable);
+    void EndLookup();
 
     std::unique_ptr<DesktopSession> session_;
-    std::unique_ptr<CQuarrowDoc> document_;
+    // Shared with the listings and lookups under way.
+    std::shared_ptr<CQuarrowDoc> document_;
     std::unique_ptr<SearchEngine> engine_;
 
     std::map<int, QAction*> actions_;        // owned by this window (Qt parent)
@@ -142,6 +155,9 @@ private:
     bool leftViewActive_ = true;
     // The deepest level the current address lookup has shown (a copy, without parent).
     std::unique_ptr<ResourceNode> lastAddressLevel_;
+    uint64_t lookupGeneration_ = 0; // of the lookup whose reports are wanted
+    bool lookingUp_ = false;
+    std::string rowToSelect_; // the reported node's row, once the tree reached its parent
 };
 
 } // namespace quarrow

@@ -1,8 +1,8 @@
 // The commands of the main window: the actions, the menu, the tool bars and the status bar,
 // and the handlers of the commands that are not about browsing.
-#include "app/CAboutDlg.h"
 #include "controls/CAddressBar.h"
 #include "frame/CMainFrame.h"
+#include "ui/CAboutDlg.h"
 #include "ui/QtText.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"

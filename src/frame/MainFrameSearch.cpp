@@ -1,5 +1,6 @@
 // The search commands of the main window: Find From, Pause, Stop, Manage Thread, Disk Usage,
 // New, Save, Options, the output panel and its placement, and showing a result in the views.
+#include "controls/CAddressBar.h"
 #include "controls/CTreeListCtrl.h"
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
@@ -14,8 +15,10 @@
 #include "views/ResultTreeModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSplitter>
 #include <QTimer>
 
 namespace quarrow {
@@ -83,6 +86,13 @@ void CMainFrame::ConnectSearchCommands() {
         UpdateCommands();
     });
     on(command::HideOutput, [this] {
+        // Escape in the address bar or the views first ends browsing under way; otherwise it
+        // hides the panel.
+        const QWidget* focus = QApplication::focusWidget();
+        const bool browsing = focus != nullptr &&
+                              (addressBar_->isAncestorOf(focus) || splitter_->isAncestorOf(focus));
+        if (browsing && CancelBrowsing())
+            return;
         outputBar_->hide();
         UpdateCommands();
     });
@@ -170,6 +180,7 @@ void CMainFrame::OnOptions() {
         return;
     threadCount = dialog.threadCount;
     searchTimeout = dialog.timeout;
+    session_->SetNetworkTimeout(searchTimeout);
 }
 
 void CMainFrame::OnManageThread() {

@@ -1,9 +1,11 @@
 #include "views/CLeftView.h"
 
-#include "app/DesktopSession.h"
 #include "resources/TextCompare.h"
+#include "ui/DesktopSession.h"
+#include "ui/QtText.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <map>
 
@@ -16,11 +18,37 @@ TreeItem* ItemHandle(const void* handle) {
     return static_cast<TreeItem*>(const_cast<void*>(handle));
 }
 
+// The visitor that turns a listed child of a node of this kind into an item; null for kinds
+// without children.
+NodeVisitor VisitorFor(NodeKind kind) {
+    switch (kind) {
+    case NodeKind::Desktop:
+    case NodeKind::WorkArea:
+    case NodeKind::NetNeighborhood:
+    case NodeKind::Network:
+    case NodeKind::NetProtocol:
+    case NodeKind::NetDirectory:
+    case NodeKind::Domain:
+        return CLeftView::InsertChildItem;
+    case NodeKind::Server:
+        return CLeftView::InsertShareItem;
+    case NodeKind::Drive:
+    case NodeKind::NetShare:
+    case NodeKind::Share:
+    case NodeKind::Directory:
+        return CLeftView::InsertFolderItem;
+    case NodeKind::SelectedDirectory:
+    case NodeKind::File:
+        break;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 CLeftView::CLeftView(DesktopSession& session, QWidget* parent)
     : CMultiTree(parent), session_(session),
-      document_(std::make_unique<CQuarrowDoc>(session.Local(), &session.Network())),
+      document_(std::make_shared<CQuarrowDoc>(session.Local(), &session.Network())),
       model_(new ResourceTreeModel(this)), menu_(new QMenu(this)),
       expandAction_(new QAction(tr("&Expand"), this)),
       refreshAction_(new QAction(tr("Refresh"), this)) {
@@ -29,6 +57,9 @@ CLeftView::CLeftView(DesktopSession& session, QWidget* parent)
     model_->onDeleting = [this](TreeItem* item) {
         if (m_hContextItem == item)
             m_hContextItem = nullptr;
+        pending_.erase(item); // its listing is dropped when it arrives
+        if (reveal_.at == item)
+            CancelReveal();
     };
     connect(this, &CMultiTree::selectionNotified, this, &CLeftView::OnSelectionNotified);
     connect(this, &CMultiTree::treeRightClicked, this, &CLeftView::ShowContextMenu);
@@ -50,6 +81,7 @@ CLeftView::CLeftView(DesktopSession& session, QWidget* parent)
 }
 
 CLeftView::~CLeftView() {
+    pending_.clear();
     setModel(nullptr);
     delete model_; // the nodes go before the document that listed them
     model_ = nullptr;
@@ -121,40 +153,120 @@ bool CLeftView::InsertFolderItem(ResourceNode* child, ResourceNode* parent, void
 void CLeftView::ItemExpanding(const QModelIndex& index) {
     TreeItem* item = model_->ItemOf(index);
     ResourceNode* node = item != nullptr ? item->node.get() : nullptr;
-    if (node == nullptr || node->dummyItem == nullptr)
+    if (node == nullptr || node->dummyItem == nullptr || VisitorFor(node->kind) == nullptr)
         return;
     model_->DeleteItem(ItemHandle(node->dummyItem));
     node->dummyItem = nullptr;
+    StartListing(item, false);
+}
 
-    NodeVisitor visitor = nullptr;
-    switch (node->kind) {
-    case NodeKind::Desktop:
-    case NodeKind::WorkArea:
-    case NodeKind::NetNeighborhood:
-    case NodeKind::Network:
-    case NodeKind::NetProtocol:
-    case NodeKind::NetDirectory:
-    case NodeKind::Domain:
-        visitor = InsertChildItem;
-        break;
-    case NodeKind::Server:
-        visitor = InsertShareItem;
-        break;
-    case NodeKind::Drive:
-    case NodeKind::NetShare:
-    case NodeKind::Share:
-    case NodeKind::Directory:
-        visitor = InsertFolderItem;
-        break;
-    case NodeKind::SelectedDirectory:
-    case NodeKind::File:
-        return; // nothing to list
+void CLeftView::StartListing(TreeItem* item, bool refresh) {
+    PendingListing& pending = pending_[item];
+    model_->DeleteItem(pending.busyRow); // a listing of the item that this one supersedes
+    pending.generation = nextGeneration_++;
+    pending.refresh = refresh;
+    pending.busyRow = model_->InsertItem(item, tr("Listing…").toStdString(), nullptr, 0, 0);
+    ShowBusyCursor();
+    const uint64_t generation = pending.generation;
+    session_.ListInBackground(
+        document_, *item->node, ListDirectories, this,
+        [this, item, generation] {
+            const auto found = pending_.find(item);
+            return found != pending_.end() && found->second.generation == generation;
+        },
+        [this, item](ListingOutcome outcome) { FinishListing(item, std::move(outcome)); });
+}
+
+void CLeftView::FinishListing(TreeItem* item, ListingOutcome outcome) {
+    const auto found = pending_.find(item);
+    const PendingListing pending = found->second;
+    pending_.erase(found);
+    model_->DeleteItem(pending.busyRow);
+    ShowBusyCursor();
+    ResourceNode* node = item->node.get();
+    ChildListing& listing = outcome.listing;
+    if (pending.refresh && listing.error == 0) {
+        MergeRefreshed(item, std::move(listing.children));
+    } else if (!pending.refresh) {
+        // Inserted in the order the enumerator handed the children over.
+        const NodeVisitor visitor = VisitorFor(node->kind);
+        for (auto& child : listing.children) {
+            child->parent = node;
+            if (!visitor(child.release(), node, this))
+                break;
+        }
     }
-    // The listing runs on a background thread; the items are inserted here, in the order the
-    // enumerator handed the children over.
-    for (auto& child : session_.ListChildren(*document_, node, ListDirectories))
-        if (!visitor(child.release(), node, this))
-            break;
+    if (listing.error != 0) {
+        const QString reason = ToQString(listing.reason);
+        model_->InsertItem(item, listing.reason, nullptr, 0, 0);
+        Q_EMIT statusMessage(reason);
+    }
+    if (reveal_.at == item)
+        ContinueReveal();
+}
+
+void CLeftView::MergeRefreshed(TreeItem* item,
+                               std::vector<std::unique_ptr<ResourceNode>> children) {
+    ResourceNode* node = item->node.get();
+    // The fresh children by name (exact comparison); a later duplicate replaces the earlier.
+    std::map<std::string, std::unique_ptr<ResourceNode>> fresh;
+    for (auto& child : children) {
+        const std::string name = child->name;
+        fresh[name] = std::move(child);
+    }
+    std::vector<TreeItem*> kept;
+    for (size_t i = 0; i < item->children.size();) {
+        TreeItem* child = item->children[i].get();
+        const auto found = child->node != nullptr ? fresh.find(child->node->name) : fresh.end();
+        if (found != fresh.end()) {
+            fresh.erase(found); // the item keeps its old node and its expansion
+            kept.push_back(child);
+            ++i;
+        } else {
+            model_->DeleteItem(child); // vanished, or an old failure row; the next moves to i
+        }
+    }
+    for (auto& [name, child] : fresh) {
+        child->parent = node;
+        InsertFolderItem(child.release(), node, this);
+    }
+    for (TreeItem* child : kept)
+        RefreshSubtree(model_->IndexOf(child));
+}
+
+void CLeftView::ShowBusyCursor() {
+    if (pending_.empty())
+        viewport()->unsetCursor();
+    else
+        viewport()->setCursor(Qt::BusyCursor);
+}
+
+bool CLeftView::CancelListings() {
+    const bool any = !pending_.empty() || reveal_.at != nullptr;
+    CancelReveal();
+    // Taken out first: deleting rows below tells onDeleting, which erases from pending_.
+    const std::map<TreeItem*, PendingListing> cancelled = std::move(pending_);
+    pending_.clear();
+    for (const auto& [item, pending] : cancelled) {
+        model_->DeleteItem(pending.busyRow);
+        if (!pending.refresh && item->node != nullptr) {
+            // Never listed: it lists again on its next expansion.
+            AddPlaceholder(*item->node);
+            collapse(model_->IndexOf(item));
+        }
+    }
+    ShowBusyCursor();
+    if (any)
+        Q_EMIT statusMessage(tr("Listing cancelled"));
+    return any;
+}
+
+void CLeftView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (CancelListings())
+            return;
+    }
+    CMultiTree::keyPressEvent(event);
 }
 
 void CLeftView::OnExpand() {
@@ -171,34 +283,52 @@ void CLeftView::RefreshSubtree(const QModelIndex& index) {
     ResourceNode* node = item != nullptr ? item->node.get() : nullptr;
     if (node == nullptr || node->dummyItem != nullptr)
         return; // never expanded: nothing below it is shown
-    if (node->kind == NodeKind::SelectedDirectory || node->kind == NodeKind::File)
+    if (VisitorFor(node->kind) == nullptr)
         return;
+    StartListing(item, true);
+}
 
-    // The fresh children by name (exact comparison); a later duplicate replaces the earlier.
-    std::map<std::string, std::unique_ptr<ResourceNode>> fresh;
-    for (auto& child : session_.ListChildren(*document_, node, ListDirectories)) {
-        const std::string name = child->name;
-        fresh[name] = std::move(child);
-    }
+// --- Reveal ---
 
-    for (size_t i = 0; i < item->children.size();) {
-        TreeItem* child = item->children[i].get();
-        if (child->node == nullptr) {
-            ++i;
-            continue;
-        }
-        const auto found = fresh.find(child->node->name);
-        if (found != fresh.end()) {
-            fresh.erase(found); // the item keeps its old node and its expansion
-            RefreshSubtree(model_->IndexOf(child));
-            ++i;
-        } else {
-            model_->DeleteItem(child); // the next sibling moves to index i
-        }
+void CLeftView::RevealPath(const QModelIndex& item, std::vector<std::string> names,
+                           bool expandLast) {
+    reveal_ = Reveal{model_->ItemOf(item), std::move(names), 0, expandLast};
+    if (reveal_.at == nullptr) {
+        Q_EMIT revealEnded(false);
+        return;
     }
-    for (auto& [name, child] : fresh) {
-        child->parent = node;
-        InsertFolderItem(child.release(), node, this);
+    ContinueReveal();
+}
+
+void CLeftView::ContinueReveal() {
+    // Each turn goes one level down, or waits for the listing of the level reached, or ends.
+    while (reveal_.at != nullptr) {
+        TreeItem* at = reveal_.at;
+        const QModelIndex index = model_->IndexOf(at);
+        const bool last = reveal_.next == reveal_.names.size();
+        if (!last || reveal_.expandLast)
+            ExpandItem(index);
+        if (last) {
+            CancelReveal();
+            {
+                const bool wasRevealing = revealing_;
+                revealing_ = true;
+                MakeCaret(index);
+                revealing_ = wasRevealing;
+            }
+            Q_EMIT revealEnded(true);
+            return;
+        }
+        if (pending_.contains(at))
+            return; // goes on when the listing arrives
+        const QModelIndex child = FindChildByName(reveal_.names[reveal_.next], index);
+        if (!child.isValid()) {
+            CancelReveal();
+            Q_EMIT revealEnded(false);
+            return;
+        }
+        reveal_.at = model_->ItemOf(child);
+        ++reveal_.next;
     }
 }
 
@@ -224,11 +354,8 @@ void CLeftView::MakeCaret(const QModelIndex& item) {
 void CLeftView::ExpandAndSelectChild(const ResourceNode& node) {
     if (!model_->IsAlive(node.parentTreeItem))
         return; // the tree item was deleted by a refresh since the list was filled
-    const std::string name = node.name; // node is a row of the right list, which may refill
-    const QModelIndex parentItem = model_->IndexOf(ItemHandle(node.parentTreeItem));
-    if (!isExpanded(parentItem))
-        ExpandItem(parentItem);
-    MakeCaret(FindChildByName(name, parentItem));
+    // node is a row of the right list, which may refill: its name is copied.
+    RevealPath(model_->IndexOf(ItemHandle(node.parentTreeItem)), {node.name}, false);
 }
 
 void CLeftView::SyncAddedNames(CQuarrowDoc& from) {
@@ -245,7 +372,11 @@ void CLeftView::SyncAddedNames(CQuarrowDoc& from) {
 // --- Events ---
 
 void CLeftView::OnSelectionNotified(const QModelIndex& newItem, const QModelIndex& /*oldItem*/,
-                                    int /*action*/) {
+                                    int action) {
+    if (!revealing_ && action != ActionUnknown) {
+        CancelReveal();
+        Q_EMIT caretMovedByUser();
+    }
     if (CurrentModifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
         return;
     if (RightButtonAction())

@@ -5,8 +5,11 @@
 #include "views/ResourceTreeModel.h"
 
 #include <QList>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -14,13 +17,15 @@ class QMenu;
 namespace quarrow {
 
 class DesktopSession;
+struct ListingOutcome;
 
 // The left pane: the whole resource hierarchy under "Desktop", filled lazily. Every node that
 // may have children carries a "Dummy" placeholder until its first expansion lists its
 // sub-folders through the view's private document. When a plain click or plain key makes a
 // node the caret, nodeSelected tells the main frame. Listing runs on a background thread
-// while the user-interface thread waits (DesktopSession::ListChildren); everything else here
-// runs on the user-interface thread.
+// (DesktopSession::ListInBackground) while the tree goes on answering: the listed item shows a
+// "Listing…" row until its children arrive, and a row saying why when the listing failed.
+// Escape drops the listings under way. Everything else here runs on the user-interface thread.
 class CLeftView : public CMultiTree {
     Q_OBJECT
 public:
@@ -38,13 +43,27 @@ public:
     [[nodiscard]] QModelIndex FindChildByName(const std::string& name,
                                               const QModelIndex& parent) const;
     // Expands the node's parentTreeItem when it is not expanded and makes its child of the
-    // node's name the caret (which shows it in the right list).
+    // node's name the caret (which shows it in the right list), once that child is listed.
     void ExpandAndSelectChild(const ResourceNode& node);
+    // Walks down from item along names (each a child of the one before, compared ignoring
+    // case), expanding each level and waiting for its listing where it has none yet, and makes
+    // the last one the caret (expanded too with expandLast). Ends without a caret move where a
+    // name is not there; revealEnded tells either way. A new reveal, a caret move by other
+    // means and Escape end the one under way.
+    void RevealPath(const QModelIndex& item, std::vector<std::string> names, bool expandLast);
+    void CancelReveal() { reveal_ = {}; }
+    [[nodiscard]] bool Revealing() const { return reveal_.at != nullptr; }
+    // Drops every listing and reveal under way: an item still waiting for its first listing
+    // gets its placeholder back and collapses. True when there was one.
+    bool CancelListings();
+    // Whether a listing is under way.
+    [[nodiscard]] bool Busy() const { return !pending_.empty(); }
     // Makes item the caret as the tree itself does (selected, the old caret cleared), which
     // tells the frame like a plain click does.
     void MakeCaret(const QModelIndex& item);
     // Re-lists every expanded node below item, keeping items (and their expansion) whose
-    // names are still there, deleting vanished ones and appending new ones.
+    // names are still there, deleting vanished ones and appending new ones, as each listing
+    // arrives. A failed listing keeps the items and adds a row saying why.
     void RefreshSubtree(const QModelIndex& item);
     // Adds to the private document the servers and shares that address resolution added to
     // another document, and shows them under "All Network" when it is already listed.
@@ -72,11 +91,35 @@ public:
 
 Q_SIGNALS:
     void nodeSelected(ResourceNode* node);
+    // A click or key moved the caret: the user went elsewhere.
+    void caretMovedByUser();
+    // RevealPath ended: reached tells whether the last name became the caret.
+    void revealEnded(bool reached);
+    // Why a listing failed, or that listings were cancelled.
+    void statusMessage(const QString& text);
 
 protected:
     void ItemExpanding(const QModelIndex& item) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // A listing under way, by the item it lists; the item shows busyRow meanwhile.
+    struct PendingListing {
+        uint64_t generation = 0;
+        TreeItem* busyRow = nullptr; // owned by the model
+        bool refresh = false;        // merge into the children instead of adding them
+    };
+    struct Reveal {
+        TreeItem* at = nullptr; // the level reached; null when no reveal is under way
+        std::vector<std::string> names;
+        size_t next = 0; // the name to look for below at
+        bool expandLast = false;
+    };
+    void StartListing(TreeItem* item, bool refresh);
+    void FinishListing(TreeItem* item, ListingOutcome outcome);
+    void MergeRefreshed(TreeItem* item, std::vector<std::unique_ptr<ResourceNode>> children);
+    void ContinueReveal();
+    void ShowBusyCursor();
     static bool InsertItem(ResourceNode* child, ResourceNode* parent, int image, int selectedImage,
                            bool placeholder);
     void AddPlaceholder(ResourceNode& node);
@@ -84,7 +127,12 @@ private:
     void ShowContextMenu(const QPoint& globalPos);
 
     DesktopSession& session_; // not owned: outlives the window
-    std::unique_ptr<CQuarrowDoc> document_;
+    // Shared with the listings under way, which may outlive this view.
+    std::shared_ptr<CQuarrowDoc> document_;
+    std::map<TreeItem*, PendingListing> pending_; // an entry goes with its item
+    uint64_t nextGeneration_ = 1;
+    Reveal reveal_;
+    bool revealing_ = false;   // set while RevealPath moves the caret
     ResourceTreeModel* model_; // owned by this view (Qt parent)
     QMenu* menu_;              // owned by this view (Qt parent)
     QAction* expandAction_;

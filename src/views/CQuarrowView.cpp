@@ -1,7 +1,7 @@
 #include "views/CQuarrowView.h"
 
-#include "app/DesktopSession.h"
 #include "resources/TextCompare.h"
+#include "ui/DesktopSession.h"
 #include "ui/ProfileSettings.h"
 #include "ui/QtText.h"
 
@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QStackedLayout>
@@ -26,10 +27,11 @@ bool HasContextMenu(NodeKind kind) {
 
 } // namespace
 
-CQuarrowView::CQuarrowView(DesktopSession& session, CQuarrowDoc& document, QWidget* parent)
-    : QWidget(parent), session_(session), document_(document), model_(new ResourceListModel(this)),
-      stack_(new QStackedLayout(this)), details_(new QTreeView(this)), icons_(new QListView(this)),
-      menu_(new QMenu(this)) {
+CQuarrowView::CQuarrowView(DesktopSession& session, std::shared_ptr<CQuarrowDoc> document,
+                           QWidget* parent)
+    : QWidget(parent), session_(session), document_(std::move(document)),
+      model_(new ResourceListModel(this)), stack_(new QStackedLayout(this)),
+      details_(new QTreeView(this)), icons_(new QListView(this)), menu_(new QMenu(this)) {
     setObjectName("rightView");
     details_->setObjectName("rightDetails");
     icons_->setObjectName("rightIcons");
@@ -64,6 +66,7 @@ CQuarrowView::CQuarrowView(DesktopSession& session, CQuarrowDoc& document, QWidg
         connect(view, &QAbstractItemView::doubleClicked, this,
                 [this](const QModelIndex&) { OpenSelectedRow(); });
         view->viewport()->installEventFilter(this);
+        view->installEventFilter(this); // Escape
     }
     connect(details_->header(), &QHeaderView::sectionClicked, this, &CQuarrowView::OnColumnClick);
 
@@ -133,6 +136,10 @@ QAbstractItemView* CQuarrowView::CurrentView() const {
 }
 
 void CQuarrowView::ListChildren(const ResourceNode* node) {
+    ShowNode(node, QString());
+}
+
+void CQuarrowView::ShowNode(const ResourceNode* node, const QString& failure) {
     const ResourceNode* source = node != nullptr ? node : lastListed_.get();
     if (source == nullptr)
         return;
@@ -140,36 +147,91 @@ void CQuarrowView::ListChildren(const ResourceNode* node) {
     listed->parent = nullptr; // the copy never reaches back into the tree's nodes
     listed->listView = this;
 
-    if (controlMode_ == Details)
+    if (controlMode_ == Details && model_->Message().isEmpty())
         StoreColumnWidths();
     model_->Reset(ListLayout::None, {}); // the old rows (children of the old copy) go first
     lastListed_ = std::move(listed);
+    const uint64_t generation = ++generation_; // a listing still under way is dropped
+    busy_ = false;
+    selectWhenListed_.clear();
 
     const ListLayout layout = LayoutFor(lastListed_->kind);
     if (layout != ListLayout::None) {
         sort_ = layout == ListLayout::Container ? &containerSort_ : &folderSort_;
         const uint32_t mode =
             layout == ListLayout::Folder ? (ListDirectories | ListFiles) : ListDirectories;
-        std::vector<std::unique_ptr<ResourceNode>> rows =
-            session_.ListChildren(document_, lastListed_.get(), mode);
-        for (auto& row : rows) {
-            row->listView = this;
-            row->parentTreeItem = lastListed_->treeItem;
-            row->treeView = nullptr;
-            row->treeItem = nullptr;
-            row->dummyItem = nullptr;
-        }
-        // Sorted before they are shown: one reset, no reordering afterwards.
-        std::stable_sort(rows.begin(), rows.end(), [this](const auto& a, const auto& b) {
-            return CompareItems(*a, *b, sort_->column, sort_->ascending) < 0;
-        });
+        model_->Reset(layout, {});
+        if (controlMode_ == Details)
+            ApplyColumnWidths();
+        busy_ = failure.isEmpty();
+        model_->ShowMessage(busy_ ? tr("Listing…") : failure);
+        if (busy_)
+            session_.ListInBackground(
+                document_, *lastListed_, mode, this,
+                [this, generation] { return generation == generation_; },
+                [this, layout](ListingOutcome outcome) { ShowRows(layout, std::move(outcome)); });
+    }
+    ShowBusyCursor();
+    document_->SetTitle(lastListed_->path);
+    Q_EMIT titleChanged(ToQString(lastListed_->path));
+}
+
+void CQuarrowView::ShowRows(ListLayout layout, ListingOutcome outcome) {
+    busy_ = false;
+    ShowBusyCursor();
+    std::vector<std::unique_ptr<ResourceNode>>& rows = outcome.listing.children;
+    for (auto& row : rows) {
+        row->parent = lastListed_.get();
+        row->listView = this;
+        row->parentTreeItem = lastListed_->treeItem;
+        row->treeView = nullptr;
+        row->treeItem = nullptr;
+        row->dummyItem = nullptr;
+    }
+    // Sorted before they are shown: one reset, no reordering afterwards.
+    std::stable_sort(rows.begin(), rows.end(), [this](const auto& a, const auto& b) {
+        return CompareItems(*a, *b, sort_->column, sort_->ascending) < 0;
+    });
+    const bool failed = outcome.listing.error != 0;
+    if (failed && rows.empty()) {
+        model_->ShowMessage(ToQString(outcome.listing.reason)); // never an empty list
+    } else {
         model_->Reset(layout, std::move(rows));
         if (controlMode_ == Details)
             ApplyColumnWidths();
-        ShowSortIndicator();
     }
-    document_.SetTitle(lastListed_->path);
-    Q_EMIT titleChanged(ToQString(lastListed_->path));
+    ShowSortIndicator();
+    if (failed)
+        Q_EMIT statusMessage(ToQString(outcome.listing.reason));
+    if (!selectWhenListed_.empty()) {
+        SelectRowByName(selectWhenListed_);
+        selectWhenListed_.clear();
+    }
+}
+
+void CQuarrowView::ShowFailure(const ResourceNode& node, const QString& reason) {
+    ShowNode(&node, reason);
+}
+
+bool CQuarrowView::CancelListing() {
+    if (!busy_)
+        return false;
+    ++generation_;
+    busy_ = false;
+    selectWhenListed_.clear();
+    ShowBusyCursor();
+    model_->ShowMessage(tr("Listing cancelled"));
+    return true;
+}
+
+void CQuarrowView::ShowBusyCursor() {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(details_), static_cast<QAbstractItemView*>(icons_)}) {
+        if (busy_)
+            view->viewport()->setCursor(Qt::BusyCursor);
+        else
+            view->viewport()->unsetCursor();
+    }
 }
 
 void CQuarrowView::OnColumnClick(int column) {
@@ -216,6 +278,13 @@ void CQuarrowView::ArrangeIcons() {
 }
 
 // --- Rows ---
+
+void CQuarrowView::SelectRowWhenListed(const std::string& name) {
+    if (busy_)
+        selectWhenListed_ = name;
+    else
+        SelectRowByName(name);
+}
 
 bool CQuarrowView::SelectRowByName(const std::string& name) {
     for (int row = 0; row < model_->RowCount(); ++row) {
@@ -265,6 +334,14 @@ void CQuarrowView::OpenInFileManager(const ResourceNode& node) {
 }
 
 bool CQuarrowView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == details_ || watched == icons_)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (CancelListing())
+                return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::ContextMenu)
         return QWidget::eventFilter(watched, event);
     auto* request = static_cast<QContextMenuEvent*>(event);

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,32 +18,42 @@ class QAbstractItemView;
 namespace quarrow {
 
 class DesktopSession;
+struct ListingOutcome;
 
 // The right pane: the children of the node selected in the left tree, listed through the
 // frame's document, in one of four modes (details, small icons, large icons, list) with the
 // container or folder layout of columns, sorted by column with a remembered column and
 // direction per layout. Details is a QTreeView, the three icon modes one QListView; both show
 // the same model and selection. Reads its "UI" settings when created and writes them when
-// destroyed. User-interface thread only; listing runs on a background thread while the window
-// keeps repainting (DesktopSession::ListChildren).
+// destroyed. User-interface thread only; listing runs on a background thread
+// (DesktopSession::ListInBackground) while the list shows "Listing…" and the window goes on
+// answering; a failed listing shows why, in the list and through statusMessage. A new listing
+// or Escape drops the one under way.
 class CQuarrowView : public QWidget {
     Q_OBJECT
 public:
     enum Mode { Details = 0, SmallIcons = 1, LargeIcons = 2, List = 3 };
 
-    CQuarrowView(DesktopSession& session, CQuarrowDoc& document, QWidget* parent = nullptr);
+    CQuarrowView(DesktopSession& session, std::shared_ptr<CQuarrowDoc> document,
+                 QWidget* parent = nullptr);
     ~CQuarrowView() override;
 
-    [[nodiscard]] CQuarrowDoc& Document() { return document_; }
+    [[nodiscard]] CQuarrowDoc& Document() { return *document_; }
     [[nodiscard]] ResourceListModel& ListModel() { return *model_; }
     [[nodiscard]] QTreeView* DetailsView() const { return details_; }
     [[nodiscard]] QListView* IconView() const { return icons_; }
     [[nodiscard]] QAbstractItemView* CurrentView() const;
 
-    // Replaces the rows by the children of node; with none, lists the last listed node
-    // again. The view keeps its own copy of the listed node, so a refresh of the left tree
-    // that deletes the original leaves nothing dangling.
+    // Replaces the rows by the children of node, when they arrive; with none, lists the last
+    // listed node again. The view keeps its own copy of the listed node, so a refresh of the
+    // left tree that deletes the original leaves nothing dangling.
     void ListChildren(const ResourceNode* node);
+    // Shows node as listed, with reason (why it could not be listed) in place of its rows;
+    // drops a listing under way.
+    void ShowFailure(const ResourceNode& node, const QString& reason);
+    // Drops the listing under way; the list says so. False when there was none.
+    bool CancelListing();
+    [[nodiscard]] bool Busy() const { return busy_; }
 
     // The list window's mode (what the frame switches) and the view's reaction to a switch.
     [[nodiscard]] int ControlMode() const { return controlMode_; }
@@ -58,6 +69,8 @@ public:
     // Selects the first row whose name equals name ignoring case, scrolls it into view and
     // takes the focus; false when there is none.
     bool SelectRowByName(const std::string& name);
+    // The same once the listing under way has arrived, or now when there is none.
+    void SelectRowWhenListed(const std::string& name);
     // The double-click action on the first selected row in list order.
     void OpenSelectedRow();
 
@@ -80,12 +93,18 @@ private:
     void StoreColumnWidths();
     void ApplyColumnWidths();
     void ShowSortIndicator();
+    // Shows node as the listed one: lists it, or with failure (why it cannot be listed) shows
+    // that in place of its rows.
+    void ShowNode(const ResourceNode* node, const QString& failure);
+    void ShowRows(ListLayout layout, ListingOutcome outcome);
+    void ShowBusyCursor();
     void ShowContextMenu(const QModelIndex& row, const QPoint& globalPos);
     void OpenNode(ResourceNode* node);
     void OpenInFileManager(const ResourceNode& node);
 
     DesktopSession& session_; // not owned: outlives the window
-    CQuarrowDoc& document_;   // not owned: the frame's document
+    // The frame's document, shared with the listings under way.
+    std::shared_ptr<CQuarrowDoc> document_;
     ResourceListModel* model_;
     QStackedLayout* stack_;
     QTreeView* details_;
@@ -93,6 +112,9 @@ private:
     QMenu* menu_;
 
     std::unique_ptr<ResourceNode> lastListed_;
+    uint64_t generation_ = 0; // of the listing whose rows are wanted; a new one drops the old
+    bool busy_ = false;
+    std::string selectWhenListed_; // a row to select when the listing under way arrives
     std::array<int, 4> columnWidths_{100, 100, 100, 100};
     int viewMode_ = Details;
     int controlMode_ = Details;

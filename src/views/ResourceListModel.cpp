@@ -17,10 +17,20 @@ void ResourceListModel::Reset(ListLayout layout, std::vector<std::unique_ptr<Res
     beginResetModel();
     layout_ = layout;
     rows_ = std::move(rows);
+    message_.clear();
+    endResetModel();
+}
+
+void ResourceListModel::ShowMessage(const QString& text) {
+    beginResetModel();
+    rows_.clear();
+    message_ = text;
     endResetModel();
 }
 
 void ResourceListModel::SortRows(int column, bool ascending) {
+    if (!message_.isEmpty())
+        return; // no rows to order
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<const ResourceNode*> nodesBefore;
@@ -47,14 +57,24 @@ ResourceNode* ResourceListModel::NodeAt(int row) const {
 }
 
 int ResourceListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    if (parent.isValid())
+        return 0;
+    return message_.isEmpty() ? static_cast<int>(rows_.size()) : 1;
 }
 
 int ResourceListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(ColumnHeadings(layout_).size());
+    if (parent.isValid())
+        return 0;
+    const int columns = static_cast<int>(ColumnHeadings(layout_).size());
+    return message_.isEmpty() ? columns : std::max(columns, 1);
 }
 
 QVariant ResourceListModel::data(const QModelIndex& index, int role) const {
+    if (!message_.isEmpty()) {
+        const bool shown = index.isValid() && index.row() == 0 && index.column() == 0;
+        return shown && (role == Qt::DisplayRole || role == Qt::ToolTipRole) ? QVariant(message_)
+                                                                             : QVariant();
+    }
     const ResourceNode* node = NodeAt(index.row());
     if (node == nullptr || !index.isValid())
         return {};
@@ -88,6 +108,8 @@ QVariant ResourceListModel::headerData(int section, Qt::Orientation orientation,
 }
 
 Qt::ItemFlags ResourceListModel::flags(const QModelIndex& index) const {
+    if (!message_.isEmpty())
+        return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 

@@ -1,8 +1,8 @@
 // The left tree: lazy expansion with placeholders, refresh, lookups, and which caret moves
 // reach the frame.
 #include "UiTestSupport.h"
-#include "app/DesktopSession.h"
 #include "support/TempTree.h"
+#include "ui/DesktopSession.h"
 
 #include <QAbstractItemModelTester>
 #include <QMenu>
@@ -32,6 +32,7 @@ private Q_SLOTS:
         view_->resize(300, 400);
         view_->show();
         QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+        QVERIFY(WaitUntilListed(*view_)); // the Desktop's children
     }
     void cleanup() {
         view_.reset();
@@ -62,17 +63,17 @@ private Q_SLOTS:
         tree.Folder("top").Folder("top/one").Folder("top/two").File("top/file.txt");
         const QModelIndex top = AddFolderToTree(*view_, tree.Path("top"));
         QCOMPARE(ChildLabels(top), QStringList{"Dummy"});
-        view_->ExpandItem(top);
+        QVERIFY(Expand(*view_, top));
         QStringList children = ChildLabels(top);
         children.sort();
         QCOMPARE(children, (QStringList{"one", "two"}));
         // A folder without sub-folders opens empty; listing it again lists nothing.
         const QModelIndex one = view_->FindChildByName("one", top);
-        view_->ExpandItem(one);
+        QVERIFY(Expand(*view_, one));
         QCOMPARE(ChildLabels(one), QStringList());
         tree.Folder("top/one/late");
         view_->CollapseItem(one);
-        view_->ExpandItem(one);
+        QVERIFY(Expand(*view_, one));
         QCOMPARE(ChildLabels(one), QStringList()); // only Refresh lists again
     }
 
@@ -81,17 +82,17 @@ private Q_SLOTS:
         tree.Folder("top").Folder("top/a").Folder("top/b").Folder("top/c").Folder("top/d");
         tree.Folder("top/c/inner").Folder("top/c/inner/deep").Folder("top/d/never");
         const QModelIndex top = AddFolderToTree(*view_, tree.Path("top"));
-        view_->ExpandItem(top);
+        QVERIFY(Expand(*view_, top));
         const QPersistentModelIndex c = view_->FindChildByName("c", top);
-        view_->ExpandItem(c);
-        view_->ExpandItem(view_->FindChildByName("inner", c));
+        QVERIFY(Expand(*view_, c));
+        QVERIFY(Expand(*view_, view_->FindChildByName("inner", c)));
         // Two neighbouring folders vanish, one appears, one gains a sub-folder.
         ::rmdir(tree.Path("top/a").c_str());
         ::rmdir(tree.Path("top/b").c_str());
         tree.Folder("top/e").Folder("top/c/added");
 
         // The fixture hangs below the Desktop, which does not list it: refresh from it.
-        view_->RefreshSubtree(top);
+        QVERIFY(Refresh(*view_, top));
         QStringList children = ChildLabels(top);
         QCOMPARE(children.mid(0, 2), (QStringList{"c", "d"})); // kept in place
         QCOMPARE(children.last(), QString("e"));               // new ones come last
@@ -108,7 +109,7 @@ private Q_SLOTS:
         TempTree tree;
         tree.Folder("top").Folder("top/a").Folder("top/b");
         const QModelIndex top = AddFolderToTree(*view_, tree.Path("top"));
-        view_->ExpandItem(top);
+        QVERIFY(Expand(*view_, top));
         QSignalSpy shown(view_.get(), &CLeftView::nodeSelected);
         Click(*view_, view_->FindChildByName("a", top));
         QCOMPARE(shown.count(), 1);
@@ -126,7 +127,7 @@ private Q_SLOTS:
         const QModelIndex top = AddFolderToTree(*view_, tree.Path("top"));
         view_->OnExpand(); // no context menu yet: nothing happens
         QVERIFY(!view_->isExpanded(top));
-        view_->ExpandItem(top);
+        QVERIFY(Expand(*view_, top));
         const QModelIndex a = view_->FindChildByName("a", top);
         Click(*view_, a);
         // A right click on another item: the menu is for the caret.
@@ -134,12 +135,13 @@ private Q_SLOTS:
         QCOMPARE(view_->m_hContextItem, view_->TreeModel().ItemOf(a));
         view_->ContextMenu()->close();
         view_->OnExpand();
+        QVERIFY(WaitUntilListed(*view_));
         QVERIFY(view_->isExpanded(a));
         QVERIFY(view_->isExpanded(top));
         // Deleting the item forgets it.
         ::rmdir(tree.Path("top/a/x").c_str());
         ::rmdir(tree.Path("top/a").c_str());
-        view_->RefreshSubtree(top);
+        QVERIFY(Refresh(*view_, top));
         QCOMPARE(view_->m_hContextItem, nullptr);
     }
 };

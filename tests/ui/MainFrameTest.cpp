@@ -1,11 +1,12 @@
 // The main window: command enabling, the About box, the address bar's recent list, typed
 // addresses shown in both views, and the settings it keeps.
 #include "UiTestSupport.h"
-#include "app/CAboutDlg.h"
 #include "controls/CAddressBar.h"
 #include "controls/CAddressCombo.h"
 #include "frame/CMainFrame.h"
+#include "platform/EngineLog.h"
 #include "support/TempTree.h"
+#include "ui/CAboutDlg.h"
 #include "ui/ProfileSettings.h"
 #include "ui/RecentList.h"
 #include "views/CQuarrowView.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QTreeView>
+#include <thread>
 
 using namespace quarrow;
 using namespace quarrow::test;
@@ -137,12 +139,24 @@ private Q_SLOTS:
         QCOMPARE(frame.AddressBar()->Text(), QString("nowhere"));
     }
 
+    void engineMessagesReachTheStatusBarAndTheLog() {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(WaitUntilShown(frame));
+        // The engine logs from its own threads; the window shows the message on its own.
+        QTest::ignoreMessage(QtWarningMsg, "127.0.0.9 did not answer within 5 s");
+        std::thread worker([] { LogMessage("127.0.0.9 did not answer within 5 s"); });
+        worker.join();
+        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(),
+                                  QString("127.0.0.9 did not answer within 5 s"), 5000);
+    }
+
     void typedAddressShowsBothViews() {
         TempTree tree;
         tree.Folder("one").Folder("one/two").Folder("one/two/three").Folder("one/two/other");
         CMainFrame frame;
         frame.show();
-        frame.GoToAddress(QString::fromStdString(tree.Path("one/two/three")));
+        QVERIFY(GoTo(frame, QString::fromStdString(tree.Path("one/two/three"))));
         CLeftView* left = frame.LeftView();
         QCOMPARE(left->currentIndex().data().toString(), QString("two"));
         QVERIFY(left->IsItemSelected(left->currentIndex()));
@@ -151,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(frame.windowTitle(), QString::fromStdString(tree.Path("one/two/")) + " - Quarrow");
 
         // A missing deepest folder: its parent's level is the last one shown.
-        frame.GoToAddress(QString::fromStdString(tree.Path("one/two/missing")));
+        QVERIFY(GoTo(frame, QString::fromStdString(tree.Path("one/two/missing"))));
         QCOMPARE(left->currentIndex().data().toString(), QString("one"));
         QCOMPARE(SelectedRow(frame), QString("two"));
     }
@@ -161,9 +175,10 @@ private Q_SLOTS:
         tree.Folder("one").Folder("one/two");
         CMainFrame frame;
         frame.show();
-        frame.GoToAddress(QString::fromStdString(tree.Path("one")));
+        QVERIFY(GoTo(frame, QString::fromStdString(tree.Path("one"))));
         QCOMPARE(SelectedRow(frame), QString("one"));
         frame.RightView()->OpenSelectedRow();
+        QVERIFY(WaitUntilShown(frame));
         QCOMPARE(frame.LeftView()->currentIndex().data().toString(), QString("one"));
         QCOMPARE(frame.RightView()->ListModel().RowCount(), 1);
         QCOMPARE(frame.MessageText(), QString("one"));
@@ -181,7 +196,7 @@ private Q_SLOTS:
         });
         frame.Action(command::LaunchExplorer)->trigger(); // no context menu yet
         QVERIFY(opened.isEmpty());
-        frame.GoToAddress(QString::fromStdString(tree.Path("one/two")));
+        QVERIFY(GoTo(frame, QString::fromStdString(tree.Path("one/two"))));
         CLeftView* left = frame.LeftView();
         QTest::mouseClick(left->viewport(), Qt::RightButton, {},
                           OnLabel(*left, left->currentIndex()));

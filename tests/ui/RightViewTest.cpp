@@ -1,8 +1,8 @@
 // The right list: layouts, sorting by column with a remembered column and direction, the
 // modes, and its settings from one run to the next.
 #include "UiTestSupport.h"
-#include "app/DesktopSession.h"
 #include "support/TempTree.h"
+#include "ui/DesktopSession.h"
 #include "ui/ProfileSettings.h"
 #include "views/CQuarrowView.h"
 
@@ -19,13 +19,13 @@ class RightViewTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DesktopSession> session_;
-    std::unique_ptr<CQuarrowDoc> document_;
+    std::shared_ptr<CQuarrowDoc> document_;
     std::unique_ptr<CQuarrowView> view_;
     std::unique_ptr<TempTree> tree_;
     std::unique_ptr<ResourceNode> folder_;
 
     void Create() {
-        view_ = std::make_unique<CQuarrowView>(*session_, *document_);
+        view_ = std::make_unique<CQuarrowView>(*session_, document_);
         view_->resize(600, 400);
         view_->show();
     }
@@ -47,7 +47,7 @@ private Q_SLOTS:
     void init() {
         ResetProfile();
         session_ = std::make_unique<DesktopSession>();
-        document_ = std::make_unique<CQuarrowDoc>(session_->Local(), &session_->Network());
+        document_ = std::make_shared<CQuarrowDoc>(session_->Local(), &session_->Network());
         // Folders b and d, files of 30, 10 and 20 bytes.
         tree_ = std::make_unique<TempTree>();
         tree_->Folder("f").Folder("f/d").Folder("f/b");
@@ -67,7 +67,7 @@ private Q_SLOTS:
         Create();
         QAbstractItemModelTester tester(&view_->ListModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        view_->ListChildren(folder_.get());
+        QVERIFY(List(*view_, folder_.get()));
         QCOMPARE(Headings(), (QStringList{"Name", "Size", "Type", "Modify"}));
         QCOMPARE(Names(), (QStringList{"b", "d", "a.log", "m.txt", "z.txt"}));
         QCOMPARE(view_->ListModel().index(2, 2).data().toString(), QString("LOG"));
@@ -76,13 +76,13 @@ private Q_SLOTS:
 
         auto desktop = std::unique_ptr<ResourceNode>(
             NewNode(NodeKind::Desktop, 0, "", "Desktop", "", nullptr));
-        view_->ListChildren(desktop.get());
+        QVERIFY(List(*view_, desktop.get()));
         QCOMPARE(Headings(), (QStringList{"Name", "Comment"}));
         QVERIFY(Names().contains("Work Area"));
 
         auto file = std::unique_ptr<ResourceNode>(
             NewNode(NodeKind::File, FileFlags, "z.txt", tree_->Path("f/z.txt"), {}, nullptr));
-        view_->ListChildren(file.get());
+        QVERIFY(List(*view_, file.get()));
         QCOMPARE(view_->ListModel().columnCount({}), 0);
         QCOMPARE(view_->ListModel().RowCount(), 0);
         QCOMPARE(document_->Title(), tree_->Path("f/z.txt"));
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         tree_->File("f/a.log", std::string(10, 'a')); // sizes z 30, m 20, a 10
         Create();
-        view_->ListChildren(folder_.get());
+        QVERIFY(List(*view_, folder_.get()));
         for (int column : clicks)
             view_->OnColumnClick(column);
         QCOMPARE(Names(), expected);
@@ -120,7 +120,7 @@ private Q_SLOTS:
             settings->setValue("UI/ColumnFile2", 77);
         }
         Create();
-        view_->ListChildren(folder_.get());
+        QVERIFY(List(*view_, folder_.get()));
         QCOMPARE(view_->DetailsView()->header()->sectionSize(1), 1); // a stored 0 shows as 1
         QCOMPARE(view_->DetailsView()->header()->sectionSize(2), 77);
         view_->OnColumnClick(1);
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(settings->value("UI/RightPaneStyle").toInt(), 0);
 
         Create();
-        view_->ListChildren(folder_.get());
+        QVERIFY(List(*view_, folder_.get()));
         QCOMPARE(Names(), (QStringList{"z.txt", "m.txt", "a.log", "d", "b"}));
         QCOMPARE(view_->DetailsView()->header()->sectionSize(0), 150);
     }
@@ -152,12 +152,13 @@ private Q_SLOTS:
 
     void enteringDetailsListsAgain() {
         Create();
-        view_->ListChildren(folder_.get());
+        QVERIFY(List(*view_, folder_.get()));
         view_->SetControlMode(CQuarrowView::List);
         view_->OnViewModeChanged(CQuarrowView::Details, CQuarrowView::List);
         tree_->Folder("f/new");
         view_->SetControlMode(CQuarrowView::Details);
         view_->OnViewModeChanged(CQuarrowView::List, CQuarrowView::Details);
+        QVERIFY(WaitUntilListed(*view_));
         QVERIFY(Names().contains("new"));
         QCOMPARE(view_->ViewMode(), int(CQuarrowView::Details));
     }
@@ -169,7 +170,7 @@ private Q_SLOTS:
             opened.append(url);
             return true;
         });
-        view_->ListChildren(folder_.get());
+        QVERIFY(List(*view_, folder_.get()));
         QSignalSpy moved(view_.get(), &CQuarrowView::rowOpened);
         QVERIFY(view_->SelectRowByName("M.TXT"));
         view_->OpenSelectedRow();

@@ -36,7 +36,7 @@ private Q_SLOTS:
             ++prompts;
             return std::optional<Credentials>();
         });
-        frame.GoToAddress(R"(\\127.0.0.1\public\docs)");
+        QVERIFY(GoTo(frame, R"(\\127.0.0.1\public\docs)"));
         CLeftView* left = frame.LeftView();
         QCOMPARE(left->currentIndex().data().toString(), QString("public"));
         QCOMPARE(SelectedRow(frame), QString("docs"));
@@ -49,7 +49,7 @@ private Q_SLOTS:
     void aResultInAShareShowsInBothViews() {
         CMainFrame frame;
         frame.show();
-        frame.GoToAddress(R"(\\127.0.0.1\public\docs)");
+        QVERIFY(GoTo(frame, R"(\\127.0.0.1\public\docs)"));
         CLeftView* left = frame.LeftView();
         const QModelIndex share = left->currentIndex();
         QCOMPARE(share.data().toString(), QString("public"));
@@ -71,6 +71,7 @@ private Q_SLOTS:
             file = model.index(0, 0, file);
         left->MakeCaret(left->RootItem());
         frame.LocateResult(model.IdOf(file));
+        QVERIFY(WaitUntilShown(frame));
         QCOMPARE(left->currentIndex().data().toString(), QString("level 3"));
         QCOMPARE(left->currentIndex().parent().data().toString(), QString("level 2"));
         QCOMPARE(SelectedRow(frame), QString("deep.txt"));
@@ -87,7 +88,7 @@ private Q_SLOTS:
             asked.append(QString::fromStdString(server));
             return std::optional<Credentials>(login);
         });
-        frame.GoToAddress("smb://127.0.0.1/private/reports");
+        QVERIFY(GoTo(frame, "smb://127.0.0.1/private/reports"));
         QCOMPARE(asked, QStringList{"127.0.0.1"});
         QCOMPARE(frame.LeftView()->currentIndex().data().toString(), QString("private"));
         QCOMPARE(SelectedRow(frame), QString("reports"));

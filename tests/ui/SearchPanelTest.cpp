@@ -398,6 +398,7 @@ private Q_SLOTS:
         CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
         QSignalSpy activated(frame.OutputBar(), &COutputBar::resultActivated);
         Q_EMIT ctrl->itemDoubleClicked(file);
+        QVERIFY(WaitUntilShown(frame));
         QCOMPARE(activated.size(), 1);
         CLeftView& left = *frame.LeftView();
         QCOMPARE(left.currentIndex().data().toString(), QString("deep"));
@@ -406,10 +407,12 @@ private Q_SLOTS:
 
         // A folder goes through the address: its parent selected, its own row in the list.
         Q_EMIT ctrl->itemDoubleClicked(deep);
+        QVERIFY(WaitUntilShown(frame));
         QCOMPARE(left.currentIndex().data().toString(), QString("loc"));
         QCOMPARE(frame.AddressBar()->Text(), Q(tree.Path("loc/")));
         QCOMPARE(SelectedRow(frame), QString("deep"));
         Q_EMIT ctrl->itemDoubleClicked(file); // back to the fixture's own item
+        QVERIFY(WaitUntilShown(frame));
         QCOMPARE(left.currentIndex().data().toString(), QString("deep"));
 
         // A file whose folder was renamed: the walk stops at the missing folder and selects
@@ -417,9 +420,10 @@ private Q_SLOTS:
         const QModelIndex loc = left.currentIndex().parent();
         left.MakeCaret(left.RootItem());
         QVERIFY(std::rename(tree.Path("loc/deep").c_str(), tree.Path("loc/renamed").c_str()) == 0);
-        left.RefreshSubtree(loc);
+        QVERIFY(Refresh(left, loc));
         QVERIFY(!left.FindChildByName("deep", loc).isValid());
         frame.LocateResult(model.IdOf(file));
+        QVERIFY(WaitUntilShown(frame));
         QCOMPARE(left.currentIndex(), left.RootItem());
     }
 

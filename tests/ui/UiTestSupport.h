@@ -33,6 +33,40 @@ inline QModelIndex AddFolderToTree(CLeftView& view, const std::string& path) {
     return view.TreeModel().IndexOf(static_cast<const TreeItem*>(folder->treeItem));
 }
 
+// Listings arrive from background threads: these wait for them, a few seconds at most, and
+// tell whether everything arrived.
+constexpr int ListingWait = 10000;
+[[nodiscard]] inline bool WaitUntilListed(const CLeftView& view) {
+    return QTest::qWaitFor([&] { return !view.Busy() && !view.Revealing(); }, ListingWait);
+}
+[[nodiscard]] inline bool WaitUntilListed(const CQuarrowView& view) {
+    return QTest::qWaitFor([&] { return !view.Busy(); }, ListingWait);
+}
+[[nodiscard]] inline bool WaitUntilShown(const CMainFrame& frame) {
+    return QTest::qWaitFor(
+        [&] {
+            return !frame.LookingUp() && !frame.LeftView()->Busy() &&
+                   !frame.LeftView()->Revealing() && !frame.RightView()->Busy();
+        },
+        ListingWait);
+}
+[[nodiscard]] inline bool Expand(CLeftView& view, const QModelIndex& item) {
+    view.ExpandItem(item);
+    return WaitUntilListed(view);
+}
+[[nodiscard]] inline bool Refresh(CLeftView& view, const QModelIndex& item) {
+    view.RefreshSubtree(item);
+    return WaitUntilListed(view);
+}
+[[nodiscard]] inline bool List(CQuarrowView& view, const ResourceNode* node) {
+    view.ListChildren(node);
+    return WaitUntilListed(view);
+}
+[[nodiscard]] inline bool GoTo(CMainFrame& frame, const QString& address) {
+    frame.GoToAddress(address);
+    return WaitUntilShown(frame);
+}
+
 // A point on the label of an item, and one right of every label on its row.
 inline QPoint OnLabel(const QTreeView& view, const QModelIndex& item) {
     const QRect rect = view.visualRect(item);

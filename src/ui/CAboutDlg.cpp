@@ -1,4 +1,4 @@
-#include "app/CAboutDlg.h"
+#include "ui/CAboutDlg.h"
 
 #include "ui/KindIcons.h"
 
@@ -15,8 +15,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     auto* icon = new QLabel(this);
     icon->setPixmap(ApplicationIcon().pixmap(32, 32));
     layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
-    auto* text = new QLabel(QStringLiteral("Quarrow version ") + QStringLiteral(QUARROW_VERSION),
-                            this);
+    auto* text =
+        new QLabel(QStringLiteral("Quarrow version ") + QStringLiteral(QUARROW_VERSION), this);
     text->setObjectName("versionText");
     layout->addWidget(text, 0, 1);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
