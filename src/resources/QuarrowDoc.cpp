@@ -64,6 +64,9 @@ std::unique_ptr<ResourceNode> FolderNode(ResourceNode* parent, DirectoryEntry& e
     return node;
 }
 
+// Why the calling thread's last folder, share or browse listing failed (0: it opened), for
+// ListChildren to hand over with the children: the enumerators alone cannot tell an empty
+// container from an unreadable one.
 thread_local int lastListingError = 0;
 
 int ErrnoOf(uint32_t netResult) {
@@ -441,9 +444,6 @@ ChildListing CQuarrowDoc::ListChildren(uint32_t mode, ResourceNode* parent) {
     return listing;
 }
 
-int CQuarrowDoc::ListingError() {
-    return lastListingError;
-}
 
 bool CQuarrowDoc::AddName(const std::string& container, const std::string& name) {
     std::lock_guard guard(lock_);

@@ -94,11 +94,6 @@ public:
     // Folders list sub-folders then files when mode asks for both.
     ChildListing ListChildren(uint32_t mode, ResourceNode* parent);
 
-    // The errno value of the calling thread's last folder or share listing: 0 when it opened,
-    // else why it could not be opened. Lets a caller tell an empty folder from an unreadable
-    // one, which the enumerators alone do not.
-    static int ListingError();
-
     // Adds name to the list of added names under container, unless it holds that text already.
     // True when the name was not there yet.
     bool AddName(const std::string& container, const std::string& name);

@@ -79,13 +79,7 @@ QUrl DesktopSession::UrlForPath(const std::string& path) {
 }
 
 void DesktopSession::SetNetworkTimeout(int seconds) {
-    // The network's deadline setter is new; until the network offers it, requests keep the
-    // default timeout of SmbSettings.
-    const auto apply = [seconds](auto& network) {
-        if constexpr (requires { network.SetTimeoutSeconds(seconds); })
-            network.SetTimeoutSeconds(seconds);
-    };
-    apply(*network_);
+    network_->SetTimeoutSeconds(seconds);
 }
 
 void DesktopSession::Run(std::function<void()> work) {
