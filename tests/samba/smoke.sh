@@ -27,8 +27,9 @@ expect_lines() {
   done
 }
 
-# The server listens on loopback only.
-listeners=$(ss -Hltn "sport = :$port" | awk '{ print $4 }' | sort -u)
+# The server listens on loopback only (other tests may hold the port on other loopback addresses
+# meanwhile: only smbd's own sockets count).
+listeners=$(ss -Hltnp "sport = :$port" | grep -F '"smbd"' | awk '{ print $4 }' | sort -u)
 [[ $listeners == "127.0.0.1:$port" ]] || fail "listening sockets for port $port: $listeners"
 
 # The credentials file is private to its owner.

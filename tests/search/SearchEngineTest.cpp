@@ -145,14 +145,19 @@ TEST_F(Engine, ASecondSearchStartsAfreshAfterTheFirst) {
     EXPECT_EQ(engine_.Queue().Size(), 0u);
 }
 
-TEST_F(Engine, AFolderAndOneOfItsSubFoldersReportTheSubFoldersMatchesTwice) {
+// A folder selected with one of its own sub-folders (in either order) is walked once: the
+// sub-folder is not queued again and its matches are reported once.
+TEST_F(Engine, AFolderAndOneOfItsSubFoldersReportEachMatchOnce) {
     engine_.threadCount = 2;
-    ASSERT_TRUE(Start({"small", "small/sub"}));
-    ASSERT_TRUE(WaitUntilIdle());
-    EXPECT_EQ(
-        sink_.paths.Sorted(),
-        (std::vector<std::string>{tree_.Path("small/s1.txt"), tree_.Path("small/s2.txt"),
-                                  tree_.Path("small/sub/s3.txt"), tree_.Path("small/sub/s3.txt")}));
+    for (const std::vector<std::string>& starts :
+         {std::vector<std::string>{"small", "small/sub"}, {"small/sub", "small"}}) {
+        sink_.paths.Clear();
+        ASSERT_TRUE(Start(starts));
+        ASSERT_TRUE(WaitUntilIdle());
+        EXPECT_EQ(sink_.paths.Sorted(),
+                  (std::vector<std::string>{tree_.Path("small/s1.txt"), tree_.Path("small/s2.txt"),
+                                            tree_.Path("small/sub/s3.txt")}));
+    }
 }
 
 // The search is paused from the walking thread at its first report, which comes from the

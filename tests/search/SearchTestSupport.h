@@ -60,6 +60,10 @@ public:
         std::lock_guard guard(lock_);
         return paths_.size();
     }
+    void Clear() {
+        std::lock_guard guard(lock_);
+        paths_.clear();
+    }
 
 private:
     mutable std::mutex lock_; // guards paths_
