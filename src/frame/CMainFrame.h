@@ -133,6 +133,10 @@ private:
     QLabel* numIndicator_ = nullptr;
     QLabel* scrollIndicator_ = nullptr;
     COutputBar* outputBar_ = nullptr; // owned (Qt child), deleted before the engine
+
+    // The Find Files options last confirmed, offered again by the next Find From.
+    SearchRequest lastFind_;
+
     // Set by the engine's notifications on any thread, cleared by PollSearch.
     struct SearchSignals {
         std::atomic<bool> statusChanged{false};

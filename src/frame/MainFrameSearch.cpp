@@ -99,7 +99,9 @@ void CMainFrame::PollSearch() {
 }
 
 void CMainFrame::OnFindFrom() {
-    CFindFilesDlg dialog(this);
+    // The options start as last confirmed in this session; the pattern as the recent list has it.
+    CFindFilesDlg dialog(
+        this, {lastFind_.regularExpression, lastFind_.matchCase, lastFind_.expandOnFound});
     if (dialog.exec() != QDialog::Accepted)
         return;
     SearchRequest request;
@@ -107,6 +109,7 @@ void CMainFrame::OnFindFrom() {
     request.regularExpression = dialog.useRegularExpression;
     request.matchCase = dialog.useMatchCase;
     request.expandOnFound = dialog.expandWhenFound;
+    lastFind_ = request;
     StartFind(request);
 }
 
