@@ -48,7 +48,7 @@ constexpr CommandText Commands[] = {
      "Show or hide the output panel\nToggle output panel", ""},
     {command::About, "&About Quarrow...", "", "", "help-about"},
     {command::Refresh, "", "F5", "", ""},
-    {command::HideOutput, "", "Esc", "", ""},
+    {command::HideOutput, "", "Esc", "", ""}, // inside the output panel only
     {command::RefreshTree, "Refresh", "", "", ""},
     {command::SmallIcons, "", "", "\nSmall Icons", "view-list-icons"},
     {command::LargeIcons, "", "", "\nLarge Icons", "view-grid"},

@@ -7,6 +7,7 @@
 #include "ui/CFindFilesDlg.h"
 #include "ui/CNodeDlg.h"
 #include "ui/COptionsDlg.h"
+#include "ui/CSkippedPlacesDlg.h"
 #include "ui/ProfileSettings.h"
 #include "ui/QtText.h"
 #include "views/CLeftView.h"
@@ -15,7 +16,9 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace quarrow {
@@ -30,7 +33,21 @@ void CMainFrame::CreateOutputBar() {
     outputBar_->SetContextMenuActions(actions_[command::ExpandAll], actions_[command::CollapseAll]);
     connect(outputBar_, &COutputBar::resultActivated, this, &CMainFrame::LocateResult);
     connect(outputBar_, &QDockWidget::visibilityChanged, this, [this] { UpdateCommands(); });
+    connect(outputBar_, &COutputBar::skippedPlacesRequested, this, &CMainFrame::ShowSkippedPlaces);
+    // Escape hides the panel from inside it only; elsewhere it belongs to the views.
+    QAction* hideOutput = actions_[command::HideOutput];
+    removeAction(hideOutput);
+    outputBar_->SetHideAction(hideOutput);
     addDockWidget(Qt::BottomDockWidgetArea, outputBar_);
+
+    // Beside the message: shown while the last run has places it could not read.
+    skippedLink_ = new QLabel(QStringLiteral("<a href=\"skipped\">Skipped places...</a>"), this);
+    skippedLink_->setObjectName("skippedLink");
+    skippedLink_->setTextFormat(Qt::RichText);
+    skippedLink_->setToolTip(QStringLiteral("List the places the last search could not read"));
+    skippedLink_->hide();
+    connect(skippedLink_, &QLabel::linkActivated, this, &CMainFrame::ShowSkippedPlaces);
+    statusBar()->addWidget(skippedLink_);
 }
 
 void CMainFrame::PlaceOutputBar() {
@@ -90,8 +107,20 @@ void CMainFrame::ConnectSearchCommands() {
 
 void CMainFrame::PollSearch() {
     const bool finished = searchSignals_->finished.exchange(false);
-    if (searchSignals_->statusChanged.exchange(false) || finished)
+    // The count follows the run; the list is cleared when the next one starts.
+    const uint64_t skipped = engine_->SkippedCount();
+    skippedLink_->setVisible(skipped > 0);
+    outputBar_->SetSkippedCount(skipped);
+    const bool statusChanged = searchSignals_->statusChanged.exchange(false);
+    if (finished && skipped > 0)
+        SetMessageText(QStringLiteral("Search complete \u2014 ") +
+                       CSkippedPlacesDlg::CountText(skipped));
+    else if (statusChanged || finished)
         SetMessageText(ToQString(engine_->StatusText()));
+    // An open list follows the run too; a closed one is filled when shown.
+    if (skippedDlg_ != nullptr && skippedDlg_->isVisible() &&
+        (finished || skippedDlg_->Count() != skipped))
+        skippedDlg_->SetPlaces(engine_->SkippedPlaces(), skipped);
     if (finished) {
         outputBar_->Refresh();
         UpdateCommands();
@@ -178,6 +207,15 @@ void CMainFrame::OnOptions() {
 void CMainFrame::OnManageThread() {
     CNodeDlg dialog(*engine_, this);
     dialog.exec();
+}
+
+void CMainFrame::ShowSkippedPlaces() {
+    if (skippedDlg_ == nullptr)
+        skippedDlg_ = new CSkippedPlacesDlg(this);
+    skippedDlg_->SetPlaces(engine_->SkippedPlaces(), engine_->SkippedCount());
+    skippedDlg_->show();
+    skippedDlg_->raise();
+    skippedDlg_->activateWindow();
 }
 
 void CMainFrame::LocateResult(ResultItemId item) {

@@ -1,12 +1,17 @@
-// What the search side of the main window tells the user: the thread manager following a run
-// to its end, and the Find Files dialog keeping its options and refusing unusable patterns.
+// What the search side of the main window tells the user: the end of a run with the places it
+// could not read and the list of them, the thread manager following a run to its end, the
+// Find Files dialog keeping its options and refusing unusable patterns, and Escape leaving the
+// output panel alone outside it.
 #include "SearchTestSupport.h"
 #include "UiTestSupport.h"
+#include "controls/CTreeListCtrl.h"
 #include "frame/CMainFrame.h"
+#include "frame/COutputBar.h"
 #include "search/FilePattern.h"
 #include "support/TempTree.h"
 #include "ui/CFindFilesDlg.h"
 #include "ui/CNodeDlg.h"
+#include "ui/CSkippedPlacesDlg.h"
 #include "ui/ProfileSettings.h"
 #include "ui/RecentList.h"
 
@@ -17,8 +22,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <set>
+#include <unistd.h>
 
 using namespace quarrow;
 using namespace quarrow::test;
@@ -45,6 +53,42 @@ bool WaitIdle(CMainFrame& frame) {
     return frame.Engine().WaitUntilIdleFor(20000);
 }
 
+// While it lives, file permissions apply to this process as to an unprivileged user: root's
+// effective user (for every thread) becomes nobody's, and comes back at the end of the scope.
+// Does nothing for a process that is not root.
+class UnprivilegedScope {
+public:
+    UnprivilegedScope() {
+        if (::geteuid() != 0)
+            return;
+        dropped_ = ::setegid(NobodyId) == 0 && ::seteuid(NobodyId) == 0;
+    }
+    ~UnprivilegedScope() {
+        if (::getuid() == 0) {
+            (void)::seteuid(0);
+            (void)::setegid(0);
+        }
+    }
+    UnprivilegedScope(const UnprivilegedScope&) = delete;
+    UnprivilegedScope& operator=(const UnprivilegedScope&) = delete;
+    [[nodiscard]] bool Unprivileged() const { return dropped_ || ::geteuid() != 0; }
+
+private:
+    static constexpr uid_t NobodyId = 65534;
+    bool dropped_ = false;
+};
+
+// The rows of the skipped-places list as "path|reason", sorted.
+QStringList PlaceRows(const CSkippedPlacesDlg& dialog) {
+    QStringList rows;
+    for (int row = 0; row < dialog.PlaceList()->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = dialog.PlaceList()->topLevelItem(row);
+        rows.append(item->text(0) + "|" + item->text(1));
+    }
+    rows.sort();
+    return rows;
+}
+
 QStringList StatusColumn(const QTreeWidget& list) {
     QStringList states;
     for (int row = 0; row < list.topLevelItemCount(); ++row)
@@ -64,6 +108,81 @@ class SearchFeedbackTest : public QObject {
 
 private Q_SLOTS:
     void init() { ResetProfile(); }
+
+    void runEndsWithWhatItCouldNotRead_data() {
+        QTest::addColumn<bool>("diskUsage");
+        QTest::newRow("search") << false;
+        QTest::newRow("disk usage") << true;
+    }
+    void runEndsWithWhatItCouldNotRead() {
+        QFETCH(bool, diskUsage);
+        TempTree tree;
+        tree.Folder("s").Folder("s/open").File("s/open/a.txt", "1");
+        tree.Folder("s/locked", 0).Folder("s/open/shut", 0);
+        tree.Folder("fine").File("fine/b.txt", "2");
+        CMainFrame frame;
+        frame.show();
+        SelectFolders(frame, {tree.Path("s")});
+        frame.threadCount = 2;
+        {
+            UnprivilegedScope unprivileged;
+            if (!unprivileged.Unprivileged())
+                QSKIP("cannot act as an unprivileged user here");
+            if (diskUsage) {
+                frame.Action(command::DiskUsage)->trigger();
+            } else {
+                SearchRequest request;
+                request.pattern = "*.txt";
+                QVERIFY(frame.StartFind(request));
+            }
+            QVERIFY(WaitIdle(frame));
+        }
+        const QString message =
+            QStringLiteral("Search complete \u2014 2 folders could not be read");
+        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), message, 5000);
+        QCOMPARE(frame.Engine().FilesReported(), uint64_t{1});
+
+        // Both ways to the list lead to the same rows: each place with its reason.
+        auto* link = frame.findChild<QLabel*>("skippedLink");
+        QVERIFY(link->isVisible());
+        QAction* fromPanel = frame.OutputBar()->SkippedPlacesAction();
+        QVERIFY(frame.OutputBar()->ContextMenu()->actions().contains(fromPanel));
+        QVERIFY(fromPanel->isEnabled());
+        const QStringList expected{Q(tree.Path("s/locked/")) + "|Permission denied",
+                                   Q(tree.Path("s/open/shut/")) + "|Permission denied"};
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(8, link->height() / 2));
+        CSkippedPlacesDlg* dialog = frame.SkippedPlacesDialog();
+        QVERIFY(dialog != nullptr && dialog->isVisible());
+        QCOMPARE(PlaceRows(*dialog), expected);
+        QCOMPARE(dialog->Summary(), QString("2 folders could not be read"));
+        dialog->close();
+        fromPanel->trigger();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(PlaceRows(*dialog), expected);
+
+        // A run that reads everything ends plainly and empties the open list.
+        frame.LeftView()->SetMultiState(frame.LeftView()->FirstSelectedItem(), 0,
+                                        CMultiTree::SelectedBit);
+        SelectFolders(frame, {tree.Path("fine")});
+        SearchRequest request;
+        request.pattern = "*.txt";
+        QVERIFY(frame.StartFind(request));
+        QVERIFY(WaitIdle(frame));
+        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), QString("Search complete"), 5000);
+        QVERIFY(!link->isVisible());
+        QVERIFY(!fromPanel->isEnabled());
+        QCOMPARE(dialog->PlaceList()->topLevelItemCount(), 0);
+        QCOMPARE(dialog->Summary(), QString("Nothing was skipped."));
+    }
+
+    void countTextAndAShortenedList() {
+        QCOMPARE(CSkippedPlacesDlg::CountText(1), QString("1 folder could not be read"));
+        QCOMPARE(CSkippedPlacesDlg::CountText(12), QString("12 folders could not be read"));
+        CSkippedPlacesDlg dialog;
+        dialog.SetPlaces({{"//127.0.0.2/", "127.0.0.2 refused the connection"}}, 3);
+        QCOMPARE(PlaceRows(dialog), QStringList{"//127.0.0.2/|127.0.0.2 refused the connection"});
+        QCOMPARE(dialog.Summary(), QString("3 folders could not be read (the first 1 are listed)"));
+    }
 
     // The thread manager opened on a run held in its first start node, then the run ends in
     // one of three ways; the rows show where each start node ended.
@@ -245,6 +364,30 @@ private Q_SLOTS:
         });
         frame.Action(command::FindFrom)->trigger();
         QCOMPARE(seen, QStringList{});
+    }
+
+    void escapeHidesTheOutputPanelOnlyFromInsideIt() {
+        TempTree tree;
+        tree.Folder("e");
+        CMainFrame frame;
+        SelectFolders(frame, {tree.Path("e")});
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        COutputBar* panel = frame.OutputBar();
+        panel->show();
+        QVERIFY(panel->isVisible());
+
+        frame.LeftView()->setFocus();
+        QTRY_VERIFY(frame.LeftView()->hasFocus());
+        QTest::keyClick(frame.LeftView(), Qt::Key_Escape);
+        QVERIFY(panel->isVisible());
+
+        panel->ResultTreeCtrl()->setFocus();
+        QTRY_VERIFY(panel->ResultTreeCtrl()->hasFocus());
+        QTest::keyClick(panel->ResultTreeCtrl(), Qt::Key_Escape);
+        QVERIFY(panel->isHidden());
+        QVERIFY(!frame.Action(command::OutputPanel)->isChecked());
     }
 };
 
