@@ -19,6 +19,7 @@ add_library(quarrow_gui STATIC
     ui/CFindFilesDlg.cpp
     ui/CNodeDlg.cpp
     ui/COptionsDlg.cpp
+    ui/CSkippedPlacesDlg.cpp
     ui/DesktopSession.cpp
     ui/KindIcons.cpp
     ui/LoginDialog.cpp

@@ -23,6 +23,7 @@ namespace quarrow {
 class CAddressBar;
 class COutputBar;
 class CLeftView;
+class CSkippedPlacesDlg;
 class CQuarrowView;
 
 // The main window: the tool bar and the address bar at the top, the splitter with the left
@@ -84,6 +85,9 @@ public:
     bool SaveResultsTo(const QString& fileName);
     void OnOptions();
     void OnManageThread();
+    // Lists the places the last run could not read, in a window that stays beside this one.
+    void ShowSkippedPlaces();
+    [[nodiscard]] CSkippedPlacesDlg* SkippedPlacesDialog() const { return skippedDlg_; }
     // Shows a result in both views: a file in the left tree's folder and the right list's row,
     // a container through GoToAddress.
     void LocateResult(ResultItemId item);
@@ -146,6 +150,13 @@ private:
     QLabel* numIndicator_ = nullptr;
     QLabel* scrollIndicator_ = nullptr;
     COutputBar* outputBar_ = nullptr; // owned (Qt child), deleted before the engine
+
+    // What the search side keeps: the way to the places the last run could not read, and the
+    // Find Files options last confirmed (offered again by the next Find From).
+    QLabel* skippedLink_ = nullptr;           // in the status bar; owned (Qt child)
+    CSkippedPlacesDlg* skippedDlg_ = nullptr; // owned (Qt child), made when first shown
+    SearchRequest lastFind_;
+
     // Set by the engine's notifications on any thread, cleared by PollSearch.
     struct SearchSignals {
         std::atomic<bool> statusChanged{false};

@@ -4,6 +4,7 @@
 #include "ui/ProfileSettings.h"
 #include "views/ResultTreeModel.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTimer>
@@ -18,7 +19,8 @@ constexpr int ChangeInterval = 100; // milliseconds between two pick-ups of the 
 
 COutputBar::COutputBar(ResultTree& results, QWidget* parent)
     : QDockWidget(QStringLiteral("Output"), parent), resultTree_(new CTreeListCtrl(this)),
-      model_(new ResultTreeModel(results, this)), menu_(new QMenu(QStringLiteral("Output"), this)) {
+      model_(new ResultTreeModel(results, this)), menu_(new QMenu(QStringLiteral("Output"), this)),
+      skippedPlaces_(new QAction(QStringLiteral("S&kipped Places..."), this)) {
     setObjectName("outputBar");
     setAllowedAreas(Qt::BottomDockWidgetArea);
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
@@ -41,6 +43,11 @@ COutputBar::COutputBar(ResultTree& results, QWidget* parent)
     connect(resultTree_, &CTreeListCtrl::contextMenuRequested, this,
             [this](const QPoint& globalPos) { menu_->popup(globalPos); });
 
+    skippedPlaces_->setObjectName("skippedPlacesAction");
+    skippedPlaces_->setStatusTip(QStringLiteral("List the places the last search could not read"));
+    skippedPlaces_->setEnabled(false);
+    connect(skippedPlaces_, &QAction::triggered, this, &COutputBar::skippedPlacesRequested);
+
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &COutputBar::Refresh);
     timer->start(ChangeInterval);
@@ -61,6 +68,19 @@ void COutputBar::SetContextMenuActions(QAction* expandAll, QAction* collapseAll)
     auto* collapse = menu_->addAction(QStringLiteral("&Collapse All"));
     connect(expand, &QAction::triggered, expandAll, &QAction::trigger);
     connect(collapse, &QAction::triggered, collapseAll, &QAction::trigger);
+    menu_->addSeparator();
+    menu_->addAction(skippedPlaces_);
+}
+
+void COutputBar::SetHideAction(QAction* hideOutput) {
+    // Its key (Escape) works with the focus inside the panel; elsewhere in the window Escape
+    // belongs to the views, where it cancels a listing.
+    hideOutput->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(hideOutput);
+}
+
+void COutputBar::SetSkippedCount(uint64_t count) {
+    skippedPlaces_->setEnabled(count > 0);
 }
 
 void COutputBar::ExpandAll() {

@@ -4,6 +4,7 @@
 
 #include <QDockWidget>
 #include <array>
+#include <cstdint>
 
 class QMenu;
 
@@ -17,7 +18,9 @@ class ResultTreeModel;
 // ("ColumnOutput0..2" in "UI") and its sizes (section "Output-SCBar-123") when made and
 // writes them when destroyed. Its context menu offers Expand All and Collapse All; a double
 // click on a result asks the frame to show it (resultActivated). A timer picks up the tree's
-// changes in batches. User-interface thread only.
+// changes in batches. The menu also leads to the places the last run could not read
+// (skippedPlacesRequested), enabled while there are some. Escape hides the panel only while
+// the focus is inside it. User-interface thread only.
 class COutputBar : public QDockWidget {
     Q_OBJECT
 public:
@@ -37,9 +40,15 @@ public:
     void Refresh();
     // The context menu's entries: the frame's Expand All and Collapse All commands.
     void SetContextMenuActions(QAction* expandAll, QAction* collapseAll);
+    // Gives the panel the frame's Hide Output command; its key works only inside the panel.
+    void SetHideAction(QAction* hideOutput);
+    // How many places the last run could not read: enables the menu's Skipped Places entry.
+    void SetSkippedCount(uint64_t count);
+    [[nodiscard]] QAction* SkippedPlacesAction() const { return skippedPlaces_; }
 
 Q_SIGNALS:
     void resultActivated(ResultItemId item);
+    void skippedPlacesRequested();
 
 private:
     void ReadSizes();
@@ -48,6 +57,7 @@ private:
     CTreeListCtrl* resultTree_; // owned (Qt child)
     ResultTreeModel* model_;    // owned (Qt child)
     QMenu* menu_;               // owned (Qt child)
+    QAction* skippedPlaces_;    // owned (Qt child)
     std::array<int, 3> columnWidths_{500, 100, 100};
     QSize horz_;
     QSize vert_;

@@ -11,6 +11,7 @@
 #include <QActionGroup>
 #include <QLabel>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -48,7 +49,7 @@ constexpr CommandText Commands[] = {
      "Show or hide the output panel\nToggle output panel", ""},
     {command::About, "&About Quarrow...", "", "", "help-about"},
     {command::Refresh, "", "F5", "", ""},
-    {command::HideOutput, "", "Esc", "", ""},
+    {command::HideOutput, "", "Esc", "", ""}, // inside the output panel only
     {command::RefreshTree, "Refresh", "", "", ""},
     {command::SmallIcons, "", "", "\nSmall Icons", "view-list-icons"},
     {command::LargeIcons, "", "", "\nLarge Icons", "view-grid"},
@@ -185,6 +186,11 @@ void CMainFrame::CreateToolBars() {
     addressToolBar_->setObjectName("addressToolBar");
     addressBar_ = new CAddressBar(addressToolBar_);
     addressToolBar_->addWidget(addressBar_);
+    // Escape in the address bar ends the lookup and the listings under way (the views take
+    // their own Escape).
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), addressBar_, nullptr, nullptr,
+                                 Qt::WidgetWithChildrenShortcut);
+    connect(cancel, &QShortcut::activated, this, [this] { CancelBrowsing(); });
 }
 
 void CMainFrame::CreateStatusBar() {

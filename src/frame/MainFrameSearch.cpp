@@ -8,6 +8,7 @@
 #include "ui/CFindFilesDlg.h"
 #include "ui/CNodeDlg.h"
 #include "ui/COptionsDlg.h"
+#include "ui/CSkippedPlacesDlg.h"
 #include "ui/ProfileSettings.h"
 #include "ui/QtText.h"
 #include "views/CLeftView.h"
@@ -15,10 +16,10 @@
 #include "views/ResultTreeModel.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
-#include <QSplitter>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace quarrow {
@@ -33,7 +34,21 @@ void CMainFrame::CreateOutputBar() {
     outputBar_->SetContextMenuActions(actions_[command::ExpandAll], actions_[command::CollapseAll]);
     connect(outputBar_, &COutputBar::resultActivated, this, &CMainFrame::LocateResult);
     connect(outputBar_, &QDockWidget::visibilityChanged, this, [this] { UpdateCommands(); });
+    connect(outputBar_, &COutputBar::skippedPlacesRequested, this, &CMainFrame::ShowSkippedPlaces);
+    // Escape hides the panel from inside it only; elsewhere it belongs to the views.
+    QAction* hideOutput = actions_[command::HideOutput];
+    removeAction(hideOutput);
+    outputBar_->SetHideAction(hideOutput);
     addDockWidget(Qt::BottomDockWidgetArea, outputBar_);
+
+    // Beside the message: shown while the last run has places it could not read.
+    skippedLink_ = new QLabel(QStringLiteral("<a href=\"skipped\">Skipped places...</a>"), this);
+    skippedLink_->setObjectName("skippedLink");
+    skippedLink_->setTextFormat(Qt::RichText);
+    skippedLink_->setToolTip(QStringLiteral("List the places the last search could not read"));
+    skippedLink_->hide();
+    connect(skippedLink_, &QLabel::linkActivated, this, &CMainFrame::ShowSkippedPlaces);
+    statusBar()->addWidget(skippedLink_);
 }
 
 void CMainFrame::PlaceOutputBar() {
@@ -86,13 +101,6 @@ void CMainFrame::ConnectSearchCommands() {
         UpdateCommands();
     });
     on(command::HideOutput, [this] {
-        // Escape in the address bar or the views first ends browsing under way; otherwise it
-        // hides the panel.
-        const QWidget* focus = QApplication::focusWidget();
-        const bool browsing = focus != nullptr &&
-                              (addressBar_->isAncestorOf(focus) || splitter_->isAncestorOf(focus));
-        if (browsing && CancelBrowsing())
-            return;
         outputBar_->hide();
         UpdateCommands();
     });
@@ -100,8 +108,20 @@ void CMainFrame::ConnectSearchCommands() {
 
 void CMainFrame::PollSearch() {
     const bool finished = searchSignals_->finished.exchange(false);
-    if (searchSignals_->statusChanged.exchange(false) || finished)
+    // The count follows the run; the list is cleared when the next one starts.
+    const uint64_t skipped = engine_->SkippedCount();
+    skippedLink_->setVisible(skipped > 0);
+    outputBar_->SetSkippedCount(skipped);
+    const bool statusChanged = searchSignals_->statusChanged.exchange(false);
+    if (finished && skipped > 0)
+        SetMessageText(QStringLiteral("Search complete \u2014 ") +
+                       CSkippedPlacesDlg::CountText(skipped));
+    else if (statusChanged || finished)
         SetMessageText(ToQString(engine_->StatusText()));
+    // An open list follows the run too; a closed one is filled when shown.
+    if (skippedDlg_ != nullptr && skippedDlg_->isVisible() &&
+        (finished || skippedDlg_->Count() != skipped))
+        skippedDlg_->SetPlaces(engine_->SkippedPlaces(), skipped);
     if (finished) {
         outputBar_->Refresh();
         UpdateCommands();
@@ -109,7 +129,9 @@ void CMainFrame::PollSearch() {
 }
 
 void CMainFrame::OnFindFrom() {
-    CFindFilesDlg dialog(this);
+    // The options start as last confirmed in this session; the pattern as the recent list has it.
+    CFindFilesDlg dialog(
+        this, {lastFind_.regularExpression, lastFind_.matchCase, lastFind_.expandOnFound});
     if (dialog.exec() != QDialog::Accepted)
         return;
     SearchRequest request;
@@ -117,6 +139,7 @@ void CMainFrame::OnFindFrom() {
     request.regularExpression = dialog.useRegularExpression;
     request.matchCase = dialog.useMatchCase;
     request.expandOnFound = dialog.expandWhenFound;
+    lastFind_ = request;
     StartFind(request);
 }
 
@@ -166,8 +189,17 @@ void CMainFrame::OnSave() {
 
 bool CMainFrame::SaveResultsTo(const QString& fileName) {
     std::string error;
-    if (SaveResults(engine_->Results(), fileName.toStdString(), error))
+    size_t withLineBreaks = 0;
+    if (SaveResults(engine_->Results(), fileName.toStdString(), error, withLineBreaks)) {
+        // The list cannot show such paths unambiguously: say so where it does not get in the
+        // way.
+        if (withLineBreaks > 0)
+            SetMessageText(
+                QString::number(withLineBreaks) +
+                (withLineBreaks == 1 ? tr(" saved path holds") : tr(" saved paths hold")) +
+                tr(" a line break, which the saved list cannot show unambiguously"));
         return true;
+    }
     QMessageBox::warning(this, QStringLiteral("Quarrow"), ToQString(error));
     return false;
 }
@@ -186,6 +218,15 @@ void CMainFrame::OnOptions() {
 void CMainFrame::OnManageThread() {
     CNodeDlg dialog(*engine_, this);
     dialog.exec();
+}
+
+void CMainFrame::ShowSkippedPlaces() {
+    if (skippedDlg_ == nullptr)
+        skippedDlg_ = new CSkippedPlacesDlg(this);
+    skippedDlg_->SetPlaces(engine_->SkippedPlaces(), engine_->SkippedCount());
+    skippedDlg_->show();
+    skippedDlg_->raise();
+    skippedDlg_->activateWindow();
 }
 
 void CMainFrame::LocateResult(ResultItemId item) {

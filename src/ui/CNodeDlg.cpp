@@ -36,8 +36,11 @@ CNodeDlg::CNodeDlg(SearchEngine& engine, QWidget* parent)
     nodeList_->setHeaderLabels({"Node Name", "Status", "Thread"});
     nodeList_->header()->setSectionsClickable(false);
     nodeList_->header()->setStretchLastSection(false);
-    for (int column = 0; column < 3; ++column)
-        nodeList_->setColumnWidth(column, 100);
+    nodeList_->setColumnWidth(0, 100);
+    // The state and the worker always show whole, however wide their texts get.
+    nodeList_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    nodeList_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    nodeList_->header()->setMinimumSectionSize(100);
     closeButton_->setDefault(true);
     passButton_->setObjectName("passButton");
     refreshButton_->setObjectName("refreshButton");
@@ -46,12 +49,13 @@ CNodeDlg::CNodeDlg(SearchEngine& engine, QWidget* parent)
     connect(passButton_, &QPushButton::clicked, this, &CNodeDlg::OnPassThisNode);
 
     // The rows, fixed from now on: one per item, in queue order.
-    for (const StartNodeView& item : engine_.Queue().Snapshot()) {
+    rows_ = engine_.Queue().Snapshot();
+    passed_.assign(rows_.size(), false);
+    for (const StartNodeView& item : rows_) {
         auto* row = new QTreeWidgetItem(nodeList_);
         row->setText(0, QString::fromStdString(item.name));
-        row->setText(1, StatusText(static_cast<int>(item.status)));
-        row->setText(2, ThreadText(item));
     }
+    RefreshRows();
     const int button = 100;
     for (QPushButton* each : {closeButton_, refreshButton_, passButton_})
         each->resize(button, each->sizeHint().height());
@@ -71,31 +75,64 @@ QString CNodeDlg::StatusText(int status) {
         return QStringLiteral("Searching");
     case 2:
         return QStringLiteral("Done");
+    case PassedStatus:
+        return QStringLiteral("Passed");
     default:
         return QStringLiteral("Unknown");
     }
 }
 
 void CNodeDlg::RefreshRows() {
-    // One snapshot, taken under the queue's lock: a queue that no longer has these rows'
-    // items (the search ended) leaves the rows as they are.
-    const std::vector<StartNodeView> items = engine_.Queue().Snapshot();
-    if (static_cast<int>(items.size()) != nodeList_->topLevelItemCount())
-        return;
+    if (!ended_) {
+        // The idle flag is read before the snapshot: a run seen running may end while the
+        // snapshot is taken, and then the snapshot is either whole or empty (the last worker
+        // empties the queue under its lock), which the count tells apart.
+        const bool idle = engine_.SearchIdle();
+        std::vector<StartNodeView> items = engine_.Queue().Snapshot();
+        const bool whole = items.size() == rows_.size();
+        if (whole)
+            rows_ = std::move(items);
+        if (idle || !whole) {
+            // The run has ended, so every walk has: a start node last seen searched was
+            // walked to its end (or passed), and a run that was not stopped took every one.
+            ended_ = true;
+            const bool stopped = !engine_.Queue().ShouldContinue();
+            for (StartNodeView& row : rows_) {
+                if (row.status == StartNodeStatus::Searching ||
+                    (row.status == StartNodeStatus::Unsearched && !stopped))
+                    row.status = StartNodeStatus::Done;
+                row.threadId = -1;
+                row.threadIndex = -1;
+            }
+            passButton_->setEnabled(false);
+        }
+    }
+    ShowRows();
+}
+
+void CNodeDlg::ShowRows() {
     for (int row = 0; row < nodeList_->topLevelItemCount(); ++row) {
+        const size_t index = static_cast<size_t>(row);
         QTreeWidgetItem* item = nodeList_->topLevelItem(row);
-        item->setText(1, StatusText(static_cast<int>(items[static_cast<size_t>(row)].status)));
-        item->setText(2, ThreadText(items[static_cast<size_t>(row)]));
+        int status = static_cast<int>(rows_[index].status);
+        if (passed_[index] && rows_[index].status == StartNodeStatus::Done)
+            status = PassedStatus;
+        item->setText(1, StatusText(status));
+        item->setText(2, ThreadText(rows_[index]));
     }
 }
 
 void CNodeDlg::OnPassThisNode() {
-    const std::vector<StartNodeView> items = engine_.Queue().Snapshot();
-    if (static_cast<int>(items.size()) == nodeList_->topLevelItemCount()) {
-        for (int row = 0; row < nodeList_->topLevelItemCount(); ++row)
+    RefreshRows();
+    if (!ended_) {
+        for (int row = 0; row < nodeList_->topLevelItemCount(); ++row) {
+            const size_t index = static_cast<size_t>(row);
             if (nodeList_->topLevelItem(row)->isSelected() &&
-                items[static_cast<size_t>(row)].status == StartNodeStatus::Searching)
+                rows_[index].status == StartNodeStatus::Searching) {
                 engine_.PassThisNode(row);
+                passed_[index] = true;
+            }
+        }
     }
     RefreshRows();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "search/StartNodeQueue.h"
+
 #include <QDialog>
+#include <vector>
 
 class QPushButton;
 class QTreeWidget;
@@ -10,10 +13,11 @@ namespace quarrow {
 class SearchEngine;
 
 // The thread manager: one row per start node of the running search with its state and the
-// worker that took it, refreshed every 500 ms from the queue's snapshot. Rows are fixed when
-// the dialog opens; once the queue no longer has as many items as rows (the search ended and
-// the queue was emptied), refreshes leave the rows as they were. Pass This Node ends the walk
-// of every selected row that is being searched. User-interface thread only.
+// worker that took it, refreshed every 500 ms from the queue. Rows are fixed when the dialog
+// opens. Once the run has ended (the engine is idle, or the queue no longer holds these rows'
+// items) every row shows where its start node ended: a row last seen "Searching" was walked
+// to its end, and so was every row of a run that was not stopped. Rows passed with Pass This
+// Node read "Passed" once their walk has ended. User-interface thread only.
 class CNodeDlg : public QDialog {
     Q_OBJECT
 public:
@@ -24,16 +28,24 @@ public:
     void OnPassThisNode();
 
     static QString StatusText(int status);
+    static constexpr int PassedStatus = 3; // shown for a passed node whose walk has ended
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ShowRows();
+
     SearchEngine& engine_;       // not owned: the frame's engine outlives the dialog
     QTreeWidget* nodeList_;      // control 1015
     QPushButton* closeButton_;   // 1
     QPushButton* refreshButton_; // 1017
     QPushButton* passButton_;    // 1016
+    // What the rows last learnt of their items, in row order; the thread fields are cleared
+    // once the run has ended.
+    std::vector<StartNodeView> rows_;
+    std::vector<bool> passed_; // the rows Pass This Node was asked for while searched
+    bool ended_ = false;       // the run has ended: the rows no longer read the queue
 };
 
 } // namespace quarrow

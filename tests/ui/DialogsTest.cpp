@@ -50,13 +50,15 @@ private Q_SLOTS:
     }
 
     void findFilesRemembersPatterns_data() {
-        QTest::addColumn<QStringList>("typed");    // confirmed in order; "!x" types x and cancels
+        // Confirmed in order; "!x" types x and cancels; "?" confirms an empty text, which the
+        // dialog refuses.
+        QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QStringList>("expected"); // newest first
         QTest::newRow("one") << QStringList{"*.txt"} << QStringList{"*.txt"};
         QTest::newRow("moves to the top") << QStringList{"a", "b", "a"} << QStringList{"a", "b"};
         QTest::newRow("case counts")
             << QStringList{"*.TXT", "*.txt"} << QStringList{"*.txt", "*.TXT"};
-        QTest::newRow("empty is an entry") << QStringList{"a", ""} << QStringList{"", "a"};
+        QTest::newRow("an empty pattern is refused") << QStringList{"a", "?"} << QStringList{"a"};
         QTest::newRow("cancel keeps the list") << QStringList{"a", "!b"} << QStringList{"a"};
         QStringList many;
         QStringList newest;
@@ -71,9 +73,14 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         for (const QString& text : typed) {
             const bool cancel = text.startsWith('!');
-            std::unique_ptr<CFindFilesDlg> dialog(Confirm(cancel ? text.mid(1) : text, !cancel));
-            QCOMPARE(dialog->result(), cancel ? int(QDialog::Rejected) : int(QDialog::Accepted));
-            if (!cancel)
+            const bool empty = text == "?";
+            std::unique_ptr<CFindFilesDlg> dialog(Confirm(cancel  ? text.mid(1)
+                                                          : empty ? QString()
+                                                                  : text,
+                                                          !cancel));
+            QCOMPARE(dialog->result(),
+                     cancel || empty ? int(QDialog::Rejected) : int(QDialog::Accepted));
+            if (!cancel && !empty)
                 QCOMPARE(dialog->findPattern, text);
         }
         QCOMPARE(StoredPatterns(), expected);
@@ -86,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.PatternCombo()->currentText(), expected.front());
     }
 
-    void findFilesOptionsAreReadButNotRemembered() {
+    void findFilesOptionsAreReadAndStartAsGiven() {
         std::unique_ptr<CFindFilesDlg> first(
             Confirm("x*", true, {"regularExpression", "matchCase", "expandWhenFound"}));
         QVERIFY(first->useRegularExpression);
@@ -99,6 +106,11 @@ private Q_SLOTS:
         CFindFilesDlg third;
         for (QCheckBox* box : third.findChildren<QCheckBox*>())
             QVERIFY(!box->isChecked());
+        // The boxes start as the caller gives them (the frame passes the last ones used).
+        CFindFilesDlg fourth(nullptr, {true, false, true});
+        QVERIFY(fourth.findChild<QCheckBox*>("regularExpression")->isChecked());
+        QVERIFY(!fourth.findChild<QCheckBox*>("matchCase")->isChecked());
+        QVERIFY(fourth.findChild<QCheckBox*>("expandWhenFound")->isChecked());
     }
 
     void findFilesEnterConfirmsAndEscapeCancels() {

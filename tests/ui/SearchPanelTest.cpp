@@ -282,11 +282,13 @@ private Q_SLOTS:
         const QStringList rows = Rows(*frame.OutputBar()->Model());
         QVERIFY2(rows.contains("  s.txt|2 o| File"), qPrintable(rows.join('\n')));
 
-        // The queue is empty now: the rows keep their last texts.
-        const QString last = list->topLevelItem(1)->text(1);
-        dialog.RefreshRows();
-        QCOMPARE(list->topLevelItem(1)->text(1), last);
-        QCOMPARE(list->topLevelItemCount(), 2);
+        // The queue is empty now: the rows show how each start node ended, and keep it.
+        for (int refresh = 0; refresh < 2; ++refresh) {
+            dialog.RefreshRows();
+            QCOMPARE(list->topLevelItemCount(), 2);
+            QCOMPARE(list->topLevelItem(0)->text(1), QString("Passed"));
+            QCOMPARE(list->topLevelItem(1)->text(1), QString("Done"));
+        }
 
         // Widening keeps the buttons 10 pixels from the right edge and widens the list.
         dialog.show();
@@ -487,7 +489,8 @@ private Q_SLOTS:
         QStringList texts;
         for (QAction* action : menu->actions())
             texts.append(action->text());
-        QCOMPARE(texts, (QStringList{"&Expand All", "&Collapse All"}));
+        // After a separator, the way to the places the search could not read.
+        QCOMPARE(texts, (QStringList{"&Expand All", "&Collapse All", "", "S&kipped Places..."}));
         menu->actions().front()->trigger(); // the frame's Expand All
         QVERIFY(ctrl->isExpanded(frame.OutputBar()->Model()->index(0, 0, {})));
         menu->close();

@@ -1,0 +1,60 @@
+#include "ui/CSkippedPlacesDlg.h"
+
+#include "ui/QtText.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace quarrow {
+
+CSkippedPlacesDlg::CSkippedPlacesDlg(QWidget* parent)
+    : QDialog(parent), summary_(new QLabel(this)), placeList_(new QTreeWidget(this)) {
+    setObjectName("skippedPlacesDlg");
+    setWindowTitle(QStringLiteral("Skipped Places"));
+    setSizeGripEnabled(true);
+    summary_->setObjectName("skippedSummary");
+    summary_->setWordWrap(true);
+    placeList_->setObjectName("placeList");
+    placeList_->setRootIsDecorated(false);
+    placeList_->setUniformRowHeights(true);
+    placeList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    placeList_->setHeaderLabels({QStringLiteral("Place"), QStringLiteral("Reason")});
+    placeList_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    placeList_->setColumnWidth(0, 360);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CSkippedPlacesDlg::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(summary_);
+    layout->addWidget(placeList_, 1);
+    layout->addWidget(buttons);
+    resize(640, 320);
+}
+
+QString CSkippedPlacesDlg::CountText(uint64_t count) {
+    return count == 1 ? QStringLiteral("1 folder could not be read")
+                      : QStringLiteral("%1 folders could not be read").arg(count);
+}
+
+void CSkippedPlacesDlg::SetPlaces(const std::vector<SkippedPlace>& places, uint64_t count) {
+    placeList_->clear();
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(places.size()));
+    for (const SkippedPlace& place : places)
+        rows.append(new QTreeWidgetItem({ToQString(place.path), ToQString(place.reason)}));
+    placeList_->addTopLevelItems(rows);
+    count_ = count;
+    QString text = count == 0 ? QStringLiteral("Nothing was skipped.") : CountText(count);
+    if (count > places.size())
+        text += QStringLiteral(" (the first %1 are listed)").arg(places.size());
+    summary_->setText(text);
+}
+
+QString CSkippedPlacesDlg::Summary() const {
+    return summary_->text();
+}
+
+} // namespace quarrow
