@@ -81,16 +81,21 @@ void SmbNetwork::SetTimeoutSeconds(int seconds) {
 }
 
 int SmbNetwork::TimeoutSeconds() const {
-    return (timeoutMilliseconds_ + 999) / 1000;
+    return timeoutMilliseconds_ > 0 ? (timeoutMilliseconds_ + 999) / 1000 : 20;
 }
 
 int SmbNetwork::Call(helper::RequestKind kind, const std::string& path, const std::string& url,
                      std::vector<helper::BrowseEntry>& entries,
                      std::vector<DirectoryEntry>& files) {
-    // The helper's library gives up a round trip after the timeout itself; the deadline here,
-    // a little later, catches what it cannot bound (a helper stuck or gone astray).
-    constexpr int Margin = 250;
-    const int timeout = timeoutMilliseconds_;
+    // The helper's library gives up on a server that does not answer a request within the
+    // timeout itself, and the helper then answers at once (a silent server fails after the
+    // timeout). The program's own deadline catches what the library cannot bound: a helper
+    // stuck or gone astray, a name lookup that hangs. It allows a listing that the server
+    // answers round trip after round trip (a huge folder over a slow link, which the library
+    // reads whole before handing out its first entry) twice the timeout, and is never off.
+    constexpr int LibraryDefault = 20000; // milliseconds, what a timeout of 0 leaves
+    const int timeout = timeoutMilliseconds_ > 0 ? timeoutMilliseconds_.load() : LibraryDefault;
+    const int deadline = 2 * timeout + 1000;
     helper::Request request;
     request.kind = kind;
     request.timeoutMilliseconds = static_cast<uint32_t>(timeout);
@@ -99,7 +104,7 @@ int SmbNetwork::Call(helper::RequestKind kind, const std::string& path, const st
         if (std::optional<Credentials> login = credentials_->For(ServerOfPath(path)))
             request.login = helper::Login{login->user, login->domain, login->password};
     }
-    return helpers_->Call(std::move(request), timeout > 0 ? timeout + Margin : -1, entries, files);
+    return helpers_->Call(std::move(request), deadline, entries, files);
 }
 
 std::string SmbNetwork::UrlFor(const std::string& path) {

@@ -14,7 +14,7 @@ namespace quarrow {
 // How the program reaches SMB servers.
 struct SmbSettings {
     uint16_t port = 445;
-    int timeoutMilliseconds = 5000;      // bounds every request to a server; 0: no bound
+    int timeoutMilliseconds = 5000;      // bounds every request to a server; 0: the library's 20 s
     std::string workgroup = "WORKGROUP"; // the workgroup "Network Neighborhood" shows
     std::string configFile;    // an smb.conf for the library instead of the machine's; may be empty
     std::string helperProgram; // the SMB helper to run; empty: DefaultHelperProgram()
@@ -52,7 +52,7 @@ public:
     // errno value, when it cannot be reached.
     bool StatPath(const std::string& path, DirectoryEntry& details, int& error);
 
-    // The bound of every call from now on, in seconds (0: none); any thread.
+    // The bound of every call from now on, in seconds (0: the library's own 20 s); any thread.
     void SetTimeoutSeconds(int seconds);
 
     // The helper processes now running (for tests and measurements).
