@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iterator>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -81,7 +82,8 @@ std::unique_ptr<SmbHelper> SmbHelper::Start(const std::string& program,
         return nullptr;
     }
     theirs.Reset();
-    std::unique_ptr<SmbHelper> started(new SmbHelper(pid, std::move(ours)));
+    UniqueFd processFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    std::unique_ptr<SmbHelper> started(new SmbHelper(pid, std::move(ours), std::move(processFd)));
     if (!helper::WriteFrame(started->socket_.Get(), helper::EncodeConfigure(configure))) {
         reason = "the network helper " + started->Stop(true) + " at once";
         return nullptr;

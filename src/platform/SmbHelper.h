@@ -35,15 +35,20 @@ public:
     // False once the helper was killed or died; it must then be dropped.
     [[nodiscard]] bool Usable() const { return socket_.Valid(); }
     [[nodiscard]] pid_t Pid() const { return pid_; }
+    // A descriptor of the process that a signal can reach without ever hitting another process
+    // that got its number after it ended (-1 where the kernel offers none).
+    [[nodiscard]] int ProcessFd() const { return processFd_.Get(); }
 
 private:
-    SmbHelper(pid_t pid, UniqueFd socket) : pid_(pid), socket_(std::move(socket)) {}
+    SmbHelper(pid_t pid, UniqueFd socket, UniqueFd processFd)
+        : pid_(pid), socket_(std::move(socket)), processFd_(std::move(processFd)) {}
     // Kills the helper (when still running), reaps it and closes the socket; the words for how
     // it ended ("ended by signal 9").
     std::string Stop(bool kill);
 
     pid_t pid_ = -1;  // reaped (and set to -1) by Stop
     UniqueFd socket_; // the program's end of the socket pair; invalid once stopped
+    UniqueFd processFd_;
 };
 
 // Where the helper program is: QUARROW_SMB_HELPER when set, else beside the running program

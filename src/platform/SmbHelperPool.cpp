@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace quarrow {
 
@@ -11,16 +14,9 @@ SmbHelperPool::SmbHelperPool(Settings settings) : settings_(std::move(settings))
 }
 
 SmbHelperPool::~SmbHelperPool() {
-    std::vector<Idle> helpers;
-    {
-        std::lock_guard guard(lock_);
-        stopping_ = true;
-        helpers.swap(idle_);
-    }
-    changed_.notify_all();
+    Shutdown();
     if (reaper_.joinable())
         reaper_.join();
-    helpers.clear(); // each helper ends as its socket closes
 }
 
 std::unique_ptr<SmbHelper> SmbHelperPool::Acquire(std::string& reason) {
@@ -28,23 +24,34 @@ std::unique_ptr<SmbHelper> SmbHelperPool::Acquire(std::string& reason) {
         std::unique_lock guard(lock_);
         // Ends when a helper is idle or there is room for a new one: every helper given out
         // comes back (or is dropped) when its call ends, and each call is bounded.
-        changed_.wait(guard, [&] { return !idle_.empty() || busy_.size() < MaxHelpers; });
+        changed_.wait(guard,
+                      [&] { return stopping_ || !idle_.empty() || busy_.size() < MaxHelpers; });
+        if (stopping_) {
+            reason = "the network is being shut down";
+            return nullptr;
+        }
         if (!idle_.empty()) {
             std::unique_ptr<SmbHelper> helper = std::move(idle_.back().helper);
             idle_.pop_back();
-            busy_.push_back(helper->Pid());
+            busy_.push_back({helper->Pid(), helper->ProcessFd()});
             return helper;
         }
-        busy_.push_back(0); // holds the place of the helper being started
+        busy_.push_back({}); // holds the place of the helper being started
         if (!reaper_.joinable())
             reaper_ = std::thread([this] { Reap(); });
     }
     std::unique_ptr<SmbHelper> helper =
         SmbHelper::Start(settings_.program, settings_.configure, reason);
+    std::unique_ptr<SmbHelper> dropped; // stopped outside the lock
     std::lock_guard guard(lock_);
-    const auto place = std::find(busy_.begin(), busy_.end(), 0);
+    const auto place =
+        std::find_if(busy_.begin(), busy_.end(), [](const Busy& busy) { return busy.pid == 0; });
+    if (helper && stopping_) {
+        reason = "the network is being shut down";
+        dropped = std::move(helper);
+    }
     if (helper)
-        *place = helper->Pid();
+        *place = {helper->Pid(), helper->ProcessFd()};
     else
         busy_.erase(place);
     return helper;
@@ -54,7 +61,8 @@ void SmbHelperPool::GiveBack(std::unique_ptr<SmbHelper> helper, pid_t pid) {
     std::unique_ptr<SmbHelper> dropped;
     {
         std::lock_guard guard(lock_);
-        busy_.erase(std::find(busy_.begin(), busy_.end(), pid));
+        busy_.erase(std::find_if(busy_.begin(), busy_.end(),
+                                 [pid](const Busy& busy) { return busy.pid == pid; }));
         if (helper->Usable() && !stopping_)
             idle_.push_back({std::move(helper), std::chrono::steady_clock::now()});
         else
@@ -69,6 +77,9 @@ int SmbHelperPool::Call(helper::Request request, int deadlineMilliseconds,
     std::string reason;
     std::unique_ptr<SmbHelper> helper = Acquire(reason);
     if (!helper) {
+        std::lock_guard guard(lock_);
+        if (stopping_)
+            return ECANCELED;
         LogMessage(reason);
         return ELIBACC;
     }
@@ -92,7 +103,24 @@ size_t SmbHelperPool::Running() const {
 
 std::vector<pid_t> SmbHelperPool::BusyPids() const {
     std::lock_guard guard(lock_);
-    return busy_;
+    std::vector<pid_t> pids;
+    for (const Busy& busy : busy_)
+        pids.push_back(busy.pid);
+    return pids;
+}
+
+void SmbHelperPool::Shutdown() {
+    std::vector<Idle> idle;
+    {
+        std::lock_guard guard(lock_);
+        stopping_ = true;
+        idle.swap(idle_);
+        for (const Busy& busy : busy_)
+            if (busy.processFd >= 0)
+                ::syscall(SYS_pidfd_send_signal, busy.processFd, SIGKILL, nullptr, 0);
+    }
+    changed_.notify_all();
+    idle.clear(); // each idle helper ends as its socket closes
 }
 
 void SmbHelperPool::Reap() {

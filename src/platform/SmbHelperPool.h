@@ -37,6 +37,11 @@ public:
     int Call(helper::Request request, int deadlineMilliseconds,
              std::vector<helper::BrowseEntry>& entries, std::vector<DirectoryEntry>& files);
 
+    // Ends every call under way at once (its helper is killed; the call fails with
+    // ECONNABORTED) and fails every later one with ECANCELED: for a program that is closing
+    // while a server keeps it waiting. Any thread.
+    void Shutdown();
+
     // The helpers now running, idle or busy; and the process ids of the busy ones (for tests).
     [[nodiscard]] size_t Running() const;
     [[nodiscard]] std::vector<pid_t> BusyPids() const;
@@ -55,8 +60,12 @@ private:
 
     mutable std::mutex lock_;         // guards everything below
     std::condition_variable changed_; // a helper came back, or the pool is stopping
-    std::vector<Idle> idle_;          // most recently used last
-    std::vector<pid_t> busy_;         // helpers out with a caller
+    struct Busy {
+        pid_t pid = 0;      // 0 while the helper is being started
+        int processFd = -1; // owned by the helper, which stays alive while it is listed here
+    };
+    std::vector<Idle> idle_; // most recently used last
+    std::vector<Busy> busy_; // helpers out with a caller
     uint32_t nextId_ = 1;
     bool stopping_ = false;
     std::thread reaper_; // started with the first helper

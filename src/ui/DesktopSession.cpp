@@ -1,6 +1,7 @@
 #include "ui/DesktopSession.h"
 
 #include "platform/EngineLog.h"
+#include "platform/SmbHelperPool.h"
 #include "ui/LoginDialog.h"
 #include "ui/QtText.h"
 
@@ -54,6 +55,9 @@ DesktopSession::~DesktopSession() {
     DesktopSession* self = this;
     if (sinkOwner.compare_exchange_strong(self, nullptr))
         SetLogSink({}); // waits for messages in progress, which may post to this session
+    // A listing still waiting on a server ends now instead of at its deadline: closing the
+    // program never waits for the network.
+    network_->Helpers().Shutdown();
     pool_.waitForDone();
 }
 

@@ -27,8 +27,8 @@ struct ListingOutcome {
 // session's logins, the engine's messages, and the background threads every listing and
 // address lookup runs on. Both documents (the frame's and the left tree's private one) list
 // through the same network object, which serialises its library calls itself. Created before
-// the main window and destroyed after it; its destructor waits for the background work still
-// running (every network call is bounded by its deadline). User-interface thread only, but
+// the main window and destroyed after it; its destructor ends the network calls under way and
+// waits for the background work still running. User-interface thread only, but
 // for Post.
 class DesktopSession : public QObject {
     Q_OBJECT
@@ -50,7 +50,7 @@ public:
     [[nodiscard]] const LocalSystem& Local() const { return *local_; }
     [[nodiscard]] NetworkServices& Network() { return *network_; }
     [[nodiscard]] CredentialStore& Logins() { return *credentials_; }
-    // Bounds every network call to seconds (0: no deadline).
+    // Bounds every network call to seconds (0: the SMB library's own 20 s).
     void SetNetworkTimeout(int seconds);
 
     // Replaces the login dialog (tests script it).

@@ -168,6 +168,29 @@ TEST_F(SmbHelpers, AHelperKilledMidCallFailsThatCallOnly) {
     EXPECT_EQ(Names(files), std::vector<std::string>{"notes.md"});
 }
 
+// A program closing while a server keeps it waiting: the call under way ends at once, later
+// ones are refused.
+TEST_F(SmbHelpers, ShutdownEndsCallsUnderWayAtOnce) {
+    SilentListener silent("127.0.0.3", server_.Port());
+    SmbHelperPool pool(PoolSettings());
+    std::future<int> stuck = std::async(std::launch::async, [&] {
+        std::vector<helper::BrowseEntry> entries;
+        std::vector<DirectoryEntry> files;
+        return pool.Call(ReadFolderRequest("smb://127.0.0.3/public/"), 30000, entries, files);
+    });
+    const std::vector<pid_t> busy = BusyHelpers(pool);
+    ASSERT_EQ(busy.size(), 1u);
+    pool.Shutdown();
+    ASSERT_EQ(stuck.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(stuck.get(), ECONNABORTED);
+    EXPECT_FALSE(Alive(busy.front()));
+    std::vector<helper::BrowseEntry> entries;
+    std::vector<DirectoryEntry> files;
+    EXPECT_EQ(pool.Call(ReadFolderRequest("smb://127.0.0.1/public/"), 5000, entries, files),
+              ECANCELED);
+    EXPECT_EQ(pool.Running(), 0u);
+}
+
 // Stand-in helpers that write a prepared answer and then wait: whatever breaks the rules is
 // refused at once, the stand-in is stopped and the call fails; nothing of it reaches the caller.
 TEST_F(SmbHelpers, MalformedAnswersStopTheHelper) {
