@@ -33,25 +33,6 @@ using namespace quarrow::test;
 
 namespace {
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-void SelectFolders(CMainFrame& frame, const std::vector<std::string>& paths) {
-    CLeftView& view = *frame.LeftView();
-    bool first = true;
-    for (const std::string& path : paths) {
-        const QModelIndex item = AddFolderToTree(view, path);
-        view.SetMultiState(
-            item, first ? CMultiTree::SelectedBit | CMultiTree::CaretBit : CMultiTree::SelectedBit,
-            CMultiTree::SelectedBit);
-        first = false;
-    }
-}
-
-bool WaitIdle(CMainFrame& frame) {
-    return frame.Engine().WaitUntilIdleFor(20000);
-}
 
 // While it lives, file permissions apply to this process as to an unprivileged user: root's
 // effective user (for every thread) becomes nobody's, and comes back at the end of the scope.

@@ -33,26 +33,6 @@ using namespace quarrow::test;
 
 namespace {
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-// Adds the fixture's folders to the left tree and selects them in that order.
-void SelectFolders(CMainFrame& frame, const std::vector<std::string>& paths) {
-    CLeftView& view = *frame.LeftView();
-    bool first = true;
-    for (const std::string& path : paths) {
-        const QModelIndex item = AddFolderToTree(view, path);
-        view.SetMultiState(
-            item, first ? CMultiTree::SelectedBit | CMultiTree::CaretBit : CMultiTree::SelectedBit,
-            CMultiTree::SelectedBit);
-        first = false;
-    }
-}
-
-bool WaitIdle(CMainFrame& frame) {
-    return frame.Engine().WaitUntilIdleFor(20000);
-}
 
 // A folder with many sub-folders, so a walk of it takes long enough to be caught running.
 void ManyFolders(TempTree& tree, const std::string& root, int count) {

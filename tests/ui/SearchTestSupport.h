@@ -1,8 +1,12 @@
 #pragma once
 
-// Shared by the search window tests: answering message boxes and reading the result panel.
+// Shared by the search window tests: answering message boxes, selecting start folders, waiting
+// for a run and reading the result panel.
 
+#include "UiTestSupport.h"
+#include "frame/CMainFrame.h"
 #include "search/SearchEngine.h"
+#include "views/CLeftView.h"
 #include "views/ResultTreeModel.h"
 
 #include <QApplication>
@@ -16,6 +20,27 @@
 #include <thread>
 
 namespace quarrow::test {
+
+inline QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Adds the fixture's folders to the left tree and selects them in that order.
+inline void SelectFolders(CMainFrame& frame, const std::vector<std::string>& paths) {
+    CLeftView& view = *frame.LeftView();
+    bool first = true;
+    for (const std::string& path : paths) {
+        const QModelIndex item = AddFolderToTree(view, path);
+        view.SetMultiState(
+            item, first ? CMultiTree::SelectedBit | CMultiTree::CaretBit : CMultiTree::SelectedBit,
+            CMultiTree::SelectedBit);
+        first = false;
+    }
+}
+
+inline bool WaitIdle(CMainFrame& frame) {
+    return frame.Engine().WaitUntilIdleFor(20000);
+}
 
 // Runs answer on the next modal dialog of type Dialog within a few seconds.
 template <typename Dialog> void AnswerNextDialog(std::function<void(Dialog&)> answer) {
