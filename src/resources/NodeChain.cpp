@@ -137,6 +137,8 @@ bool ChainForAddress(CQuarrowDoc& document, std::string_view address, NodeChain&
         reason = "empty address";
         return false;
     }
+    if (const std::optional<std::string> home = HomePathOf(address))
+        return ChainForLocalPath(document, *home, chain, reason);
     if (const std::optional<std::string> networkPath = NetworkPathOf(address)) {
         if (networkPath->find_first_not_of('/') == std::string::npos) {
             reason = std::string(address) + ": no server named";
