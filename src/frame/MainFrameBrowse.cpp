@@ -175,8 +175,12 @@ void CMainFrame::FinishLookup(uint64_t generation, const std::string& address,
     leftView_->SyncAddedNames(*document_);
     if (outcome.reached) {
         EndLookup();
-        if (!enteredAddress_.isEmpty())
-            addressBar_->Remember(enteredAddress_);
+        if (!enteredAddress_.isEmpty()) {
+            // A login written in the address is never stored with it.
+            std::string remembered = enteredAddress_.toStdString();
+            TakeAddressLogin(remembered);
+            addressBar_->Remember(ToQString(remembered));
+        }
         enteredAddress_.clear();
         if (MessageText().startsWith(tr("Looking up")))
             SetMessageText(QString::fromUtf8(IdleMessage));
