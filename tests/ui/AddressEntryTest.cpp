@@ -78,6 +78,9 @@ private Q_SLOTS:
         QTest::newRow("Work Area") << "Work Area" << true << "Desktop"
                                    << "Work Area"
                                    << "Desktop" << QString();
+        QTest::newRow("a Desktop name in capitals") << "ALL NETWORK" << true << "Desktop"
+                                                    << "All Network"
+                                                    << "Desktop" << QString();
         QTest::newRow("desktop in lower case") << "desktop" << true << "Desktop"
                                                << ""
                                                << "Desktop" << QString();
