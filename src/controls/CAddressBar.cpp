@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace quarrow {
 
@@ -45,12 +46,31 @@ void CAddressBar::SetBusy(bool busy) {
             widget->unsetCursor();
 }
 
-void CAddressBar::OnEnterReleased() {
-    const QString text = Text();
+void CAddressBar::Remember(const QString& text) {
     {
         const std::unique_ptr<QSettings> settings = OpenProfile();
         RecentList(*settings, "RecentPath", RecentLimit).Add(text);
     }
+    // Changing the items may change the edit field's text (the box follows its current item).
+    const QString edited = combo_->currentText();
+    const QSignalBlocker blocker(combo_);
+    if (const int found = combo_->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        found >= 0)
+        combo_->removeItem(found);
+    combo_->insertItem(0, text);
+    while (combo_->count() > RecentLimit)
+        combo_->removeItem(combo_->count() - 1);
+    combo_->setCurrentIndex(-1);
+    combo_->setEditText(edited);
+}
+
+void CAddressBar::ShowRejected(const QString& text) {
+    combo_->setEditText(text);
+    combo_->lineEdit()->selectAll();
+    combo_->lineEdit()->setFocus();
+}
+
+void CAddressBar::OnEnterReleased() {
     Q_EMIT addressEntered();
 }
 

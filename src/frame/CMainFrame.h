@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -21,6 +22,7 @@ class QToolBar;
 namespace quarrow {
 
 class CAddressBar;
+struct AddressOutcome;
 class COutputBar;
 class CLeftView;
 class CSkippedPlacesDlg;
@@ -61,11 +63,12 @@ public:
     void OnLaunchExplorer();
     void OnRefresh();
     void OnViewMode(int commandId);
-    // Shows a typed address in both views: resolves it through the frame's document on a
-    // background thread and returns at once; every level the lookup reports is shown on this
-    // thread as it comes, while the address bar shows that the lookup is busy. A level that
-    // cannot be listed is shown with why. Escape, another address or a caret move in the tree
-    // ends the lookup: what it still reports is dropped.
+    // Shows an address in both views, in any form the command line takes (local paths, "~",
+    // network addresses, the Desktop's names): looks it up through the frame's document on a
+    // background thread and returns at once, while the address bar shows that the lookup is
+    // busy. The views move only when the whole address was reached; otherwise the status bar
+    // says what failed and why. Escape, another address or a caret move in the tree ends the
+    // lookup: what it still reports is dropped.
     void GoToAddress(const QString& text);
     // Whether an address lookup is under way.
     [[nodiscard]] bool LookingUp() const { return lookingUp_; }
@@ -121,15 +124,20 @@ private:
     void CreateOutputBar();
     void PlaceOutputBar();
     void ConnectSearchCommands();
-    // Expands the left tree along the chain of list (the Desktop last) down to the reported
-    // node's parent, makes that the caret (listing it on the right) and selects the reported
-    // node's row, each level as its listing arrives; stops where a level is not in the tree.
+    // Shows the level that names lead to (each below the one before, from just below the
+    // Desktop): its parent becomes the tree's caret and its row is selected on the right; with
+    // a row, the last level becomes the caret and that row of it is selected.
+    void ShowLevelInViews(std::vector<std::string> names, std::string row);
+    // The same for the reported node of list (the Desktop last).
     void ShowChainInViews(const ResultPathList& list);
-    // The lookup of address on a background thread; its reports come back to the two below
+    // The lookup of address on a background thread; what it found comes back to FinishLookup
     // while generation is lookupGeneration_.
     void StartLookup(const std::string& address, uint64_t generation);
-    void ShowAddressResult(uint64_t generation, const ResultPathList& list);
-    void FinishLookup(uint64_t generation, const std::string& address, bool unreadable);
+    void FinishLookup(uint64_t generation, const std::string& address,
+                      const AddressOutcome& outcome);
+    // Ends the lookup with why the address cannot be shown: the views stay where they are, and
+    // a typed address stays in the bar, selected, to be corrected.
+    void FailLookup(const QString& why);
     void EndLookup();
 
     std::unique_ptr<DesktopSession> session_;
@@ -164,8 +172,8 @@ private:
     };
     std::shared_ptr<SearchSignals> searchSignals_ = std::make_shared<SearchSignals>();
     bool leftViewActive_ = true;
-    // The deepest level the current address lookup has shown (a copy, without parent).
-    std::unique_ptr<ResourceNode> lastAddressLevel_;
+    // The text typed in the address bar for the lookup under way; empty for other lookups.
+    QString enteredAddress_;
     uint64_t lookupGeneration_ = 0; // of the lookup whose reports are wanted
     bool lookingUp_ = false;
     std::string rowToSelect_; // the reported node's row, once the tree reached its parent

@@ -3,29 +3,88 @@
 // views, looked up in the background.
 #include "controls/CAddressBar.h"
 #include "frame/CMainFrame.h"
+#include "platform/FailureText.h"
+#include "resources/AddressForms.h"
+#include "resources/NodeChain.h"
 #include "search/SearchContext.h"
 #include "ui/QtText.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
 
 #include <QPointer>
+#include <cerrno>
 #include <vector>
 
 namespace quarrow {
-namespace {
 
-// What a lookup's thread needs to send its reports back; shared by the thread and the posts.
-struct AddressLookup {
-    DesktopSession* session; // not owned: waits for the lookup before it goes
-    QPointer<QObject> guard; // the frame, while it exists
-    CMainFrame* frame;       // read on the user-interface thread only, while guard holds
-    uint64_t generation;
-    // Hands the frame one level on its thread, without waiting for it to be shown.
-    std::function<void(ResultPathList)> report;
+// What the lookup of an address found, handed from its thread to the user-interface thread.
+struct AddressOutcome {
+    bool reached = false; // the whole address: the views may show it
+    // The level shown: names from just below the Desktop down to it, and for a file the
+    // file's row in it (the level is then the file's folder).
+    std::vector<std::string> names;
+    std::string row;
+    ResultPathList last;   // the deepest level the walk reported, with its chain
+    std::string failure;   // why the engine found no such address ("ADDRESS: why")
+    int error = 0;         // the errno of the last level that could not be listed
+    std::string errorPath; // that level's path
 };
 
-void ReportLevel(ResultPathList list, void* owner) {
-    static_cast<AddressLookup*>(owner)->report(std::move(list));
+namespace {
+
+// The walk's reports, kept on the lookup's thread.
+void KeepLevel(ResultPathList list, void* owner) {
+    static_cast<AddressOutcome*>(owner)->last = std::move(list);
+}
+
+void KeepSkip(const std::string& path, int error, void* owner) {
+    auto* outcome = static_cast<AddressOutcome*>(owner);
+    outcome->error = error;
+    outcome->errorPath = path;
+}
+
+std::vector<std::string> NamesBelowDesktop(const ResultPathList& list) {
+    std::vector<std::string> names; // the reported node first, the Desktop last
+    for (const ResourceNode& node : list)
+        names.push_back(node.name);
+    if (!names.empty())
+        names.pop_back();
+    return {names.rbegin(), names.rend()};
+}
+
+// Reads address the way the command line does, then follows it level by level as the views
+// will; runs on a background thread with the frame's document.
+AddressOutcome LookUp(CQuarrowDoc& document, const std::string& address) {
+    AddressOutcome outcome;
+    NodeChain chain;
+    if (!ChainForAddress(document, address, chain, outcome.failure))
+        return outcome;
+    const ResourceNode& target = *chain.Target();
+    if (target.parent == nullptr || target.parent->parent == nullptr) {
+        // The Desktop, or one of its children by name: nothing to walk.
+        outcome.reached = true;
+        if (target.parent != nullptr)
+            outcome.names.push_back(target.name);
+        return outcome;
+    }
+    std::string walked = address; // a network address walks as typed
+    if (!target.path.starts_with("//")) {
+        // A local path walks absolute, "~" and relative forms resolved; a file by its folder.
+        walked = target.kind == NodeKind::File ? target.parent->path : target.path;
+        if (target.kind == NodeKind::File)
+            outcome.row = target.name;
+        if (walked.size() > 1 && walked.ends_with('/'))
+            walked.pop_back();
+    }
+    outcome.failure.clear();
+    SearchContext context;
+    context.Attach(&document, &KeepLevel, &outcome, nullptr);
+    context.skipCallback = &KeepSkip;
+    context.ResolveAddress(walked);
+    outcome.reached = context.addressReached && !outcome.last.Empty();
+    if (outcome.reached)
+        outcome.names = NamesBelowDesktop(outcome.last);
+    return outcome;
 }
 
 } // namespace
@@ -49,6 +108,10 @@ void CMainFrame::ConnectViews() {
     connect(leftView_, &CLeftView::revealEnded, this, [this](bool reached) {
         if (reached && !rowToSelect_.empty())
             rightView_->SelectRowWhenListed(rowToSelect_);
+        // The bar shows where the tree is, also when the caret was already there.
+        if (const ResourceNode* node = leftView_->NodeOf(leftView_->currentIndex());
+            reached && node)
+            addressBar_->SetText(ToQString(node->path));
         rowToSelect_.clear();
     });
     connect(session_.get(), &DesktopSession::engineMessage, this, &CMainFrame::SetMessageText);
@@ -75,12 +138,14 @@ void CMainFrame::OpenListItem(ResourceNode* node) {
 }
 
 void CMainFrame::OnAddressEntered() {
-    GoToAddress(addressBar_->Text());
+    const QString text = addressBar_->Text();
+    GoToAddress(text);
+    enteredAddress_ = text;
 }
 
 void CMainFrame::GoToAddress(const QString& text) {
     EndLookup(); // a lookup still under way is dropped
-    lastAddressLevel_.reset();
+    enteredAddress_.clear();
     lookingUp_ = true;
     addressBar_->SetBusy(true);
     SetMessageText(tr("Looking up %1…").arg(text));
@@ -89,79 +154,78 @@ void CMainFrame::GoToAddress(const QString& text) {
 
 void CMainFrame::StartLookup(const std::string& address, uint64_t generation) {
     // The lookup lists servers and folders, which can take long: it runs on a background
-    // thread and reports each level it reaches; this thread shows them as they come.
-    auto lookup = std::make_shared<AddressLookup>();
-    lookup->session = session_.get();
-    lookup->guard = this;
-    lookup->frame = this;
-    lookup->generation = generation;
-    AddressLookup* job = lookup.get(); // kept alive by the thread's copy of lookup
-    lookup->report = [job](ResultPathList list) {
-        job->session->Post(
-            job->frame, [frame = job->frame, generation = job->generation, list = std::move(list)] {
-                frame->ShowAddressResult(generation, list);
-            });
-    };
+    // thread, and this thread shows what it found when it ends.
     const std::shared_ptr<CQuarrowDoc> document = document_;
-    session_->Run([lookup, document, address] {
-        SearchContext context;
-        context.Attach(document.get(), &ReportLevel, lookup.get(), nullptr);
-        context.ResolveAddress(address);
-        const bool unreadable = context.unreadableFolders > 0;
-        lookup->session->Post(
-            lookup->frame, [frame = lookup->frame, generation = lookup->generation, address,
-                            unreadable] { frame->FinishLookup(generation, address, unreadable); });
+    DesktopSession* session = session_.get(); // waits for its background work before it goes
+    const QPointer<QObject> guard = this;     // the frame, while it exists
+    session_->Run([session, guard, frame = this, document, address, generation] {
+        auto outcome = std::make_shared<AddressOutcome>(LookUp(*document, address));
+        // Runs only while guard holds.
+        session->Post(guard, [frame, generation, address, outcome] {
+            frame->FinishLookup(generation, address, *outcome);
+        });
     });
 }
 
-void CMainFrame::ShowAddressResult(uint64_t generation, const ResultPathList& list) {
+void CMainFrame::FinishLookup(uint64_t generation, const std::string& address,
+                              const AddressOutcome& outcome) {
     if (generation != lookupGeneration_)
         return; // a lookup that was cancelled or superseded
     // Servers and shares the lookup added to the frame's document become items of the tree.
     leftView_->SyncAddedNames(*document_);
-    if (!list.Empty()) {
-        lastAddressLevel_ = std::make_unique<ResourceNode>(list.Front());
-        lastAddressLevel_->parent = nullptr;
-    }
-    ShowChainInViews(list);
-}
-
-void CMainFrame::FinishLookup(uint64_t generation, const std::string& address, bool unreadable) {
-    if (generation != lookupGeneration_)
-        return;
-    leftView_->SyncAddedNames(*document_);
-    // The lookup walks through the engine, which cannot ask for a login. When it stopped at
-    // a network level it could not list, list that level here, where a refused listing asks
-    // for a login; with a login given, look the address up once more. Any other failure is
-    // shown in words.
-    if (!unreadable || lastAddressLevel_ == nullptr ||
-        DesktopSession::ServerOf(lastAddressLevel_->path).empty()) {
+    if (outcome.reached) {
         EndLookup();
-        if (lastAddressLevel_ == nullptr)
-            SetMessageText(tr("%1 names nothing that can be shown").arg(ToQString(address)));
-        else if (MessageText().startsWith(tr("Looking up")))
+        if (!enteredAddress_.isEmpty()) {
+            // A login written in the address is never stored with it.
+            std::string remembered = enteredAddress_.toStdString();
+            TakeAddressLogin(remembered);
+            addressBar_->Remember(ToQString(remembered));
+        }
+        enteredAddress_.clear();
+        if (MessageText().startsWith(tr("Looking up")))
             SetMessageText(QString::fromUtf8(IdleMessage));
+        ShowLevelInViews(outcome.names, outcome.row);
         return;
     }
-    session_->ListInBackground(
-        document_, *lastAddressLevel_, ListDirectories, this,
-        [this, generation] { return generation == lookupGeneration_; },
-        [this, generation, address](ListingOutcome outcome) {
-            if (outcome.listing.error == 0) {
-                if (outcome.loggedIn) {
+    std::string shown = address; // a login written in the address stays out of the message
+    TakeAddressLogin(shown);
+    if (!outcome.failure.empty()) {
+        FailLookup(ToQString(outcome.failure));
+        return;
+    }
+    const int timeout = document_->Network().TimeoutSeconds();
+    if ((outcome.error == EACCES || outcome.error == EPERM) && !outcome.last.Empty() &&
+        !DesktopSession::ServerOf(outcome.errorPath).empty()) {
+        // The lookup walks through the engine, which cannot ask for a login. A network level
+        // that refused it is listed once more here, where a refused listing asks for one; with
+        // a login given, the address is looked up again.
+        session_->ListInBackground(
+            document_, outcome.last.Front(), ListDirectories, this,
+            [this, generation] { return generation == lookupGeneration_; },
+            [this, generation, address, shown, timeout](ListingOutcome listed) {
+                if (listed.listing.error == 0 && listed.loggedIn) {
                     StartLookup(address, generation);
                     return;
                 }
-                EndLookup();
-                return;
-            }
-            EndLookup();
-            const QString reason = ToQString(outcome.listing.reason);
-            leftView_->CancelReveal();
-            rowToSelect_.clear();
-            rightView_->ShowFailure(*lastAddressLevel_, reason);
-            SetMessageText(reason);
-        });
+                const int error = listed.listing.error != 0 ? listed.listing.error : EACCES;
+                FailLookup(ToQString(shown + ": " + FailureText(error, address, timeout)));
+            });
+        return;
+    }
+    if (outcome.error != 0)
+        FailLookup(
+            ToQString(shown + ": " + FailureText(outcome.error, outcome.errorPath, timeout)));
+    else
+        FailLookup(ToQString(shown + ": " + FailureText(ENOENT, address, timeout)));
+}
+
+void CMainFrame::FailLookup(const QString& why) {
+    EndLookup();
+    rowToSelect_.clear();
+    SetMessageText(why);
+    if (!enteredAddress_.isEmpty())
+        addressBar_->ShowRejected(enteredAddress_);
+    enteredAddress_.clear();
 }
 
 void CMainFrame::EndLookup() {
@@ -184,18 +248,17 @@ bool CMainFrame::CancelBrowsing() {
 }
 
 void CMainFrame::ShowChainInViews(const ResultPathList& list) {
-    std::vector<const ResourceNode*> chain; // the reported node first, the Desktop last
-    for (const ResourceNode& node : list)
-        chain.push_back(&node);
-    if (chain.size() < 2)
-        return;
-    // From just below the Desktop (the tree's root item) down to the reported node's parent,
-    // which becomes the caret: the tree tells this frame, which lists it on the right, and the
-    // reported node's row is selected when that listing arrives.
-    std::vector<std::string> names;
-    for (size_t i = chain.size() - 1; i-- > 1;)
-        names.push_back(chain[i]->name);
-    rowToSelect_ = chain.front()->name;
+    ShowLevelInViews(NamesBelowDesktop(list), {});
+}
+
+void CMainFrame::ShowLevelInViews(std::vector<std::string> names, std::string row) {
+    // The tree goes down from its root item (the Desktop) and tells this frame of the caret,
+    // which lists it on the right; the row is selected when that listing arrives.
+    if (row.empty() && !names.empty()) {
+        row = std::move(names.back());
+        names.pop_back();
+    }
+    rowToSelect_ = std::move(row);
     leftView_->RevealPath(leftView_->RootItem(), std::move(names), true);
 }
 

@@ -1,6 +1,7 @@
 #include "resources/AddressForms.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace quarrow {
 
@@ -15,6 +16,15 @@ std::optional<std::string> NetworkPathOf(std::string_view typed) {
     if (typed.starts_with("//"))
         return std::string(typed);
     return std::nullopt;
+}
+
+std::optional<std::string> HomePathOf(std::string_view typed) {
+    if (typed != "~" && !typed.starts_with("~/"))
+        return std::nullopt;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/')
+        return std::nullopt;
+    return std::string(home) + std::string(typed.substr(1));
 }
 
 namespace {

@@ -11,6 +11,10 @@ namespace quarrow {
 // network address.
 std::optional<std::string> NetworkPathOf(std::string_view typed);
 
+// The local path of "~" or "~/..." (the user's home folder, $HOME, and below it); none for any
+// other text, and when no home folder is known.
+std::optional<std::string> HomePathOf(std::string_view typed);
+
 // A login written into a network address: "//[DOMAIN;]USER[:PASSWORD]@server/...".
 struct AddressLogin {
     std::string server;

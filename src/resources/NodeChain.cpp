@@ -1,11 +1,11 @@
 #include "resources/NodeChain.h"
 
 #include "platform/DirectoryListing.h"
+#include "platform/FailureText.h"
 #include "resources/AddressForms.h"
 #include "resources/QuarrowDoc.h"
 #include "resources/TextCompare.h"
 
-#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -59,7 +59,7 @@ bool ChainForLocalPath(CQuarrowDoc& document, std::string_view address, NodeChai
     DirectoryEntry entry;
     int error = 0;
     if (!StatPath(path, entry, error)) {
-        reason = std::string(address) + ": " + std::strerror(error);
+        reason = std::string(address) + ": " + FailureText(error, {}, 0);
         return false;
     }
     const bool isFolder = (entry.attributes & AttrDirectory) != 0;
@@ -137,6 +137,8 @@ bool ChainForAddress(CQuarrowDoc& document, std::string_view address, NodeChain&
         reason = "empty address";
         return false;
     }
+    if (const std::optional<std::string> home = HomePathOf(address))
+        return ChainForLocalPath(document, *home, chain, reason);
     if (const std::optional<std::string> networkPath = NetworkPathOf(address)) {
         if (networkPath->find_first_not_of('/') == std::string::npos) {
             reason = std::string(address) + ": no server named";

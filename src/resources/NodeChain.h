@@ -28,11 +28,12 @@ private:
     std::vector<std::unique_ptr<ResourceNode>> nodes_;
 };
 
-// The chain for an address as a user types it on the command line: "Desktop", one of the
-// Desktop's children by name ("Work Area", "My Documents", ...), a network address (server,
-// share and folders below "All Network"), or a local path (relative to the working folder when
-// it does not start with '/'), which hangs below the drive whose mount point is its longest
-// prefix. False, with a one-line reason, when the address names nothing.
+// The chain for an address as a user types it on the command line or in the address bar:
+// "Desktop", one of the Desktop's children by name ("Work Area", "My Documents", ...), a
+// network address (server, share and folders below "All Network"), "~" or "~/..." (the home
+// folder and below), or a local path (relative to the working folder when it does not start
+// with '/'), which hangs below the drive whose mount point is its longest prefix. False, with a
+// one-line reason, when the address names nothing.
 bool ChainForAddress(CQuarrowDoc& document, std::string_view address, NodeChain& chain,
                      std::string& reason);
 

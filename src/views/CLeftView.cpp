@@ -1,5 +1,6 @@
 #include "views/CLeftView.h"
 
+#include "resources/ListRows.h"
 #include "resources/TextCompare.h"
 #include "ui/DesktopSession.h"
 #include "ui/QtText.h"
@@ -7,6 +8,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
+#include <algorithm>
 #include <map>
 
 namespace quarrow {
@@ -42,6 +44,23 @@ NodeVisitor VisitorFor(NodeKind kind) {
         break;
     }
     return nullptr;
+}
+
+// Whether the children of a node of this kind are shown by name, as the right list sorts them:
+// the Desktop's children keep their fixed order, the drives that of the mount table.
+bool SortsChildren(NodeKind kind) {
+    return kind != NodeKind::Desktop && kind != NodeKind::WorkArea;
+}
+
+bool ListsBefore(const ResourceNode& a, const ResourceNode& b) {
+    return CompareItems(a, b, 0, true) < 0;
+}
+
+// Rows without a node (a listing's failure, "Listing…") stay after the listed children.
+bool ItemListsBefore(const TreeItem& a, const TreeItem& b) {
+    if (a.node == nullptr || b.node == nullptr)
+        return a.node != nullptr && b.node == nullptr;
+    return ListsBefore(*a.node, *b.node);
 }
 
 } // namespace
@@ -188,7 +207,10 @@ void CLeftView::FinishListing(TreeItem* item, ListingOutcome outcome) {
     if (pending.refresh && listing.error == 0) {
         MergeRefreshed(item, std::move(listing.children));
     } else if (!pending.refresh) {
-        // Inserted in the order the enumerator handed the children over.
+        // In the right list's order by name, where the enumerator's order means nothing.
+        if (SortsChildren(node->kind))
+            std::stable_sort(listing.children.begin(), listing.children.end(),
+                             [](const auto& a, const auto& b) { return ListsBefore(*a, *b); });
         const NodeVisitor visitor = VisitorFor(node->kind);
         for (auto& child : listing.children) {
             child->parent = node;
@@ -226,10 +248,13 @@ void CLeftView::MergeRefreshed(TreeItem* item,
             model_->DeleteItem(child); // vanished, or an old failure row; the next moves to i
         }
     }
+    const bool added = !fresh.empty();
     for (auto& [name, child] : fresh) {
         child->parent = node;
         InsertFolderItem(child.release(), node, this);
     }
+    if (added && SortsChildren(node->kind))
+        model_->SortChildren(item, ItemListsBefore);
     for (TreeItem* child : kept)
         RefreshSubtree(model_->IndexOf(child));
 }

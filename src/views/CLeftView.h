@@ -21,11 +21,13 @@ struct ListingOutcome;
 
 // The left pane: the whole resource hierarchy under "Desktop", filled lazily. Every node that
 // may have children carries a "Dummy" placeholder until its first expansion lists its
-// sub-folders through the view's private document. When a plain click or plain key makes a
-// node the caret, nodeSelected tells the main frame. Listing runs on a background thread
-// (DesktopSession::ListInBackground) while the tree goes on answering: the listed item shows a
-// "Listing…" row until its children arrive, and a row saying why when the listing failed.
-// Escape drops the listings under way. Everything else here runs on the user-interface thread.
+// sub-folders through the view's private document; children come in the right list's order
+// by name (CompareItems), except the Desktop's (their fixed order) and the drives (the mount
+// table's order). When a plain click or plain key makes a node the caret, nodeSelected tells
+// the main frame. Listing runs on a background thread (DesktopSession::ListInBackground) while
+// the tree goes on answering: the listed item shows a "Listing…" row until its children
+// arrive, and a row saying why when the listing failed. Escape drops the listings under way.
+// Everything else here runs on the user-interface thread.
 class CLeftView : public CMultiTree {
     Q_OBJECT
 public:

@@ -64,6 +64,25 @@ void ResourceTreeModel::DeleteItem(TreeItem* item) {
     // removed (and every node below it) is destroyed here, after the views have let go.
 }
 
+void ResourceTreeModel::SortChildren(
+    TreeItem* parent, const std::function<bool(const TreeItem&, const TreeItem&)>& less) {
+    auto& siblings = parent != nullptr ? parent->children : roots_;
+    const auto byItem = [&less](const auto& a, const auto& b) { return less(*a, *b); };
+    if (std::is_sorted(siblings.begin(), siblings.end(), byItem))
+        return;
+    const QList<QPersistentModelIndex> parents{QPersistentModelIndex(IndexOf(parent))};
+    Q_EMIT layoutAboutToBeChanged(parents, QAbstractItemModel::VerticalSortHint);
+    std::stable_sort(siblings.begin(), siblings.end(), byItem);
+    // Indices carry their item, so each held index of a moved sibling only needs its new row.
+    const QModelIndexList held = persistentIndexList();
+    for (const QModelIndex& index : held) {
+        const TreeItem* item = ItemOf(index);
+        if (item != nullptr && item->parent == parent)
+            changePersistentIndex(index, IndexOf(item));
+    }
+    Q_EMIT layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
+}
+
 TreeItem* ResourceTreeModel::ItemOf(const QModelIndex& index) const {
     return index.isValid() ? static_cast<TreeItem*>(index.internalPointer()) : nullptr;
 }

@@ -23,8 +23,9 @@ struct TreeItem {
     int selectedImage = 0;
 };
 
-// The model of the left tree: items in insertion order (never sorted), inserted last among
-// their siblings and deleted with their subtree. User-interface thread only.
+// The model of the left tree: items inserted last among their siblings and deleted with their
+// subtree; the view puts siblings in order when it adds them (SortChildren). User-interface
+// thread only.
 class ResourceTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -38,6 +39,10 @@ public:
     // Deletes the item with its subtree; each deleted item's node is destroyed, after
     // onDeleting has been told about the item.
     void DeleteItem(TreeItem* item);
+    // Puts the children of parent in the order of less (stable), keeping every index the views
+    // hold (caret, selection, expansion) on its item.
+    void SortChildren(TreeItem* parent,
+                      const std::function<bool(const TreeItem&, const TreeItem&)>& less);
 
     [[nodiscard]] TreeItem* ItemOf(const QModelIndex& index) const;
     [[nodiscard]] QModelIndex IndexOf(const TreeItem* item) const;

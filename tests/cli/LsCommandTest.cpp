@@ -150,6 +150,33 @@ TEST_F(LsCommand, ListsTheDesktopWithAndWithoutMyDocuments) {
                            "Work Area\tWork Area\n");
 }
 
+// "~" and "~/..." name the home folder and what is below it: the listing is the one of the
+// absolute path; a missing place says so with the path it stands for.
+TEST_F(LsCommand, TildeAddressesListTheHomeFolder) {
+    home_.Folder("sub").Folder("sub/inner").File("sub/notes.txt", "abc");
+    home_.Times("sub/notes.txt", UtcTime(2005, 6, 15, 14, 3, 22));
+    home_.Times("sub/inner", UtcTime(2006, 1, 2, 3, 4, 5));
+    const struct {
+        std::string typed;
+        std::string path;
+    } cases[] = {{"~", home_.Root()}, {"~/sub", home_.Path("sub")}, {"~/sub/", home_.Path("sub")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const Outcome typed = RunCli({"ls", c.typed}, home_);
+        const Outcome absolute = RunCli({"ls", c.path}, home_);
+        EXPECT_EQ(typed.status, 0) << typed.err;
+        EXPECT_EQ(typed.err, "");
+        EXPECT_NE(typed.out.find(c.typed == "~" ? "sub\t" : "notes.txt\t3 o"), std::string::npos)
+            << typed.out;
+        EXPECT_EQ(typed.out, absolute.out);
+    }
+    const Outcome missing = RunCli({"ls", "~/missing"}, home_);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find(home_.Path("missing") + ": No such folder"), std::string::npos)
+        << missing.err;
+}
+
 TEST_F(LsCommand, VersionAndHelp) {
     Outcome outcome = RunCli({"--version"}, home_);
     EXPECT_EQ(outcome.status, 0);

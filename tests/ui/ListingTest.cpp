@@ -2,6 +2,7 @@
 // the window goes on answering while a typed address waits on a server that never answers.
 // Servers here are sockets of this test on 127.0.0.2 and 127.0.0.3; the library reads a client
 // configuration that keeps it off every other address.
+#include "LocalServers.h"
 #include "UiTestSupport.h"
 #include "controls/CAddressBar.h"
 #include "controls/CAddressCombo.h"
@@ -9,53 +10,16 @@
 #include "support/Unprivileged.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace quarrow;
 using namespace quarrow::test;
 
 namespace {
-
-// A TCP socket bound to address on a free port: listening, it accepts connections (the kernel
-// completes them) and never answers; not listening, every connection is refused.
-class LocalSocket {
-public:
-    LocalSocket(const char* address, bool listening) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in where{};
-        where.sin_family = AF_INET;
-        ::inet_pton(AF_INET, address, &where.sin_addr);
-        socklen_t length = sizeof where;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&where), length) != 0 ||
-            (listening && ::listen(fd_, 16) != 0) ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&where), &length) != 0)
-            return;
-        port_ = ntohs(where.sin_port);
-    }
-    ~LocalSocket() { Close(); }
-    LocalSocket(const LocalSocket&) = delete;
-    LocalSocket& operator=(const LocalSocket&) = delete;
-
-    // Closing a listener resets the connections it holds, so a client waiting on one ends.
-    void Close() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-    [[nodiscard]] uint16_t Port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    uint16_t port_ = 0;
-};
 
 // What a window shows for a folder that cannot be listed, or why not: the folder, put into
 // the tree, made the caret (the right list lists it) and expanded (the tree lists it).
@@ -90,35 +54,11 @@ QString ProblemShowingFailure(const std::string& path, const QString& expected) 
 class ListingTest : public QObject {
     Q_OBJECT
 
-    // Restores QUARROW_SMB_PORT after a test that pointed the program at its own socket.
-    struct PortOverride {
-        explicit PortOverride(uint16_t port) {
-            qputenv("QUARROW_SMB_PORT", QByteArray::number(port));
-        }
-        ~PortOverride() { qunsetenv("QUARROW_SMB_PORT"); }
-    };
-
 private Q_SLOTS:
     void initTestCase() {
         if (::geteuid() != 0 && qEnvironmentVariableIsSet("QUARROW_TEST_UNPRIVILEGED"))
             return; // the unreadable-folder case alone, which reaches no server
-        // The library reads $HOME/.smb/smb.conf instead of the machine's: no NetBIOS, names
-        // through the host's resolver only, its state in the test's HOME.
-        const QString home = qEnvironmentVariable("HOME");
-        QVERIFY(QDir().mkpath(home + "/.smb/state"));
-        QFile config(home + "/.smb/smb.conf");
-        QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        config.write(QString("[global]\n"
-                             "    client min protocol = SMB2_02\n"
-                             "    disable netbios = yes\n"
-                             "    name resolve order = host\n"
-                             "    lock directory = %1\n"
-                             "    state directory = %1\n"
-                             "    cache directory = %1\n"
-                             "    private dir = %1\n"
-                             "    log level = 0\n")
-                         .arg(home + "/.smb/state")
-                         .toUtf8());
+        QVERIFY(WriteClientConfiguration());
     }
     void init() { ResetProfile(); }
 
@@ -163,7 +103,9 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
-    void refusedServerSaysSoInTheListAndStatusBar() {
+    // The status bar says why; the list stays where it was (the address bar's own tests tell
+    // the rest).
+    void refusedServerSaysSoInTheStatusBar() {
         const LocalSocket closed("127.0.0.2", false);
         QVERIFY(closed.Port() != 0);
         const PortOverride port(closed.Port());
@@ -172,8 +114,7 @@ private Q_SLOTS:
         QVERIFY(GoTo(frame, "//127.0.0.2/share/folder"));
         const QString said = frame.MessageText();
         QVERIFY2(said.contains("127.0.0.2") && said.contains("refused"), qPrintable(said));
-        QCOMPARE(frame.RightView()->ListModel().Message(), said);
-        QCOMPARE(frame.RightView()->ListModel().RowCount(), 0);
+        QVERIFY(!frame.RightView()->ListModel().Message().contains("127.0.0.2"));
         QVERIFY(!frame.AddressBar()->Busy());
     }
 

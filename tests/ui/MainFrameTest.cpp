@@ -121,7 +121,9 @@ private Q_SLOTS:
         QCOMPARE(list.NewestFirst(), (QStringList{"f", "e", "d", "", "A"}));
     }
 
-    void enterStoresTheTextAndTheListShowsItNextTime() {
+    // An address joins the recent list and the box's list once it was reached; the next start
+    // shows it first.
+    void enterStoresAReachedAddressAndTheListShowsItNextTime() {
         TempTree tree;
         {
             CMainFrame frame;
@@ -129,14 +131,17 @@ private Q_SLOTS:
             QLineEdit* edit = frame.AddressBar()->Combo()->lineEdit();
             edit->setText(QString::fromStdString(tree.Root()));
             QTest::keyClick(edit, Qt::Key_Return);
-            edit->setText("nowhere");
+            QVERIFY(WaitUntilShown(frame));
+            edit->setText(QString::fromStdString(tree.Path("nowhere")));
             QTest::keyClick(edit, Qt::Key_Return);
-            QCOMPARE(frame.AddressBar()->Combo()->count(), 0); // unchanged until next start
+            QVERIFY(WaitUntilShown(frame));
+            QCOMPARE(frame.AddressBar()->Combo()->count(), 1);
+            QCOMPARE(frame.AddressBar()->Combo()->itemText(0), QString::fromStdString(tree.Root()));
         }
-        QCOMPARE(Recent(), (QStringList{"nowhere", QString::fromStdString(tree.Root())}));
+        QCOMPARE(Recent(), QStringList{QString::fromStdString(tree.Root())});
         CMainFrame frame;
-        QCOMPARE(frame.AddressBar()->Combo()->count(), 2);
-        QCOMPARE(frame.AddressBar()->Text(), QString("nowhere"));
+        QCOMPARE(frame.AddressBar()->Combo()->count(), 1);
+        QCOMPARE(frame.AddressBar()->Text(), QString::fromStdString(tree.Root()));
     }
 
     void engineMessagesReachTheStatusBarAndTheLog() {
@@ -164,10 +169,12 @@ private Q_SLOTS:
         QCOMPARE(frame.AddressBar()->Text(), QString::fromStdString(tree.Path("one/two/")));
         QCOMPARE(frame.windowTitle(), QString::fromStdString(tree.Path("one/two/")) + " - Quarrow");
 
-        // A missing deepest folder: its parent's level is the last one shown.
+        // A missing deepest folder: the views stay, the status bar says why.
         QVERIFY(GoTo(frame, QString::fromStdString(tree.Path("one/two/missing"))));
-        QCOMPARE(left->currentIndex().data().toString(), QString("one"));
-        QCOMPARE(SelectedRow(frame), QString("two"));
+        QCOMPARE(left->currentIndex().data().toString(), QString("two"));
+        QCOMPARE(SelectedRow(frame), QString("three"));
+        QCOMPARE(frame.MessageText(),
+                 QString::fromStdString(tree.Path("one/two/missing")) + ": No such folder");
     }
 
     void doubleClickedFolderMovesTheTree() {

@@ -1,0 +1,83 @@
+#pragma once
+
+// Servers for the window tests that reach the network: sockets of the test on addresses of
+// 127.0.0.0/8, the program pointed at their port, and a client configuration that keeps the
+// library off every other address.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <arpa/inet.h>
+#include <cstdint>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quarrow::test {
+
+// A TCP socket bound to address on a free port: listening, it accepts connections (the kernel
+// completes them) and never answers; not listening, every connection is refused.
+class LocalSocket {
+public:
+    LocalSocket(const char* address, bool listening) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        ::inet_pton(AF_INET, address, &where.sin_addr);
+        socklen_t length = sizeof where;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&where), length) != 0 ||
+            (listening && ::listen(fd_, 16) != 0) ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&where), &length) != 0)
+            return;
+        port_ = ntohs(where.sin_port);
+    }
+    ~LocalSocket() { Close(); }
+    LocalSocket(const LocalSocket&) = delete;
+    LocalSocket& operator=(const LocalSocket&) = delete;
+
+    // Closing a listener resets the connections it holds, so a client waiting on one ends.
+    void Close() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    [[nodiscard]] uint16_t Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+// Points the program's network side at a port of the test (read when a session starts);
+// the default comes back at the end of the scope.
+struct PortOverride {
+    explicit PortOverride(uint16_t port) { qputenv("QUARROW_SMB_PORT", QByteArray::number(port)); }
+    ~PortOverride() { qunsetenv("QUARROW_SMB_PORT"); }
+    PortOverride(const PortOverride&) = delete;
+    PortOverride& operator=(const PortOverride&) = delete;
+};
+
+// The library reads $HOME/.smb/smb.conf instead of the machine's: no NetBIOS, names through
+// the host's resolver only, its state in the test's HOME. False when it cannot be written.
+[[nodiscard]] inline bool WriteClientConfiguration() {
+    const QString home = qEnvironmentVariable("HOME");
+    if (!QDir().mkpath(home + "/.smb/state"))
+        return false;
+    QFile config(home + "/.smb/smb.conf");
+    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return config.write(QString("[global]\n"
+                                "    client min protocol = SMB2_02\n"
+                                "    disable netbios = yes\n"
+                                "    name resolve order = host\n"
+                                "    lock directory = %1\n"
+                                "    state directory = %1\n"
+                                "    cache directory = %1\n"
+                                "    private dir = %1\n"
+                                "    log level = 0\n")
+                            .arg(home + "/.smb/state")
+                            .toUtf8()) > 0;
+}
+
+} // namespace quarrow::test
