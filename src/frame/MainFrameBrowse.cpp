@@ -138,7 +138,16 @@ void CMainFrame::OpenListItem(ResourceNode* node) {
 }
 
 void CMainFrame::OnAddressEntered() {
-    const QString text = addressBar_->Text();
+    std::string typed = addressBar_->Text().toStdString();
+    // A login written into the address is kept for its server for this session (never in the
+    // settings) and the address goes on without it: the password is never shown or stored.
+    if (const std::optional<AddressLogin> login = TakeAddressLogin(typed)) {
+        if (login->hasPassword)
+            session_->Logins().SetForServer(login->server,
+                                            {login->user, login->domain, login->password});
+        addressBar_->SetText(ToQString(typed));
+    }
+    const QString text = ToQString(typed);
     GoToAddress(text);
     enteredAddress_ = text;
 }

@@ -4,12 +4,17 @@
 #include "SearchTestSupport.h"
 #include "UiTestSupport.h"
 #include "controls/CAddressBar.h"
+#include "controls/CAddressCombo.h"
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
 #include "platform/Credentials.h"
+#include "ui/ProfileSettings.h"
+#include "ui/RecentList.h"
 #include "views/CQuarrowView.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QSettings>
 #include <QTreeView>
 
 using namespace quarrow;
@@ -93,6 +98,36 @@ private Q_SLOTS:
         QCOMPARE(frame.LeftView()->currentIndex().data().toString(), QString("private"));
         QCOMPARE(SelectedRow(frame), QString("reports"));
         QVERIFY(frame.Session().Logins().For("127.0.0.1").has_value());
+    }
+
+    // A login typed into the address is used for its server and never shown or stored: not in
+    // the bar, the status bar or the recent addresses.
+    void aLoginInTheTypedAddressIsUsedAndNeverShown() {
+        Credentials login;
+        std::string reason;
+        QVERIFY(ReadAuthenticationFile((state_ + "/credentials").toStdString(), login, reason));
+        const QString password = QString::fromStdString(login.password);
+        CMainFrame frame;
+        frame.show();
+        int prompts = 0;
+        frame.Session().SetLoginPrompt([&](const std::string&) {
+            ++prompts;
+            return std::optional<Credentials>();
+        });
+        QLineEdit* edit = frame.AddressBar()->Combo()->lineEdit();
+        edit->setText(QString("//%1:%2@127.0.0.1/private/reports")
+                          .arg(QString::fromStdString(login.user), password));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(WaitUntilShown(frame));
+        QCOMPARE(prompts, 0);
+        QCOMPARE(frame.LeftView()->currentIndex().data().toString(), QString("private"));
+        QCOMPARE(SelectedRow(frame), QString("reports"));
+        QVERIFY(!frame.AddressBar()->Text().contains(password));
+        QVERIFY(!frame.MessageText().contains(password));
+        const std::unique_ptr<QSettings> settings = OpenProfile();
+        const QStringList recent =
+            RecentList(*settings, "RecentPath", CAddressBar::RecentLimit).NewestFirst();
+        QCOMPARE(recent, QStringList{"//127.0.0.1/private/reports"});
     }
 };
 
