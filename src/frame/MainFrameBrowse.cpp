@@ -96,6 +96,7 @@ void CMainFrame::ConnectViews() {
     connect(rightView_, &CQuarrowView::rowOpened, this, &CMainFrame::OpenListItem);
     connect(rightView_, &CQuarrowView::titleChanged, this, &CMainFrame::UpdateTitle);
     connect(rightView_, &CQuarrowView::statusMessage, this, &CMainFrame::SetMessageText);
+    connect(rightView_, &CQuarrowView::parentRequested, leftView_, &CLeftView::GoToParent);
     connect(addressBar_, &CAddressBar::addressEntered, this, &CMainFrame::OnAddressEntered);
     connect(leftView_, &CLeftView::caretMovedByUser, this, [this] {
         rowToSelect_.clear();

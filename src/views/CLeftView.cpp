@@ -286,10 +286,21 @@ bool CLeftView::CancelListings() {
     return any;
 }
 
+void CLeftView::GoToParent() {
+    const QModelIndex parent = currentIndex().parent();
+    if (parent.isValid())
+        MakeCaret(parent);
+}
+
 void CLeftView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         if (CancelListings())
             return;
+    }
+    if ((event->key() == Qt::Key_Up && event->modifiers() == Qt::AltModifier) ||
+        (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier)) {
+        GoToParent();
+        return;
     }
     CMultiTree::keyPressEvent(event);
 }

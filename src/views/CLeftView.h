@@ -63,6 +63,9 @@ public:
     // Makes item the caret as the tree itself does (selected, the old caret cleared), which
     // tells the frame like a plain click does.
     void MakeCaret(const QModelIndex& item);
+    // Moves the caret to the parent of the caret's item (nothing at the top); what Alt+Up and
+    // Backspace do in either view.
+    void GoToParent();
     // Re-lists every expanded node below item, keeping items (and their expansion) whose
     // names are still there, deleting vanished ones and appending new ones, as each listing
     // arrives. A failed listing keeps the items and adds a row saying why.

@@ -340,6 +340,18 @@ bool CQuarrowView::eventFilter(QObject* watched, QEvent* event) {
             if (CancelListing())
                 return true;
         }
+        // Enter does what a double click does; Alt+Up and Backspace go up one level, as in the
+        // desktop's file managers.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
+            OpenSelectedRow();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Up && key->modifiers() == Qt::AltModifier) ||
+            (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier)) {
+            Q_EMIT parentRequested();
+            return true;
+        }
         return QWidget::eventFilter(watched, event);
     }
     if (event->type() != QEvent::ContextMenu)

@@ -79,6 +79,8 @@ Q_SIGNALS:
     void rowOpened(ResourceNode* node);
     void titleChanged(const QString& title);
     void statusMessage(const QString& text);
+    // Alt+Up or Backspace: the user asks for the parent of the shown node.
+    void parentRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -191,6 +191,36 @@ private Q_SLOTS:
         QCOMPARE(frame.MessageText(), QString("one"));
     }
 
+    // Enter on a folder row opens it as a double click does; Backspace and Alt+Up in either
+    // view go up one level.
+    void enterOpensAndBackspaceOrAltUpGoUp() {
+        TempTree tree;
+        tree.Folder("one").Folder("one/two").Folder("one/two/three");
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(GoTo(frame, QString::fromStdString(tree.Path("one/two"))));
+        CLeftView* left = frame.LeftView();
+        QCOMPARE(left->currentIndex().data().toString(), QString("one"));
+        QTreeView* list = frame.RightView()->DetailsView();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(WaitUntilShown(frame));
+        QCOMPARE(left->currentIndex().data().toString(), QString("two"));
+        QCOMPARE(frame.RightView()->ListModel().RowCount(), 1);
+
+        QTest::keyClick(list, Qt::Key_Backspace);
+        QVERIFY(WaitUntilShown(frame));
+        QCOMPARE(left->currentIndex().data().toString(), QString("one"));
+        QTest::keyClick(left, Qt::Key_Up, Qt::AltModifier);
+        QVERIFY(WaitUntilShown(frame));
+        QCOMPARE(left->currentIndex().data().toString(),
+                 QString::fromStdString(tree.Root()).section('/', -1));
+        QTest::keyClick(list, Qt::Key_Up, Qt::AltModifier);
+        QVERIFY(WaitUntilShown(frame));
+        const QString above = QString::fromStdString(tree.Root()).section('/', -2, -2);
+        QCOMPARE(left->currentIndex().data().toString(), above);
+    }
+
     void launchExplorerUsesTheLastContextItem() {
         TempTree tree;
         tree.Folder("one").Folder("one/two");
