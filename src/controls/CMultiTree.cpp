@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,8 +13,7 @@ namespace quarrow {
 namespace {
 
 // Sets a member for the duration of a handler and restores the previous value after it.
-template <typename T>
-class Scoped {
+template <typename T> class Scoped {
 public:
     Scoped(T& member, T value) : member_(member), saved_(member) { member_ = value; }
     ~Scoped() { member_ = saved_; }
@@ -36,14 +36,18 @@ CMultiTree::CMultiTree(QWidget* parent) : QTreeView(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformRowHeights(true);
     setHeaderHidden(true);
+    // The one column is as wide as its widest shown item, so that a deep or long name makes
+    // the tree scroll sideways instead of being cut.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setRootIsDecorated(true);
     setExpandsOnDoubleClick(false); // double clicks are handled below
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Expansions that do not come through ExpandItem (none of ours) still fill the item.
-    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& item) {
-        ItemExpanding(item);
-    });
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex& item) { ItemExpanding(item); });
 }
 
 // --- Queries ---
@@ -105,8 +109,8 @@ Qt::KeyboardModifiers CMultiTree::CurrentModifiers() const {
 // --- Changes ---
 
 void CMultiTree::RawSelect(const QModelIndex& item, bool select) {
-    selectionModel()->select(item, select ? QItemSelectionModel::Select
-                                          : QItemSelectionModel::Deselect);
+    selectionModel()->select(item,
+                             select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
 void CMultiTree::TreeSetCaret(const QModelIndex& item) {
@@ -534,25 +538,49 @@ void CMultiTree::keyPressEvent(QKeyEvent* event) {
             // With Ctrl the tree scrolls instead of moving its caret.
             QScrollBar* bar = verticalScrollBar();
             switch (key) {
-            case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-            case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-            case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-            case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-            case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); break;
-            default: bar->triggerAction(QAbstractSlider::SliderToMaximum); break;
+            case Qt::Key_Up:
+                bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+                break;
+            case Qt::Key_Down:
+                bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+                break;
+            case Qt::Key_PageUp:
+                bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+                break;
+            case Qt::Key_PageDown:
+                bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                break;
+            case Qt::Key_Home:
+                bar->triggerAction(QAbstractSlider::SliderToMinimum);
+                break;
+            default:
+                bar->triggerAction(QAbstractSlider::SliderToMaximum);
+                break;
             }
         } else {
             CursorAction move = MoveDown;
             switch (key) {
-            case Qt::Key_Up: move = MoveUp; break;
-            case Qt::Key_Down: move = MoveDown; break;
-            case Qt::Key_Home: move = MoveHome; break;
-            case Qt::Key_End: move = MoveEnd; break;
-            case Qt::Key_PageUp: move = MovePageUp; break;
-            default: move = MovePageDown; break;
+            case Qt::Key_Up:
+                move = MoveUp;
+                break;
+            case Qt::Key_Down:
+                move = MoveDown;
+                break;
+            case Qt::Key_Home:
+                move = MoveHome;
+                break;
+            case Qt::Key_End:
+                move = MoveEnd;
+                break;
+            case Qt::Key_PageUp:
+                move = MovePageUp;
+                break;
+            default:
+                move = MovePageDown;
+                break;
             }
-            const QModelIndex next = caret.isValid() ? moveCursor(move, Qt::NoModifier)
-                                                     : FirstRootItem();
+            const QModelIndex next =
+                caret.isValid() ? moveCursor(move, Qt::NoModifier) : FirstRootItem();
             if (next.isValid() && next != caret) {
                 TreeMovesCaret(next);
                 scrollTo(next);

@@ -85,8 +85,13 @@ CQuarrowView::~CQuarrowView() {
 void CQuarrowView::ReadSettings() {
     const std::unique_ptr<QSettings> settings = OpenProfile();
     settings->beginGroup("UI");
-    for (size_t i = 0; i < columnWidths_.size(); ++i)
-        columnWidths_[i] = ProfileInt(*settings, QString("ColumnFile%1").arg(i), 100);
+    // With no widths stored yet, the first rows shown size the columns to their contents.
+    fitColumns_ = true;
+    for (size_t i = 0; i < columnWidths_.size(); ++i) {
+        const QString key = QString("ColumnFile%1").arg(i);
+        fitColumns_ = fitColumns_ && !settings->contains(key);
+        columnWidths_[i] = ProfileInt(*settings, key, 100);
+    }
     viewMode_ = ProfileInt(*settings, "RightPaneStyle", Details);
     containerSort_.column = ProfileInt(*settings, "ColumnSort0", 0);
     containerSort_.ascending = ProfileInt(*settings, "ColumnSortAscending0", 1) != 0;
@@ -121,6 +126,19 @@ void CQuarrowView::ApplyColumnWidths() {
         std::min<int>(model_->columnCount({}), static_cast<int>(columnWidths_.size()));
     for (int i = 0; i < count; ++i)
         details_->header()->resizeSection(i, std::max(1, columnWidths_[static_cast<size_t>(i)]));
+}
+
+void CQuarrowView::FitColumnsToContents() {
+    fitColumns_ = false;
+    // Each column as wide as its widest text, none wider than half the pane; from then on the
+    // widths are the user's, remembered as before.
+    const int limit = std::max(100, details_->viewport()->width() / 2);
+    for (int i = 0; i < model_->columnCount({}); ++i) {
+        details_->resizeColumnToContents(i);
+        if (details_->header()->sectionSize(i) > limit)
+            details_->header()->resizeSection(i, limit);
+    }
+    StoreColumnWidths();
 }
 
 void CQuarrowView::ShowSortIndicator() {
@@ -199,6 +217,8 @@ void CQuarrowView::ShowRows(ListLayout layout, ListingOutcome outcome) {
         model_->Reset(layout, std::move(rows));
         if (controlMode_ == Details)
             ApplyColumnWidths();
+        if (controlMode_ == Details && fitColumns_ && model_->RowCount() > 0)
+            FitColumnsToContents();
     }
     ShowSortIndicator();
     if (failed)
@@ -259,7 +279,9 @@ void CQuarrowView::SetControlMode(int mode) {
     icons_->setFlow(mode == List ? QListView::TopToBottom : QListView::LeftToRight);
     icons_->setWrapping(true);
     icons_->setMovement(QListView::Static);
-    icons_->setGridSize(mode == LargeIcons ? QSize(96, 64) : QSize());
+    // Large icons leave room for labels on two lines below the icon.
+    const int labelLines = 2 * icons_->fontMetrics().lineSpacing();
+    icons_->setGridSize(mode == LargeIcons ? QSize(96, 32 + labelLines + 10) : QSize());
     icons_->setWordWrap(mode == LargeIcons);
     stack_->setCurrentWidget(icons_);
 }

@@ -93,6 +93,7 @@ private:
     void ReadSettings();
     void WriteSettings() const;
     void StoreColumnWidths();
+    void FitColumnsToContents();
     void ApplyColumnWidths();
     void ShowSortIndicator();
     // Shows node as the listed one: lists it, or with failure (why it cannot be listed) shows
@@ -118,6 +119,7 @@ private:
     bool busy_ = false;
     std::string selectWhenListed_; // a row to select when the listing under way arrives
     std::array<int, 4> columnWidths_{100, 100, 100, 100};
+    bool fitColumns_ = false; // no widths stored yet: the first rows shown set them
     int viewMode_ = Details;
     int controlMode_ = Details;
     SortState containerSort_;

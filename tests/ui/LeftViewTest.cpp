@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace quarrow;
@@ -75,6 +76,20 @@ private Q_SLOTS:
         view_->CollapseItem(one);
         QVERIFY(Expand(*view_, one));
         QCOMPARE(ChildLabels(one), QStringList()); // only Refresh lists again
+    }
+
+    // A name wider than the pane makes the tree scroll sideways instead of being cut.
+    void aLongNameMakesTheTreeScrollSideways() {
+        TempTree tree;
+        const std::string longName(120, 'w');
+        tree.Folder("top").Folder("top/" + longName);
+        const QModelIndex top = AddFolderToTree(*view_, tree.Path("top"));
+        QVERIFY(Expand(*view_, top));
+        const QModelIndex item = view_->FindChildByName(longName, top);
+        QVERIFY(item.isValid());
+        QApplication::processEvents();
+        QVERIFY(view_->visualRect(item).right() > view_->viewport()->width());
+        QTRY_VERIFY(view_->horizontalScrollBar()->maximum() > 0);
     }
 
     void refreshFollowsTheDisk() {

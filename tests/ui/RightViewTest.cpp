@@ -113,6 +113,24 @@ private Q_SLOTS:
         QCOMPARE(Names(), expected);
     }
 
+    // With no widths stored, the first rows shown size the columns to their contents (a long
+    // name is not cut to "My Docu..."); the widths are then the stored ones.
+    void columnsFitTheirContentsOnFirstShow() {
+        const std::string longName = "a rather long folder name that needs room";
+        tree_->Folder("f/" + longName);
+        Create();
+        QVERIFY(List(*view_, folder_.get()));
+        QTreeView* details = view_->DetailsView();
+        const int needed =
+            details->fontMetrics().horizontalAdvance(QString::fromStdString(longName));
+        QVERIFY2(details->header()->sectionSize(0) > needed,
+                 qPrintable(QString::number(details->header()->sectionSize(0))));
+        const int fitted = details->header()->sectionSize(0);
+        view_.reset();
+        const std::unique_ptr<QSettings> settings = OpenProfile();
+        QCOMPARE(settings->value("UI/ColumnFile0").toInt(), fitted);
+    }
+
     void settingsComeBackAtTheNextStart() {
         {
             const std::unique_ptr<QSettings> settings = OpenProfile();
