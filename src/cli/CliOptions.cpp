@@ -53,9 +53,15 @@ const char* UsageText() {
            "  -h, --help                   show this text\n"
            "  --version                    show the version\n"
            "\n"
-           "Without a login, servers are asked as a guest.\n"
-           "Exit status: 0 on success (find: something matched), 1 when find matched nothing,\n"
-           "2 when the command line, a pattern or an address is unusable.\n";
+           "Without a login, servers are asked as a guest. A login written into an address\n"
+           "(//USER:PASSWORD@server/share) is used for that server and never shown.\n"
+           "find prints paths in the order they are found. Every place that could not be\n"
+           "read is named on standard error with the reason.\n"
+           "\n"
+           "Exit status: 0 something matched (du: measured) and nothing was skipped; 1 find\n"
+           "matched nothing and nothing was skipped; 2 the command line, a pattern or an\n"
+           "address is unusable, or something could not be read (after printing all that\n"
+           "was found), or resolve stopped short of the address.\n";
 }
 
 namespace {
