@@ -205,7 +205,7 @@ void CMainFrame::FinishLookup(uint64_t generation, const std::string& address,
     }
     const int timeout = document_->Network().TimeoutSeconds();
     if ((outcome.error == EACCES || outcome.error == EPERM) && !outcome.last.Empty() &&
-        !DesktopSession::ServerOf(outcome.errorPath).empty()) {
+        !ServerOfPath(outcome.errorPath).empty()) {
         // The lookup walks through the engine, which cannot ask for a login. A network level
         // that refused it is listed once more here, where a refused listing asks for one; with
         // a login given, the address is looked up again.

@@ -247,7 +247,7 @@ void ResultTree::AddFile(uint32_t parent, const ResourceNode& node, bool expandO
     File& file = files_.emplace_back();
     const std::string_view name = StoreName(node.name);
     if (check)
-        containers_[parent].fileNames->insert(name);
+        folder.fileNames->insert(name);
     file.name = name.data();
     file.nameLength = static_cast<uint32_t>(name.size());
     file.size = node.size;

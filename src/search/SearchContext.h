@@ -63,8 +63,7 @@ public:
     FilePattern expression;
     CQuarrowDoc* document = nullptr; // not owned
 
-    std::string compileError;                   // why the last pattern could not be used
-    std::atomic<uint64_t> unreadableFolders{0}; // containers that could not be listed
+    std::string compileError;    // why the last pattern could not be used
     bool addressReached = false; // address mode: the walk reported the address's last level
 };
 

@@ -180,11 +180,8 @@ void SearchEngine::OnWorkerFinished(int32_t key) {
     std::unique_ptr<SearchContext> finished;
     bool last = false;
     {
-        // The count is taken under the lock: once another worker finds the set empty and ends
-        // the search, a waiting caller reads the total at once.
         std::lock_guard guard(workersLock_);
         if (const auto found = workers_.find(key); found != workers_.end()) {
-            unreadableFolders_ += found->second->unreadableFolders;
             finished = std::move(found->second);
             workers_.erase(found);
         }

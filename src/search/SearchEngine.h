@@ -80,8 +80,6 @@ public:
     [[nodiscard]] bool SearchIdle() const { return searchIdle; }
     // The status-bar text the search last published.
     [[nodiscard]] std::string StatusText() const;
-    // Folders that could not be listed since the engine was made.
-    [[nodiscard]] uint64_t UnreadableFolders() const { return unreadableFolders_; }
     // The places the last run could not list, in the order they were met (the first
     // MaxSkippedPlaces of them; SkippedCount counts them all).
     [[nodiscard]] std::vector<SkippedPlace> SkippedPlaces() const;
@@ -145,7 +143,6 @@ private:
 
     mutable std::mutex statusLock_; // guards statusText_
     std::string statusText_ = "Prêt";
-    std::atomic<uint64_t> unreadableFolders_{0};
     mutable std::mutex skippedLock_; // guards skipped_
     std::vector<SkippedPlace> skipped_;
     std::atomic<uint64_t> skippedCount_{0};

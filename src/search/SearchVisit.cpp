@@ -151,11 +151,8 @@ private:
             if (context_.addressMode && node->kind == NodeKind::WorkArea)
                 KeepDriveOfAddress(frame.listing.folders);
         }
-        if (error != 0) {
-            ++context_.unreadableFolders;
-            if (context_.skipCallback != nullptr)
-                context_.skipCallback(node->path, error, context_.owner);
-        }
+        if (error != 0 && context_.skipCallback != nullptr)
+            context_.skipCallback(node->path, error, context_.owner);
     }
 
     void VisitFiles(size_t index) {

@@ -1,6 +1,7 @@
 #include "ui/DesktopSession.h"
 
 #include "platform/EngineLog.h"
+#include "platform/FailureText.h"
 #include "platform/SmbHelperPool.h"
 #include "ui/LoginDialog.h"
 #include "ui/QtText.h"
@@ -61,16 +62,9 @@ DesktopSession::~DesktopSession() {
     pool_.waitForDone();
 }
 
-std::string DesktopSession::ServerOf(const std::string& path) {
-    if (path.size() < 3 || path[0] != '/' || path[1] != '/')
-        return {};
-    const size_t end = path.find('/', 2);
-    return path.substr(2, end == std::string::npos ? std::string::npos : end - 2);
-}
-
 QUrl DesktopSession::UrlForPath(const std::string& path) {
     const QString text = ToQString(path);
-    const std::string server = ServerOf(path);
+    const std::string server = ServerOfPath(path);
     if (server.empty())
         return text.startsWith('/') ? QUrl::fromLocalFile(text) : QUrl();
     QUrl url;
@@ -122,7 +116,7 @@ void DesktopSession::StartListing(std::shared_ptr<CQuarrowDoc> document, const R
         Post(receiver, [this, document, listed, mode, receiver, wanted, done, loggedIn, listing] {
             if (!wanted())
                 return;
-            const std::string server = ServerOf(listed->path);
+            const std::string server = ServerOfPath(listed->path);
             if (!loggedIn && (listing->error == EACCES || listing->error == EPERM) &&
                 !server.empty() && prompt_) {
                 if (std::optional<Credentials> login = prompt_(server)) {

@@ -82,10 +82,6 @@ public:
     // A file:// URL for a local path, an smb:// URL for a network path ("//server/share/x").
     [[nodiscard]] static QUrl UrlForPath(const std::string& path);
 
-    // The server part of a network path ("//server/share/" gives "server"); empty for a local
-    // path.
-    static std::string ServerOf(const std::string& path);
-
 Q_SIGNALS:
     // A message of the engine, on the user-interface thread.
     void engineMessage(const QString& text);

@@ -1,6 +1,7 @@
 // Logins: the authentication file in smbclient's format, and which login a server gets.
 
 #include "platform/Credentials.h"
+
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,15 @@ TEST(AuthenticationFile, ReadsSmbclientsFormat) {
         Credentials expected;
     };
     const Case cases[] = {
-        {"plain", "username=alice\npassword=s3cret\ndomain=OFFICE\n", {"alice", "OFFICE", "s3cret"}},
-        {"spaces around the values, CR LF, no domain", "  username = alice \r\npassword =  pass word \r\n",
+        {"plain",
+         "username=alice\npassword=s3cret\ndomain=OFFICE\n",
+         {"alice", "OFFICE", "s3cret"}},
+        {"spaces around the values, CR LF, no domain",
+         "  username = alice \r\npassword =  pass word \r\n",
          {"alice", "", "pass word"}},
         {"an equals sign in the password, comments and blank lines",
-         "# a comment\n\nusername=alice\npassword=a=b=c\n", {"alice", "", "a=b=c"}},
+         "# a comment\n\nusername=alice\npassword=a=b=c\n",
+         {"alice", "", "a=b=c"}},
         {"no newline at the end", "password=p\nusername=bob", {"bob", "", "p"}},
     };
     test::TempTree files;

@@ -2,39 +2,21 @@
 // compared with what smbclient sees, logins, refusals, and servers that do not answer.
 
 #include "SambaServer.h"
-#include "SilentListener.h"
 #include "resources/Formatting.h"
 #include "resources/ResourceNode.h"
+#include "support/LocalSocket.h"
 #include "support/TempTree.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <atomic>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 
 namespace quarrow {
 namespace {
 
+using test::LocalSocket;
 using test::Outcome;
 using test::RunProgram;
 using test::SambaServer;
-using test::SilentListener;
-
-// A port of 127.0.0.1 where nothing listens (free a moment ago).
-std::string UnusedPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return std::to_string(ntohs(address.sin_port));
-}
 
 std::string UtcText(time_t time) {
     char text[32];
@@ -264,8 +246,9 @@ TEST_F(SmbCli, ALoginInTheAddressIsUsedAndNeverShown) {
 // A server that takes the connection and never answers is given up after the timeout; a port
 // where nothing listens is given up at once. Either way: one line that names the address.
 TEST_F(SmbCli, GivesUpOnServersThatDoNotAnswer) {
-    SilentListener silent;
-    const std::string refusedPort = UnusedPort();
+    const LocalSocket silent("127.0.0.1", true);
+    const LocalSocket refused("127.0.0.1", false);
+    const std::string refusedPort = refused.PortText();
     struct Case {
         std::string port;
         std::string address;

@@ -6,9 +6,9 @@
 #include "platform/SmbHelperPool.h"
 
 #include "SambaServer.h"
-#include "SilentListener.h"
 #include "platform/FailureText.h"
 #include "platform/SmbNetwork.h"
+#include "support/LocalSocket.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
 
@@ -22,8 +22,8 @@ namespace quarrow {
 namespace {
 
 using namespace std::chrono_literals;
+using test::LocalSocket;
 using test::SambaServer;
-using test::SilentListener;
 using Clock = std::chrono::steady_clock;
 
 bool Alive(pid_t pid) {
@@ -75,6 +75,16 @@ protected:
         return request;
     }
 
+    // A listing on the silent server at 127.0.0.3, on a thread of its own, that waits up to
+    // 30 s for an answer.
+    std::future<int> CallSilentServer(SmbHelperPool& pool) const {
+        return std::async(std::launch::async, [&pool] {
+            std::vector<helper::BrowseEntry> entries;
+            std::vector<DirectoryEntry> files;
+            return pool.Call(ReadFolderRequest("smb://127.0.0.3/public/"), 30000, entries, files);
+        });
+    }
+
     SambaServer server_;
 };
 
@@ -82,7 +92,8 @@ protected:
 // within one timeout instead of one after another; the real server lists alike from any
 // number of threads.
 TEST_F(SmbHelpers, CallsFromSeveralThreadsRunAtOnce) {
-    SilentListener silent("127.0.0.3", server_.Port());
+    LocalSocket silent("127.0.0.3", true, server_.Port());
+    ASSERT_NE(silent.Port(), 0);
     SmbNetwork network(Settings(2000), nullptr);
     std::vector<DirectoryEntry> expected;
     int error = 0;
@@ -119,7 +130,8 @@ TEST_F(SmbHelpers, CallsFromSeveralThreadsRunAtOnce) {
 }
 
 TEST_F(SmbHelpers, ADeadlineKillsTheHelperAndTheNextCallGetsAFreshOne) {
-    SilentListener silent("127.0.0.3", server_.Port());
+    LocalSocket silent("127.0.0.3", true, server_.Port());
+    ASSERT_NE(silent.Port(), 0);
     SmbHelperPool pool(PoolSettings());
     std::vector<helper::BrowseEntry> entries;
     std::vector<DirectoryEntry> files;
@@ -139,14 +151,11 @@ TEST_F(SmbHelpers, ADeadlineKillsTheHelperAndTheNextCallGetsAFreshOne) {
 }
 
 TEST_F(SmbHelpers, AHelperKilledMidCallFailsThatCallOnly) {
-    SilentListener silent("127.0.0.3", server_.Port());
+    LocalSocket silent("127.0.0.3", true, server_.Port());
+    ASSERT_NE(silent.Port(), 0);
     SmbHelperPool pool(PoolSettings());
     test::StartLogCapture();
-    std::future<int> stuck = std::async(std::launch::async, [&] {
-        std::vector<helper::BrowseEntry> entries;
-        std::vector<DirectoryEntry> files;
-        return pool.Call(ReadFolderRequest("smb://127.0.0.3/public/"), 30000, entries, files);
-    });
+    std::future<int> stuck = CallSilentServer(pool);
     const std::vector<pid_t> busy = BusyHelpers(pool);
     ASSERT_EQ(busy.size(), 1u);
     std::vector<helper::BrowseEntry> entries;
@@ -171,13 +180,10 @@ TEST_F(SmbHelpers, AHelperKilledMidCallFailsThatCallOnly) {
 // A program closing while a server keeps it waiting: the call under way ends at once, later
 // ones are refused.
 TEST_F(SmbHelpers, ShutdownEndsCallsUnderWayAtOnce) {
-    SilentListener silent("127.0.0.3", server_.Port());
+    LocalSocket silent("127.0.0.3", true, server_.Port());
+    ASSERT_NE(silent.Port(), 0);
     SmbHelperPool pool(PoolSettings());
-    std::future<int> stuck = std::async(std::launch::async, [&] {
-        std::vector<helper::BrowseEntry> entries;
-        std::vector<DirectoryEntry> files;
-        return pool.Call(ReadFolderRequest("smb://127.0.0.3/public/"), 30000, entries, files);
-    });
+    std::future<int> stuck = CallSilentServer(pool);
     const std::vector<pid_t> busy = BusyHelpers(pool);
     ASSERT_EQ(busy.size(), 1u);
     pool.Shutdown();

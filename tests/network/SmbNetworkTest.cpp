@@ -2,10 +2,11 @@
 // enumerators filter on, the reasons a folder cannot be read, and several threads walking a
 // share through one document at once.
 
+#include "platform/SmbNetwork.h"
+
 #include "SambaServer.h"
 #include "engine/Collector.h"
 #include "platform/LocalSystem.h"
-#include "platform/SmbNetwork.h"
 #include "resources/Formatting.h"
 
 #include <cerrno>
@@ -79,9 +80,8 @@ void Walk(CQuarrowDoc& document, ResourceNode& folder, Listing& listing) {
     Collector children;
     document.EnumDirectory(ListFiles | ListDirectories, &folder, Collector::Visit, &children);
     for (const auto& child : children.nodes) {
-        listing[child->path] = std::to_string(child->size) + " " +
-                               FormatNodeTime(child->modified) + " " +
-                               std::to_string(child->attributes);
+        listing[child->path] = std::to_string(child->size) + " " + FormatNodeTime(child->modified) +
+                               " " + std::to_string(child->attributes);
         if (child->kind == NodeKind::Directory)
             Walk(document, *child, listing);
     }
@@ -111,7 +111,7 @@ TEST_F(SmbNetworkTest, SeveralThreadsWalkAShareAsOneDoes) {
     const Listing expected = WalkShares(document);
     ASSERT_EQ(expected.at("//127.0.0.1/public/"), "Quarrow public test share");
     ASSERT_TRUE(expected.at("//127.0.0.1/public/Dossier été/level 2/level 3/deep.txt")
-              .starts_with("4096 12/31/18 23:59:59 "));
+                    .starts_with("4096 12/31/18 23:59:59 "));
     ASSERT_TRUE(expected.at("//127.0.0.1/public/big-sparse.bin")
                     .starts_with("5368709120 06/15/21 12:00:00 "));
     ASSERT_EQ(expected.size(), 13u);

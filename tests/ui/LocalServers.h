@@ -4,50 +4,15 @@
 // 127.0.0.0/8, the program pointed at their port, and a client configuration that keeps the
 // library off every other address.
 
+#include "support/LocalSocket.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <arpa/inet.h>
 #include <cstdint>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace quarrow::test {
-
-// A TCP socket bound to address on a free port: listening, it accepts connections (the kernel
-// completes them) and never answers; not listening, every connection is refused.
-class LocalSocket {
-public:
-    LocalSocket(const char* address, bool listening) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in where{};
-        where.sin_family = AF_INET;
-        ::inet_pton(AF_INET, address, &where.sin_addr);
-        socklen_t length = sizeof where;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&where), length) != 0 ||
-            (listening && ::listen(fd_, 16) != 0) ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&where), &length) != 0)
-            return;
-        port_ = ntohs(where.sin_port);
-    }
-    ~LocalSocket() { Close(); }
-    LocalSocket(const LocalSocket&) = delete;
-    LocalSocket& operator=(const LocalSocket&) = delete;
-
-    // Closing a listener resets the connections it holds, so a client waiting on one ends.
-    void Close() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-    [[nodiscard]] uint16_t Port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    uint16_t port_ = 0;
-};
 
 // Points the program's network side at a port of the test (read when a session starts);
 // the default comes back at the end of the scope.

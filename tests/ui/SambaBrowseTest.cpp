@@ -25,6 +25,19 @@ class SambaBrowseTest : public QObject {
 
     QString state_ = qEnvironmentVariable("QUARROW_SAMBA_DIR");
 
+    // The private share's login, from the fixture's credentials file.
+    [[nodiscard]] bool FixtureLogin(Credentials& login) const {
+        std::string reason;
+        return ReadAuthenticationFile((state_ + "/credentials").toStdString(), login, reason);
+    }
+    // Counts the login dialogs the frame would open, answering each with no login.
+    static void DeclineLogins(CMainFrame& frame, int& prompts) {
+        frame.Session().SetLoginPrompt([&prompts](const std::string&) {
+            ++prompts;
+            return std::optional<Credentials>();
+        });
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         QFile port(state_ + "/port");
@@ -37,10 +50,7 @@ private Q_SLOTS:
         CMainFrame frame;
         frame.show();
         int prompts = 0;
-        frame.Session().SetLoginPrompt([&](const std::string&) {
-            ++prompts;
-            return std::optional<Credentials>();
-        });
+        DeclineLogins(frame, prompts);
         QVERIFY(GoTo(frame, R"(\\127.0.0.1\public\docs)"));
         CLeftView* left = frame.LeftView();
         QCOMPARE(left->currentIndex().data().toString(), QString("public"));
@@ -84,8 +94,7 @@ private Q_SLOTS:
 
     void refusedShareAsksForALoginOnce() {
         Credentials login;
-        std::string reason;
-        QVERIFY(ReadAuthenticationFile((state_ + "/credentials").toStdString(), login, reason));
+        QVERIFY(FixtureLogin(login));
         CMainFrame frame;
         frame.show();
         QStringList asked;
@@ -104,16 +113,12 @@ private Q_SLOTS:
     // the bar, the status bar or the recent addresses.
     void aLoginInTheTypedAddressIsUsedAndNeverShown() {
         Credentials login;
-        std::string reason;
-        QVERIFY(ReadAuthenticationFile((state_ + "/credentials").toStdString(), login, reason));
+        QVERIFY(FixtureLogin(login));
         const QString password = QString::fromStdString(login.password);
         CMainFrame frame;
         frame.show();
         int prompts = 0;
-        frame.Session().SetLoginPrompt([&](const std::string&) {
-            ++prompts;
-            return std::optional<Credentials>();
-        });
+        DeclineLogins(frame, prompts);
         QLineEdit* edit = frame.AddressBar()->Combo()->lineEdit();
         edit->setText(QString("//%1:%2@127.0.0.1/private/reports")
                           .arg(QString::fromStdString(login.user), password));

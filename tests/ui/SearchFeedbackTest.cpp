@@ -33,7 +33,6 @@ using namespace quarrow::test;
 
 namespace {
 
-
 // While it lives, file permissions apply to this process as to an unprivileged user: root's
 // effective user (for every thread) becomes nobody's, and comes back at the end of the scope.
 // Does nothing for a process that is not root.
@@ -178,20 +177,12 @@ private Q_SLOTS:
         QFETCH(QString, ending);
         QFETCH(QStringList, states);
         TempTree tree;
-        tree.Folder("big");
-        for (int i = 0; i < 50; ++i)
-            tree.Folder("big/d" + std::to_string(i)).File("big/d" + std::to_string(i) + "/f.txt");
+        ManyFolders(tree, "big", 50);
         tree.Folder("small").File("small/s.txt", "12");
         WorkerGate gate;
         CMainFrame frame;
         gate.Install(frame.Engine());
-        SelectFolders(frame, {tree.Path("big"), tree.Path("small")});
-        frame.threadCount = 1;
-        SearchRequest request;
-        request.pattern = "*.txt";
-        gate.Close();
-        QVERIFY(frame.StartFind(request));
-        QVERIFY(gate.WaitUntilHeld()); // in "big"
+        QVERIFY(StartHeldSearch(frame, gate, {tree.Path("big"), tree.Path("small")})); // in "big"
 
         CNodeDlg dialog(frame.Engine(), &frame);
         dialog.show();

@@ -31,19 +31,6 @@
 using namespace quarrow;
 using namespace quarrow::test;
 
-namespace {
-
-
-// A folder with many sub-folders, so a walk of it takes long enough to be caught running.
-void ManyFolders(TempTree& tree, const std::string& root, int count) {
-    tree.Folder(root);
-    for (int i = 0; i < count; ++i)
-        tree.Folder(root + "/d" + std::to_string(i))
-            .File(root + "/d" + std::to_string(i) + "/f.txt", "x");
-}
-
-} // namespace
-
 class SearchPanelTest : public QObject {
     Q_OBJECT
 
@@ -228,13 +215,7 @@ private Q_SLOTS:
         WorkerGate gate;
         CMainFrame frame;
         gate.Install(frame.Engine());
-        SelectFolders(frame, {tree.Path("big"), tree.Path("small")});
-        frame.threadCount = 1;
-        SearchRequest request;
-        request.pattern = "*.txt";
-        gate.Close();
-        QVERIFY(frame.StartFind(request));
-        QVERIFY(gate.WaitUntilHeld()); // in "big"
+        QVERIFY(StartHeldSearch(frame, gate, {tree.Path("big"), tree.Path("small")})); // in "big"
 
         CNodeDlg dialog(frame.Engine(), &frame);
         QTreeWidget* list = dialog.NodeList();

@@ -6,6 +6,7 @@
 #include "UiTestSupport.h"
 #include "frame/CMainFrame.h"
 #include "search/SearchEngine.h"
+#include "support/TempTree.h"
 #include "views/CLeftView.h"
 #include "views/ResultTreeModel.h"
 
@@ -132,5 +133,25 @@ private:
     bool open_ = true;
     bool held_ = false;
 };
+
+// A folder with many sub-folders, so a walk of it takes long enough to be caught running.
+inline void ManyFolders(TempTree& tree, const std::string& root, int count) {
+    tree.Folder(root);
+    for (int i = 0; i < count; ++i)
+        tree.Folder(root + "/d" + std::to_string(i))
+            .File(root + "/d" + std::to_string(i) + "/f.txt", "x");
+}
+
+// Starts a search for "*.txt" from the folders on one worker and returns once the gate holds
+// it in the first one; false when it does not get there.
+[[nodiscard]] inline bool StartHeldSearch(CMainFrame& frame, WorkerGate& gate,
+                                          const std::vector<std::string>& folders) {
+    SelectFolders(frame, folders);
+    frame.threadCount = 1;
+    SearchRequest request;
+    request.pattern = "*.txt";
+    gate.Close();
+    return frame.StartFind(request) && gate.WaitUntilHeld();
+}
 
 } // namespace quarrow::test
