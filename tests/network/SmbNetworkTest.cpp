@@ -72,6 +72,23 @@ TEST_F(SmbNetworkTest, SaysWhyAFolderCannotBeRead) {
     }
 }
 
+// The details of one path, as its folder lists them; a missing one says so.
+TEST_F(SmbNetworkTest, GivesTheDetailsOfOnePath) {
+    SmbNetwork network(Settings(), nullptr);
+    DirectoryEntry details;
+    int error = 0;
+    ASSERT_TRUE(network.StatPath("//127.0.0.1/public/readme.txt", details, error)) << error;
+    EXPECT_EQ(details.name, "readme.txt");
+    EXPECT_EQ(details.size, 21u);
+    EXPECT_EQ(details.attributes & AttrDirectory, 0u);
+    EXPECT_EQ(details.modified.tv_sec, 1577934245); // 2020-01-02 03:04:05 UTC
+    ASSERT_TRUE(network.StatPath("//127.0.0.1/public/Dossier été/", details, error)) << error;
+    EXPECT_EQ(details.name, "Dossier été");
+    EXPECT_NE(details.attributes & AttrDirectory, 0u);
+    EXPECT_FALSE(network.StatPath("//127.0.0.1/public/missing.txt", details, error));
+    EXPECT_EQ(error, ENOENT) << std::strerror(error);
+}
+
 // The walk that a search makes: every folder of the share, through the document, with each
 // entry's size, attributes and time.
 using Listing = std::map<std::string, std::string>; // path -> details
