@@ -5,6 +5,7 @@
 #include "cli/Session.h"
 #include "cli/TerminalText.h"
 #include "resources/NodeChain.h"
+#include "search/SearchContext.h"
 #include "search/SearchEngine.h"
 
 #include <atomic>
@@ -70,7 +71,6 @@ ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
 
     PathPrinter printer(out, options.nulTerminated ? '\0' : '\n');
     SearchEngine engine(session.Document());
-    engine.threadCount = options.threads;
     ReportSkippedPlaces(engine, err);
     // Paths stream out as they are found; the tree is kept only when it is printed or saved.
     engine.SetResultSink(options.tree ? nullptr : &printer, options.tree || options.saveFile);
@@ -78,6 +78,7 @@ ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
     request.pattern = pattern;
     request.regularExpression = options.regularExpression;
     request.matchCase = options.matchCase;
+    request.workers = options.threads;
     if (!engine.OnFindFrom(request, selection, reason)) {
         PrintError(err, "invalid pattern '" + pattern + "': " + reason);
         return ExitBadInput;

@@ -6,6 +6,7 @@
 #include "resources/NodeChain.h"
 #include "search/SearchEngine.h"
 
+#include <algorithm>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -48,8 +49,8 @@ ExitCode RunDu(const CliOptions& options, std::FILE* out, std::FILE* err) {
     SearchEngine engine(session.Document());
     const bool progress = ::isatty(::fileno(err)) != 0;
     ReportSkippedPlaces(engine, err, progress);
-    engine.threadCount = progress ? 1 : 0; // a terminal gets progress while a worker measures
-    engine.OnDiskUsage(*start.Target());
+    // A terminal gets progress while workers measure, so at least one runs beside this thread.
+    engine.OnDiskUsage(*start.Target(), progress ? std::max(1, options.threads) : options.threads);
     while (!engine.WaitUntilIdleFor(200))
         ShowProgress(engine, err);
     if (progress)

@@ -26,7 +26,6 @@ CMainFrame::CMainFrame(QWidget* parent)
     setObjectName("mainFrame");
     setWindowIcon(ApplicationIcon());
     ReadSettings();
-    engine_->threadCount = threadCount;
     session_->SetNetworkTimeout(searchTimeout);
 
     CreateActions();

@@ -151,9 +151,10 @@ bool CMainFrame::StartFind(const SearchRequest& request) {
         if (const ResourceNode* node = leftView_->NodeOf(item))
             selection.push_back(node);
     outputBar_->show();
-    engine_->threadCount = threadCount;
     std::string error;
-    const bool started = engine_->OnFindFrom(request, selection, error);
+    SearchRequest run = request;
+    run.workers = threadCount;
+    const bool started = engine_->OnFindFrom(run, selection, error);
     UpdateCommands();
     if (!started) {
         QMessageBox::warning(this, QStringLiteral("Quarrow"), ToQString(error));
@@ -170,8 +171,7 @@ void CMainFrame::OnDiskUsage() {
         return;
     outputBar_->show();
     // Always on a worker, so the window stays responsive; Stop Finding ends it.
-    engine_->threadCount = std::max(1, threadCount);
-    engine_->OnDiskUsage(*node);
+    engine_->OnDiskUsage(*node, std::max(1, threadCount));
     UpdateCommands();
 }
 

@@ -65,6 +65,13 @@ UniqueFd OpenDirectory(std::string_view path, int& error) {
     return OpenLongPath(path, error);
 }
 
+UniqueFd OpenDirectoryAt(int parent, const std::string& name, int& error) {
+    UniqueFd fd(::openat(parent, name.c_str(), DirectoryOpenFlags));
+    if (!fd.Valid())
+        error = errno;
+    return fd;
+}
+
 bool ReadDirectoryNames(int directoryFd, std::vector<DirectoryName>& names, int& error) {
     // Straight from the kernel in large batches: a folder costs its getdents64 calls and
     // nothing else.

@@ -40,6 +40,8 @@ struct DirectoryName {
 // device (only folders open). Paths longer than PATH_MAX are opened piece by piece. On failure
 // the result is invalid and error holds the errno value.
 UniqueFd OpenDirectory(std::string_view path, int& error);
+// Opens the folder name inside the open folder parent, as OpenDirectory does.
+UniqueFd OpenDirectoryAt(int parent, const std::string& name, int& error);
 
 // The names of an open folder in the file system's order, "." and ".." left out. Reads from
 // the descriptor's position on; returns false (error set) when reading failed part-way,

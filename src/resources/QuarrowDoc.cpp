@@ -49,8 +49,7 @@ void FillFromEntry(ResourceNode& node, DirectoryEntry& entry) {
 
 std::unique_ptr<ResourceNode> FileNode(ResourceNode* parent, DirectoryEntry& entry) {
     auto node = std::make_unique<ResourceNode>();
-    UniqueFd unused; // the entry carries its details
-    CQuarrowDoc::FileForWalk(*node, parent, entry, true, true, unused);
+    CQuarrowDoc::FileForWalk(*node, parent, entry, true, true, -1); // the entry has its details
     return node;
 }
 
@@ -338,7 +337,7 @@ bool CQuarrowDoc::EnumChildren(uint32_t mode, ResourceNode* parent, NodeVisitor 
 
 void CQuarrowDoc::ListForWalk(ResourceNode* parent, uint32_t mode, bool confined,
                               std::optional<uint64_t> confinedDevice, bool statFiles,
-                              WalkListing& listing) {
+                              int parentFolder, WalkListing& listing) {
     if (IsNetworkPath(parent->path)) {
         std::vector<DirectoryEntry> entries;
         if (!network_.ReadFolder(parent->path, entries, listing.error))
@@ -356,7 +355,8 @@ void CQuarrowDoc::ListForWalk(ResourceNode* parent, uint32_t mode, bool confined
         return;
     }
 
-    UniqueFd folder = OpenDirectory(parent->path, listing.error);
+    UniqueFd folder = parentFolder >= 0 ? OpenDirectoryAt(parentFolder, parent->name, listing.error)
+                                        : OpenDirectory(parent->path, listing.error);
     if (!folder.Valid())
         return;
     // The folder's own details and file system come with the open folder, not a lookup.
@@ -404,10 +404,11 @@ void CQuarrowDoc::ListForWalk(ResourceNode* parent, uint32_t mode, bool confined
         }
     }
     listing.fileDetailsKnown = statFiles;
+    listing.folder = std::move(folder);
 }
 
 void CQuarrowDoc::FileForWalk(ResourceNode& file, ResourceNode* parent, DirectoryEntry& entry,
-                              bool readDetails, bool detailsKnown, UniqueFd& folder) {
+                              bool readDetails, bool detailsKnown, int folder) {
     file.kind = NodeKind::File;
     file.parent = parent;
     file.path = parent->path + entry.name;
@@ -418,11 +419,8 @@ void CQuarrowDoc::FileForWalk(ResourceNode& file, ResourceNode* parent, Director
         return;
     }
     if (!detailsKnown) {
-        int error = 0;
-        if (!folder.Valid())
-            folder = OpenDirectory(parent->path, error);
         DirectoryEntry details;
-        if (folder.Valid() && StatEntry(folder.Get(), DirectoryName{entry.name, 0}, details))
+        if (folder >= 0 && StatEntry(folder, DirectoryName{entry.name, 0}, details))
             entry = std::move(details);
     }
     file.flags = FileFlags;
@@ -443,7 +441,6 @@ ChildListing CQuarrowDoc::ListChildren(uint32_t mode, ResourceNode* parent) {
         listing.reason = FailureText(listing.error, parent->path, network_.TimeoutSeconds());
     return listing;
 }
-
 
 bool CQuarrowDoc::AddName(const std::string& container, const std::string& name) {
     std::lock_guard guard(lock_);

@@ -35,6 +35,7 @@ struct WalkListing {
     DirectoryEntry details;   // of the listed folder itself (local folders)
     bool detailsKnown = false;
     uint64_t device = 0; // the file system of the listed folder (local folders)
+    UniqueFd folder;     // the listed folder, still open (local folders)
 };
 
 // The children of a node with why the listing failed, as ListChildren returns them.
@@ -77,14 +78,16 @@ public:
     // folders, and lists nothing when the folder is on another file system than
     // confinedDevice (when given), so that a walk never loops and stays on its drive.
     // With statFiles (a walk that reports every file), the files' details are read while the
-    // folder is open.
+    // folder is open. A local folder is opened relative to its open parent folder when one is
+    // given (parentFolder, else -1), by its path otherwise, and stays open in the listing.
     void ListForWalk(ResourceNode* parent, uint32_t mode, bool confined,
-                     std::optional<uint64_t> confinedDevice, bool statFiles, WalkListing& listing);
+                     std::optional<uint64_t> confinedDevice, bool statFiles, int parentFolder,
+                     WalkListing& listing);
     // Makes file the node of an entry of a walk listing below parent; with readDetails, its
-    // size, times and attributes too, read now when the listing did not carry them (folder
-    // caches the open folder between calls for the same parent).
+    // size, times and attributes too, read now through the open parent folder (folder, -1
+    // when it could not be opened) when the listing did not carry them.
     static void FileForWalk(ResourceNode& file, ResourceNode* parent, DirectoryEntry& entry,
-                            bool readDetails, bool detailsKnown, UniqueFd& folder);
+                            bool readDetails, bool detailsKnown, int folder);
 
     // The enumerator that lists nodes of the parent's kind; mode applies to folders only.
     // Kinds without children list nothing and return true.

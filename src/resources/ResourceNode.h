@@ -9,7 +9,6 @@
 
 namespace quarrow {
 
-class SearchContext;
 struct NetResource;
 using NetResourceCopy = NetResource;
 
@@ -35,7 +34,6 @@ struct ResourceNode {
     uint32_t shareAccess =
         0;             // share rights: R 0x01, W 0x02, C 0x04, X 0x08, D 0x10, A 0x20, P 0x40
     uint64_t size = 0; // files: length in bytes
-    SearchContext* searchContext = nullptr;       // not owned: the walk visiting the node
     const NetResourceCopy* netResource = nullptr; // not owned: kept by the document
     void* listView = nullptr;                     // not owned: the list showing the node
     void* treeView = nullptr;                     // not owned: the tree showing the node

@@ -4,6 +4,7 @@
 #include "resources/TextCompare.h"
 #include "search/SearchContext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -17,10 +18,9 @@ constexpr const char* AllNetwork = "All Network";
 class ChainAbove {
 public:
     ResourceNode* Add(NodeKind kind, uint32_t flags, const std::string& name,
-                      const std::string& path, const std::string& comment, SearchContext* context) {
+                      const std::string& path, const std::string& comment) {
         ResourceNode* parent = nodes_.empty() ? nullptr : nodes_.back().get();
         nodes_.emplace_back(NewNode(kind, flags, name, path, comment, parent));
-        nodes_.back()->searchContext = context;
         return nodes_.back().get();
     }
     [[nodiscard]] ResourceNode* Last() const { return nodes_.back().get(); }
@@ -35,14 +35,113 @@ bool LooksLikeIpAddress(const std::string& name) {
            4;
 }
 
+bool ListsAsFolder(NodeKind kind) {
+    return kind == NodeKind::Drive || kind == NodeKind::NetShare || kind == NodeKind::Share ||
+           kind == NodeKind::Directory;
+}
+
+// Follows an address: enters only the containers on the way to it, reports each level it
+// reaches, and ends the walk at the address's last level or at a level that does not exist.
+class AddressVisitor : public WalkVisitor {
+public:
+    AddressVisitor(CQuarrowDoc& document, std::string address)
+        : document_(document), address_(std::move(address)) {}
+
+    [[nodiscard]] uint32_t ListMode() const override { return ListDirectories; }
+    // An address may lead through a link or onto another file system.
+    [[nodiscard]] bool Confined() const override { return false; }
+    VisitAction File(const std::string&) override { return VisitAction::Skip; }
+
+    VisitAction Container(ContainerVisit& visit) override {
+        const ResourceNode& node = visit.Node();
+        const bool isServer = node.kind == NodeKind::Server;
+        if (!isServer && !ListsAsFolder(node.kind))
+            return VisitAction::Continue; // the work area and network containers lead on unreported
+        if (!OnTheWay(node.path))
+            return VisitAction::Skip;
+        const std::string component = NextComponent(node.path.size());
+        if (isServer && !component.empty() && component.back() == '$' &&
+            !FindHiddenShare(node, component)) {
+            visit.Report();
+            return VisitAction::Stop;
+        }
+        visit.Report();
+        if (component.empty()) {
+            reached = true;
+            return VisitAction::Stop;
+        }
+        if (isServer || node.path.starts_with("//"))
+            return VisitAction::Continue;
+        // A local address goes down by the path itself, level by level, never by listing a
+        // folder: a parent that may be traversed but not read still leads on.
+        DirectoryEntry entry;
+        int error = 0;
+        if (!StatPath(node.path + component, entry, error) ||
+            (entry.attributes & AttrDirectory) == 0)
+            return VisitAction::Stop;
+        entry.name = component;
+        visit.GoStraightTo(std::move(entry));
+        return VisitAction::Continue;
+    }
+
+    // Of the drives whose root begins the address, only the one with the longest mount point
+    // leads to it (a path under /home follows the /home drive, not /).
+    void Listed(const ResourceNode& container,
+                std::vector<std::unique_ptr<ResourceNode>>& folders) override {
+        if (container.kind != NodeKind::WorkArea)
+            return;
+        size_t longest = 0;
+        for (const auto& drive : folders)
+            if (OnTheWay(drive->path))
+                longest = std::max(longest, drive->path.size());
+        std::erase_if(folders, [&](const auto& drive) {
+            return !(OnTheWay(drive->path) && drive->path.size() == longest);
+        });
+    }
+
+    bool reached = false; // the walk reported the address's last level
+
+private:
+    // Whether path is a prefix of the address followed by a separator. Network names ignore
+    // letter case as the servers do; local paths are exact, as the file system is.
+    [[nodiscard]] bool OnTheWay(std::string_view path) const {
+        const std::string address = address_ + "/";
+        if (path.size() > address.size())
+            return false;
+        const std::string_view head = std::string_view(address).substr(0, path.size());
+        return path.starts_with("//") ? EqualsNoCase(head, path) : head == path;
+    }
+
+    [[nodiscard]] std::string NextComponent(size_t length) const {
+        if (length >= address_.size())
+            return {};
+        const size_t slash = address_.find('/', length);
+        return address_.substr(length,
+                               slash == std::string::npos ? std::string::npos : slash - length);
+    }
+
+    // A hidden share is not in the server's listing: ask for it, and add it to the names listed
+    // under the server when it exists.
+    bool FindHiddenShare(const ResourceNode& server, const std::string& share) {
+        if (document_.Network().ShareGetInfo(server.name, share) != NetSuccess)
+            return false;
+        document_.AddName(server.name, share);
+        return true;
+    }
+
+    CQuarrowDoc& document_;
+    std::string address_;
+};
+
 } // namespace
 
 void SearchContext::ResolveAddress(const std::string& address) {
     if (address.empty())
         return;
     ChainAbove chain;
-    chain.Add(NodeKind::Desktop, 0, "Desktop", "Desktop", "Desktop", this);
+    chain.Add(NodeKind::Desktop, 0, "Desktop", "Desktop", "Desktop");
     ResourceNode* start = nullptr;
+    std::string pattern;
 
     if (const std::optional<std::string> networkPath = NetworkPathOf(address)) {
         pattern = *networkPath;
@@ -72,14 +171,14 @@ void SearchContext::ResolveAddress(const std::string& address) {
                 return;
             const std::string domain = Capitalized(parent.remoteName.value_or(""));
             const std::string provider = parent.provider.value_or("");
-            chain.Add(NodeKind::Network, ContainerFlags, AllNetwork, AllNetwork, AllNetwork, this);
+            chain.Add(NodeKind::Network, ContainerFlags, AllNetwork, AllNetwork, AllNetwork);
             chain.Add(NodeKind::NetProtocol, ContainerFlags, provider, provider,
-                      parent.comment.value_or(""), this);
-            chain.Add(NodeKind::Domain, ContainerFlags, domain, domain, parent.comment.value_or(""),
-                      this);
+                      parent.comment.value_or(""));
+            chain.Add(NodeKind::Domain, ContainerFlags, domain, domain,
+                      parent.comment.value_or(""));
         }
         if (chain.Last()->kind == NodeKind::Desktop)
-            chain.Add(NodeKind::Network, ContainerFlags, AllNetwork, AllNetwork, AllNetwork, this);
+            chain.Add(NodeKind::Network, ContainerFlags, AllNetwork, AllNetwork, AllNetwork);
         start = NewNode(NodeKind::Server, ContainerFlags, serverName, "//" + serverName + "/",
                         comment, chain.Last());
     } else if (address.front() == '/') {
@@ -90,13 +189,10 @@ void SearchContext::ResolveAddress(const std::string& address) {
         return; // a bare name or a relative path names nothing
     }
 
-    start->searchContext = this;
+    AddressVisitor visitor(*document, pattern);
     addressReached = false;
-    stopAtFirstMatch = true;
-    running = true;
-    addressMode = true;
-    SearchVisit(start, start->parent, nullptr);
-    running = false;
+    RunWalk(visitor, std::unique_ptr<ResourceNode>(start));
+    addressReached = visitor.reached;
 }
 
 } // namespace quarrow

@@ -1,6 +1,6 @@
 #include "search/SearchContext.h"
 
-#include "resources/ResourceNode.h"
+#include "search/SearchVisitors.h"
 
 #include <memory>
 
@@ -12,37 +12,32 @@ void SearchContext::Attach(CQuarrowDoc* doc, FoundCallback found, void* ownerOfC
     foundCallback = found;
     owner = ownerOfCallbacks;
     statusCallback = status;
-    stopAtFirstMatch = true;
+    running = false;
+}
+
+void SearchContext::RunWalk(WalkVisitor& visitor, std::unique_ptr<ResourceNode> start) {
+    const WalkOutput output{foundCallback, statusCallback, skipCallback, owner, fileDetails};
+    running = true;
+    Walk(*document, visitor, output, *this).Run(std::move(start));
     running = false;
 }
 
 bool SearchContext::RunSearch(const std::string& patternText, ResourceNode* startNode) {
     std::unique_ptr<ResourceNode> start(startNode);
-    diskUsage = false;
-    addressMode = false;
-    stopAtFirstMatch = false;
-    running = true;
-    start->searchContext = this;
-    pattern = ExpressionForPattern(patternText, regularExpression);
     compileError.clear();
+    FilePattern pattern;
     // A pattern that does not compile matches nothing: nothing is walked or reported.
-    if (!expression.Compile(pattern, matchCase, compileError))
+    if (!pattern.Compile(ExpressionForPattern(patternText, regularExpression), matchCase,
+                         compileError))
         return false;
-    ResourceNode* parent = start->parent;
-    SearchVisit(start.release(), parent, nullptr);
-    expression.Release();
+    NameMatchVisitor visitor(pattern);
+    RunWalk(visitor, std::move(start));
     return true;
 }
 
-bool SearchContext::RunDiskUsage(ResourceNode* startNode) {
-    diskUsage = true;
-    addressMode = false;
-    stopAtFirstMatch = false;
-    running = true;
-    startNode->searchContext = this;
-    const bool result = SearchVisit(startNode, startNode->parent, nullptr);
-    running = false;
-    return result;
+void SearchContext::RunDiskUsage(ResourceNode* startNode) {
+    DiskUsageVisitor visitor;
+    RunWalk(visitor, std::unique_ptr<ResourceNode>(startNode));
 }
 
 } // namespace quarrow

@@ -4,6 +4,7 @@
 #include "platform/NetworkServices.h"
 #include "resources/QuarrowDoc.h"
 #include "search/OverlappingStarts.h"
+#include "search/SearchVisitors.h"
 
 #include <sys/resource.h>
 #include <system_error>
@@ -42,25 +43,6 @@ void SearchEngine::SetStatus(std::string text) {
         onStatusChanged();
 }
 
-void SearchEngine::SetContinue(bool value) {
-    std::lock_guard guard(queue_.frameLock());
-    searchContinue = value;
-}
-
-std::unique_ptr<SearchContext> SearchEngine::NewWorkerContext(const SearchRequest& request,
-                                                              int index) {
-    auto context = std::make_unique<SearchContext>();
-    context->Attach(&document_, &SearchEngine::AddSearchResult, this,
-                    &SearchEngine::ShowSearchStatus);
-    context->skipCallback = &SearchEngine::AddSkippedPlace;
-    context->regularExpression = request.regularExpression;
-    context->matchCase = request.matchCase;
-    context->queue = &queue_;
-    context->threadIndex = index;
-    context->fileDetails = keepResults_ || (sink_ != nullptr && sink_->WantsFileDetails());
-    return context;
-}
-
 void SearchEngine::JoinFinishedThreads() {
     std::vector<std::thread> finished;
     {
@@ -78,33 +60,38 @@ bool SearchEngine::OnFindFrom(const SearchRequest& request,
         error = "a search is already running";
         return false;
     }
-    // The pattern is checked once here, so that the user learns why it cannot be used
-    // before any worker starts.
-    FilePattern check;
-    if (!check.Compile(ExpressionForPattern(request.pattern, request.regularExpression),
-                       request.matchCase, error))
+    JoinFinishedThreads(); // no worker of the last run still reads its pattern
+    // Compiled once here, so that the user learns why a pattern cannot be used before any
+    // worker starts, and shared by all of them.
+    auto pattern = std::make_unique<FilePattern>();
+    if (!pattern->Compile(ExpressionForPattern(request.pattern, request.regularExpression),
+                          request.matchCase, error))
         return false;
-    return StartRun(request, selection, false, threadCount);
+    pattern_ = std::move(pattern);
+    diskUsageRun_ = false;
+    SetStatus("Prepare data to search");
+    StartRun(selection, request.expandOnFound, request.workers);
+    return true;
 }
 
-bool SearchEngine::OnDiskUsage(const ResourceNode& node) {
+bool SearchEngine::OnDiskUsage(const ResourceNode& node, int workers) {
     if (!searchIdle)
         return false;
-    return StartRun(SearchRequest{}, {&node}, true, threadCount > 0 ? 1 : 0);
+    JoinFinishedThreads();
+    diskUsageRun_ = true;
+    StartRun({&node}, false, workers);
+    return true;
 }
 
-bool SearchEngine::StartRun(const SearchRequest& request,
-                            const std::vector<const ResourceNode*>& selection, bool diskUsage,
+void SearchEngine::StartRun(const std::vector<const ResourceNode*>& selection, bool expand,
                             int workerCount) {
-    JoinFinishedThreads();
-    diskUsageRun_ = diskUsage;
-    if (!diskUsage)
-        SetStatus("Prepare data to search");
     for (const ResourceNode* node : WithoutOverlaps(selection))
         queue_.Add(*node);
     results_.BeginRun();
-    queue_.patternText = request.pattern;
-    expandOnFound = request.expandOnFound;
+    expandOnFound = expand;
+    output_ = WalkOutput{&SearchEngine::AddSearchResult, &SearchEngine::ShowSearchStatus,
+                         &SearchEngine::AddSkippedPlace, this,
+                         keepResults_ || (sink_ != nullptr && sink_->WantsFileDetails())};
     // A search that ended while paused left the event reset; a new one starts running.
     pauseEvent.Signal();
     searching = true;
@@ -114,78 +101,66 @@ bool SearchEngine::StartRun(const SearchRequest& request,
         skipped_.clear();
         skippedCount_ = 0;
     }
-    SetContinue(true);
-    if (!diskUsage)
+    queue_.Begin();
+    if (!diskUsageRun_)
         SetStatus("Search starting");
 
     if (workerCount <= 0) {
-        std::unique_ptr<SearchContext> context = NewWorkerContext(request, 0);
-        context->diskUsage = diskUsage;
-        SearchContext* worker = context.get();
         {
             std::lock_guard guard(workersLock_);
-            workers_[0] = std::move(context);
+            workersLeft_ = 1;
         }
-        SearchThreadProc(worker);
-        return true;
+        WorkerProc(0);
+        return;
     }
-
-    size_t started = 0;
+    int started = 0;
     {
         // Held while starting, so that no worker can finish before every worker that starts
-        // is registered: exactly one finishing worker then sees the map empty.
+        // is counted: exactly one finishing worker then sees none left.
         std::lock_guard guard(workersLock_);
         for (int i = 0; i < workerCount; ++i) {
-            std::unique_ptr<SearchContext> context = NewWorkerContext(request, i);
-            context->diskUsage = diskUsage;
-            SearchContext* worker = context.get();
             try {
-                threads_.emplace_back([this, worker] {
+                threads_.emplace_back([this, i] {
                     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
                                 getpriority(PRIO_PROCESS, 0) + WorkerNiceness);
-                    SearchThreadProc(worker);
+                    WorkerProc(i);
                 });
             } catch (const std::system_error&) {
-                continue; // the search runs with fewer workers
+                break; // the search runs with fewer workers
             }
-            workers_[i] = std::move(context);
             ++started;
         }
+        workersLeft_ = started;
     }
     if (started == 0)
         EndSearch(); // no worker will ever finish, so the search ends here
-    return true;
 }
 
-void SearchEngine::SearchThreadProc(SearchContext* context) {
+void SearchEngine::WorkerProc(int32_t index) {
     const int32_t systemId = static_cast<int32_t>(gettid());
-    // Ends: every pass takes a new item, and the queue hands out each item once.
-    for (;;) {
-        const auto [node, index] = queue_.TakeNext();
-        if (node == nullptr || !queue_.ShouldContinue())
-            break;
-        queue_.SetTaker(index, systemId, context->threadIndex);
-        queue_.SetStatus(index, StartNodeStatus::Searching);
-        if (context->diskUsage)
-            context->RunDiskUsage(new ResourceNode(*node));
+    std::unique_ptr<WalkVisitor> visitor;
+    if (diskUsageRun_)
+        visitor = std::make_unique<DiskUsageVisitor>();
+    else
+        visitor = std::make_unique<NameMatchVisitor>(*pattern_);
+    // Ends: every task is handed out once, and Take returns nothing once the run is stopped
+    // or no work is left.
+    while (std::optional<WalkTask> task = queue_.Take(systemId, index)) {
+        Walk walk(document_, *visitor, output_, queue_.ShareOf(task->index));
+        if (task->start != nullptr)
+            walk.Run(std::make_unique<ResourceNode>(*task->start));
         else
-            context->RunSearch(queue_.patternText, new ResourceNode(*node));
-        queue_.SetStatus(index, StartNodeStatus::Done);
+            walk.Run(std::move(task->folder));
+        queue_.Finish(task->index);
     }
-    context->Stop();
-    OnWorkerFinished(context->threadIndex);
+    OnWorkerFinished();
 }
 
-void SearchEngine::OnWorkerFinished(int32_t key) {
-    std::unique_ptr<SearchContext> finished;
+void SearchEngine::OnWorkerFinished() {
     bool last = false;
     {
         std::lock_guard guard(workersLock_);
-        if (const auto found = workers_.find(key); found != workers_.end()) {
-            finished = std::move(found->second);
-            workers_.erase(found);
-        }
-        last = workers_.empty();
+        last = --workersLeft_ == 0;
     }
     if (last)
         EndSearch();
@@ -209,12 +184,7 @@ void SearchEngine::EndSearch() {
 }
 
 void SearchEngine::OnStopFinding() {
-    SetContinue(false);
-    {
-        std::lock_guard guard(workersLock_);
-        for (auto& [key, context] : workers_)
-            context->Stop();
-    }
+    queue_.Stop();
     pauseEvent.Signal();
 }
 
@@ -226,12 +196,7 @@ void SearchEngine::OnPauseFinding() {
 }
 
 void SearchEngine::PassThisNode(int itemIndex) {
-    const int32_t worker = queue_.SearchingWorker(itemIndex);
-    if (worker < 0)
-        return;
-    std::lock_guard guard(workersLock_);
-    if (const auto found = workers_.find(worker); found != workers_.end())
-        found->second->Stop();
+    queue_.Pass(itemIndex);
 }
 
 void SearchEngine::WaitUntilIdle() {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/ManualResetEvent.h"
+#include "search/FilePattern.h"
 #include "search/ResultTree.h"
-#include "search/SearchContext.h"
 #include "search/StartNodeQueue.h"
+#include "search/Walk.h"
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,12 +18,14 @@ namespace quarrow {
 
 class CQuarrowDoc;
 
-// What the user asked for in the Find Files dialog.
+// What the user asked for in the Find Files dialog, and on how many workers it runs (0: on
+// the thread that starts it, which returns only when it has ended).
 struct SearchRequest {
     std::string pattern;
     bool regularExpression = false;
     bool matchCase = false;
     bool expandOnFound = false;
+    int workers = 5;
 };
 
 // A container a search or disk-usage run could not list, and why, in words.
@@ -44,10 +46,11 @@ public:
 };
 
 // The search machinery the main window owns: the start-node queue, the worker threads and the
-// search state. Windows and the command line call its operations and read what it publishes
-// (status text, flags); workers never wait for a window. Operations named On... run on the
-// thread that owns the engine (the user-interface thread); notifications run on any thread
-// and must only post work elsewhere.
+// search state. Every worker helps: one takes each start node, and while no start node waits,
+// idle workers walk containers the running walks give away. Windows and the command line call its
+// operations and read what it publishes (status text, flags); workers never wait for a window.
+// Operations named On... run on the thread that owns the engine (the user-interface thread);
+// notifications run on any thread and must only post work elsewhere.
 class SearchEngine {
 public:
     explicit SearchEngine(CQuarrowDoc& document);
@@ -55,21 +58,21 @@ public:
     SearchEngine(const SearchEngine&) = delete;
     SearchEngine& operator=(const SearchEngine&) = delete;
 
-    // Starts a search from every selected node, in the order given, on threadCount workers
-    // (none: the whole search runs before this returns). False, with the reason, when the
-    // pattern cannot be used or a search is already running; nothing starts then.
+    // Starts a search from every selected node, in the order given, on the request's workers.
+    // False, with the reason, when the pattern cannot be used or a search is already running;
+    // nothing starts then.
     bool OnFindFrom(const SearchRequest& request, const std::vector<const ResourceNode*>& selection,
                     std::string& error);
     // Measures the disk usage below node: every file below it is inserted into the result tree
-    // with its folders. Runs on one worker, or on the calling thread when threadCount is 0;
-    // Stop Finding ends it. False when a search is already running.
-    bool OnDiskUsage(const ResourceNode& node);
-    // Ends the search: no further start node is taken, every walk stops at its next node.
+    // with its folders. Runs on workers (0: on the calling thread); Stop Finding ends it. False
+    // when a search is already running.
+    bool OnDiskUsage(const ResourceNode& node, int workers);
+    // Ends the search: no further work is taken, every walk stops at its next node.
     void OnStopFinding();
     // Pauses or resumes the workers; they stop at the next container they enter.
     void OnPauseFinding();
-    // Ends the walk of one start node that is being searched; its worker goes on with the
-    // next start node.
+    // Ends every walk below one start node that is being searched; their workers go on with
+    // other work.
     void PassThisNode(int itemIndex);
     // Blocks until no search runs; with a limit, false when one still runs after it.
     void WaitUntilIdle();
@@ -103,42 +106,37 @@ public:
     // Called, on the walking thread, for every place a run could not list.
     std::function<void(const SkippedPlace&)> onSkipped;
 
-    // Search state, as the window's commands read it.
-    bool searchContinue = false; // guarded by the queue's frameLock
-    std::atomic<bool> searching{false};
-    std::atomic<bool> searchIdle{true};
-    std::atomic<bool> expandOnFound{false};
-    int threadCount = 5; // 0: a search runs on the calling thread
-    ManualResetEvent pauseEvent{"PauseEvent"};
-
-    // The callbacks of the engine's contexts.
+private:
+    // Where the walks report.
     static void ShowSearchStatus(const std::string& path, void* owner);
     static void AddSearchResult(ResultPathList list, void* owner);
     static void AddSkippedPlace(const std::string& path, int error, void* owner);
 
-private:
-    bool StartRun(const SearchRequest& request, const std::vector<const ResourceNode*>& selection,
-                  bool diskUsage, int workers);
-    void SearchThreadProc(SearchContext* context);
-    void OnWorkerFinished(int32_t key);
+    void StartRun(const std::vector<const ResourceNode*>& selection, bool expand, int workers);
+    void WorkerProc(int32_t index);
+    void OnWorkerFinished();
     void EndSearch();
     void SetStatus(std::string text);
-    void SetContinue(bool value);
-    std::unique_ptr<SearchContext> NewWorkerContext(const SearchRequest& request, int index);
     void JoinFinishedThreads();
 
     CQuarrowDoc& document_;
-    StartNodeQueue queue_{this};
+    StartNodeQueue queue_;
     ResultTree results_;
     ResultSink* sink_ = nullptr; // not owned
     bool keepResults_ = true;
     bool diskUsageRun_ = false; // the current run measures disk usage
+    // The current search's pattern, compiled once and read by every worker.
+    std::unique_ptr<FilePattern> pattern_;
+    WalkOutput output_; // written before the workers start, then only read
+    std::atomic<bool> searching{false};
+    std::atomic<bool> searchIdle{true};
+    std::atomic<bool> expandOnFound{false};
+    ManualResetEvent pauseEvent{"PauseEvent"};
     std::atomic<uint64_t> foldersEntered_{0};
     std::atomic<uint64_t> filesReported_{0};
 
-    std::mutex workersLock_; // guards workers_ and threads_
-    // The contexts of the workers that have not finished, by worker index; owned.
-    std::map<int32_t, std::unique_ptr<SearchContext>> workers_;
+    std::mutex workersLock_;           // guards workersLeft_ and threads_
+    int workersLeft_ = 0;              // workers of the current run that have not finished
     std::vector<std::thread> threads_; // joined before the next search and at destruction
 
     mutable std::mutex statusLock_; // guards statusText_

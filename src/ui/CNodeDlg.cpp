@@ -19,6 +19,13 @@ QString ThreadText(const StartNodeView& item) {
     return QString::asprintf("%d (0x%08x)", item.threadIndex, static_cast<unsigned>(item.threadId));
 }
 
+// How many workers walk below the node now: the one that took it and those helping it.
+QString WorkersText(const StartNodeView& item) {
+    if (item.status != StartNodeStatus::Searching)
+        return {};
+    return QString::number(item.workers);
+}
+
 } // namespace
 
 CNodeDlg::CNodeDlg(SearchEngine& engine, QWidget* parent)
@@ -33,13 +40,14 @@ CNodeDlg::CNodeDlg(SearchEngine& engine, QWidget* parent)
     nodeList_->setRootIsDecorated(false);
     nodeList_->setUniformRowHeights(true);
     nodeList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    nodeList_->setHeaderLabels({"Node Name", "Status", "Thread"});
+    nodeList_->setHeaderLabels({"Node Name", "Status", "Thread", "Workers"});
     nodeList_->header()->setSectionsClickable(false);
     nodeList_->header()->setStretchLastSection(false);
     nodeList_->setColumnWidth(0, 100);
     // The state and the worker always show whole, however wide their texts get.
     nodeList_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     nodeList_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    nodeList_->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     nodeList_->header()->setMinimumSectionSize(100);
     closeButton_->setDefault(true);
     passButton_->setObjectName("passButton");
@@ -96,13 +104,14 @@ void CNodeDlg::RefreshRows() {
             // The run has ended, so every walk has: a start node last seen searched was
             // walked to its end (or passed), and a run that was not stopped took every one.
             ended_ = true;
-            const bool stopped = !engine_.Queue().ShouldContinue();
+            const bool stopped = engine_.Queue().Stopped();
             for (StartNodeView& row : rows_) {
                 if (row.status == StartNodeStatus::Searching ||
                     (row.status == StartNodeStatus::Unsearched && !stopped))
                     row.status = StartNodeStatus::Done;
                 row.threadId = -1;
                 row.threadIndex = -1;
+                row.workers = 0;
             }
             passButton_->setEnabled(false);
         }
@@ -119,6 +128,7 @@ void CNodeDlg::ShowRows() {
             status = PassedStatus;
         item->setText(1, StatusText(status));
         item->setText(2, ThreadText(rows_[index]));
+        item->setText(3, WorkersText(rows_[index]));
     }
 }
 

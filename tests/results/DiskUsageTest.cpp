@@ -20,8 +20,7 @@ protected:
         NodeChain chain;
         std::string reason;
         ASSERT_TRUE(ChainForAddress(document_, start, chain, reason)) << reason;
-        engine_.threadCount = workers;
-        ASSERT_TRUE(engine_.OnDiskUsage(*chain.Target()));
+        ASSERT_TRUE(engine_.OnDiskUsage(*chain.Target(), workers));
         engine_.WaitUntilIdle();
     }
     // The size and type texts of the item of every level that leads to the start, and below.
@@ -95,8 +94,7 @@ TEST_F(DiskUsage, ClearingWhileAWorkerInsertsKeepsTheTreeConsistent) {
     NodeChain chain;
     std::string reason;
     ASSERT_TRUE(ChainForAddress(document_, tree_.Path(""), chain, reason)) << reason;
-    engine_.threadCount = 1;
-    ASSERT_TRUE(engine_.OnDiskUsage(*chain.Target()));
+    ASSERT_TRUE(engine_.OnDiskUsage(*chain.Target(), 1));
     while (!engine_.WaitUntilIdleFor(1))
         engine_.Results().ClearResults();
     engine_.WaitUntilIdle();

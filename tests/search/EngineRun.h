@@ -26,10 +26,11 @@ inline std::vector<std::string> EngineSearch(CQuarrowDoc& document, const Search
         selection.push_back(chain.Target());
     PathSink sink;
     SearchEngine engine(document);
-    engine.threadCount = threads;
     engine.SetResultSink(&sink, false);
     std::string error;
-    EXPECT_TRUE(engine.OnFindFrom(request, selection, error)) << error;
+    SearchRequest run = request;
+    run.workers = threads;
+    EXPECT_TRUE(engine.OnFindFrom(run, selection, error)) << error;
     EXPECT_TRUE(engine.WaitUntilIdleFor(static_cast<int>(WaitLimit.count() * 1000)));
     EXPECT_EQ(engine.StatusText(), "Search complete");
     return sink.paths.Sorted();

@@ -71,6 +71,7 @@ protected:
             selection.push_back(chain.Target());
         SearchRequest request;
         request.pattern = std::move(pattern);
+        request.workers = workers_;
         std::string error;
         const bool started = engine_.OnFindFrom(request, selection, error);
         EXPECT_TRUE(started) << error;
@@ -85,10 +86,11 @@ protected:
     HookSink sink_; // outlives the engine, whose workers report to it
     SearchEngine engine_{local_.document};
     std::vector<NodeChain> chains_; // the selection
+    int workers_ = 5;
 };
 
 TEST_F(Engine, WithoutWorkersTheSearchRunsBeforeFindFromReturns) {
-    engine_.threadCount = 0;
+    workers_ = 0;
     ASSERT_TRUE(Start({"small", "other"}));
 
     EXPECT_EQ(engine_.StatusText(), "Search complete");
@@ -104,7 +106,7 @@ TEST_F(Engine, WithoutWorkersTheSearchRunsBeforeFindFromReturns) {
 }
 
 TEST_F(Engine, CompleteIsShownOnlyAfterTheLastBusyWorker) {
-    engine_.threadCount = 5; // more workers than start nodes
+    workers_ = 5; // more workers than start nodes
     std::atomic<int> completions{0};
     std::atomic<size_t> reportedAtCompletion{0};
     engine_.onStatusChanged = [&] {
@@ -125,7 +127,7 @@ TEST_F(Engine, CompleteIsShownOnlyAfterTheLastBusyWorker) {
 
 TEST_F(Engine, AnEmptySelectionEndsAtOnce) {
     for (int threads : {0, 3}) {
-        engine_.threadCount = threads;
+        workers_ = threads;
         ASSERT_TRUE(Start({}));
         ASSERT_TRUE(WaitUntilIdle()) << threads << " threads";
         EXPECT_EQ(engine_.StatusText(), "Search complete");
@@ -134,7 +136,7 @@ TEST_F(Engine, AnEmptySelectionEndsAtOnce) {
 }
 
 TEST_F(Engine, ASecondSearchStartsAfreshAfterTheFirst) {
-    engine_.threadCount = 2;
+    workers_ = 2;
     ASSERT_TRUE(Start({"small"}));
     ASSERT_TRUE(WaitUntilIdle());
     EXPECT_EQ(engine_.Queue().Size(), 0u);
@@ -148,7 +150,7 @@ TEST_F(Engine, ASecondSearchStartsAfreshAfterTheFirst) {
 // A folder selected with one of its own sub-folders (in either order) is walked once: the
 // sub-folder is not queued again and its matches are reported once.
 TEST_F(Engine, AFolderAndOneOfItsSubFoldersReportEachMatchOnce) {
-    engine_.threadCount = 2;
+    workers_ = 2;
     for (const std::vector<std::string>& starts :
          {std::vector<std::string>{"small", "small/sub"}, {"small/sub", "small"}}) {
         sink_.paths.Clear();
@@ -193,7 +195,7 @@ class PauseResume : public PausedEngine, public testing::WithParamInterface<int>
 TEST_P(PauseResume, PausedWorkersEnterNoFolderUntilResumed) {
     {
         const int threads = GetParam();
-        engine_.threadCount = threads;
+        workers_ = threads;
         PauseAtFirstResult();
         ASSERT_TRUE(Start({"many", "more"}));
         ASSERT_TRUE(paused_.WaitFor(WaitLimit));
@@ -225,7 +227,7 @@ TEST_P(PauseResume, PausedWorkersEnterNoFolderUntilResumed) {
 INSTANTIATE_TEST_SUITE_P(Workers, PauseResume, testing::Values(1, 3));
 
 TEST_F(PausedEngine, StopWhilePausedEndsTheSearchAndLeavesTheRestUnsearched) {
-    engine_.threadCount = 1;
+    workers_ = 1;
     PauseAtFirstResult();
     ASSERT_TRUE(Start({"many", "small", "other"}));
     ASSERT_TRUE(paused_.WaitFor(WaitLimit));
@@ -252,7 +254,7 @@ TEST_F(PausedEngine, StopWhilePausedEndsTheSearchAndLeavesTheRestUnsearched) {
 }
 
 TEST_F(PausedEngine, PassThisNodeEndsOnlyThatStartNode) {
-    engine_.threadCount = 1;
+    workers_ = 1;
     PauseAtFirstResult();
     ASSERT_TRUE(Start({"many", "small"}));
     ASSERT_TRUE(paused_.WaitFor(WaitLimit));

@@ -16,7 +16,7 @@ using test::TempTree;
 
 // One search, on the calling thread, from the local path start; every reported path in the
 // order of the reports.
-class Walk : public testing::Test {
+class LocalWalk : public testing::Test {
 protected:
     std::vector<std::string> Search(const std::string& pattern, const std::string& start,
                                     bool regularExpression = false) {
@@ -33,7 +33,7 @@ protected:
     TempTree tree_;
 };
 
-TEST_F(Walk, LinksToFoldersAreReportedNeverEnteredSoLoopsEnd) {
+TEST_F(LocalWalk, LinksToFoldersAreReportedNeverEnteredSoLoopsEnd) {
     tree_.Folder("a").File("a/x.txt").Symlink("a/loop", ".").Symlink("a/up", "..");
     tree_.Symlink("a/file-link", "x.txt").Symlink("a/dangling", "nowhere");
     tree_.Folder("b").Symlink("b/to-a", "../a");
@@ -47,7 +47,7 @@ TEST_F(Walk, LinksToFoldersAreReportedNeverEnteredSoLoopsEnd) {
                                                 tree_.Path("a/x.txt")}));
 }
 
-TEST_F(Walk, SubFoldersComeBeforeTheFilesOfTheirFolder) {
+TEST_F(LocalWalk, SubFoldersComeBeforeTheFilesOfTheirFolder) {
     tree_.File("top.txt").Folder("sub").File("sub/inner.txt").Folder("sub/deeper");
     tree_.File("sub/deeper/deep.txt");
 
@@ -56,7 +56,7 @@ TEST_F(Walk, SubFoldersComeBeforeTheFilesOfTheirFolder) {
                                         tree_.Path("sub/inner.txt"), tree_.Path("top.txt")}));
 }
 
-TEST_F(Walk, AReportCarriesTheWholeChainUpToTheDesktop) {
+TEST_F(LocalWalk, AReportCarriesTheWholeChainUpToTheDesktop) {
     tree_.Folder("sub").File("sub/hit.txt", "12345");
     std::vector<ResultPathList> lists;
     NodeChain chain = ChainFor(local_.document, tree_.Root());
@@ -87,7 +87,7 @@ TEST_F(Walk, AReportCarriesTheWholeChainUpToTheDesktop) {
         EXPECT_EQ(levels[i]->parent, levels[i + 1]) << "level " << i;
 }
 
-TEST_F(Walk, FindsTheDeepestFileOfAChainLongerThanAnyPath) {
+TEST_F(LocalWalk, FindsTheDeepestFileOfAChainLongerThanAnyPath) {
     constexpr int Depth = 3000; // 2 bytes a level: the deepest path is far beyond PATH_MAX
     int folder = ::open(tree_.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
@@ -114,7 +114,7 @@ TEST_F(Walk, FindsTheDeepestFileOfAChainLongerThanAnyPath) {
     EXPECT_EQ(found.front(), expected);
 }
 
-TEST_F(Walk, AFifoDoesNotBlockTheWalk) {
+TEST_F(LocalWalk, AFifoDoesNotBlockTheWalk) {
     tree_.Folder("a").Fifo("a/pipe").File("a/after.txt").File("z.txt");
     test::Latch ended;
     std::vector<std::string> found;
@@ -132,25 +132,25 @@ TEST_F(Walk, AFifoDoesNotBlockTheWalk) {
     EXPECT_EQ(found, (std::vector<std::string>{tree_.Path("a/after.txt"), tree_.Path("z.txt")}));
 }
 
-TEST_F(Walk, StopAtFirstMatchReportsExactlyOneFile) {
+// A visitor that says stop at a file ends the whole walk once that file is reported.
+TEST_F(LocalWalk, AFileTheVisitorStopsAtIsTheLastReport) {
     tree_.Folder("a").Folder("b").File("a/1.txt").File("a/2.txt").File("b/3.txt").File("4.txt");
+    struct FirstFile : WalkVisitor {
+        [[nodiscard]] uint32_t ListMode() const override { return ListFiles | ListDirectories; }
+        VisitAction File(const std::string&) override { return VisitAction::Stop; }
+    } visitor;
+    SearchContext control; // only its stop flag
+    control.running = true;
+    const WalkOutput output{FoundPaths::Add, nullptr, nullptr, &found_, false};
     NodeChain chain = ChainFor(local_.document, tree_.Root());
-    SearchContext context;
-    context.Attach(&local_.document, FoundPaths::Add, &found_, nullptr);
-    ASSERT_TRUE(context.stopAtFirstMatch); // Attach sets it
-    std::string error;
-    ASSERT_TRUE(context.expression.Compile(ExpressionForPattern("*.txt", false), false, error));
-    context.running = true;
-    ResourceNode* start = chain.ReleaseTarget();
-    start->searchContext = &context;
 
-    EXPECT_TRUE(SearchVisit(start, start->parent, nullptr));
+    Walk(local_.document, visitor, output, control)
+        .Run(std::unique_ptr<ResourceNode>(chain.ReleaseTarget()));
 
     EXPECT_EQ(found_.Count(), 1u);
-    EXPECT_FALSE(context.running);
 }
 
-TEST_F(Walk, AStartNodeThatIsAFileIsMatchedAlone) {
+TEST_F(LocalWalk, AStartNodeThatIsAFileIsMatchedAlone) {
     tree_.Folder("a").File("a/x.txt").File("a/y.txt");
     EXPECT_EQ(Search("*.txt", tree_.Path("a/x.txt")),
               std::vector<std::string>{tree_.Path("a/x.txt")});
@@ -158,7 +158,7 @@ TEST_F(Walk, AStartNodeThatIsAFileIsMatchedAlone) {
               std::vector<std::string>{tree_.Path("a/x.txt")}); // nothing more
 }
 
-TEST_F(Walk, APatternThatDoesNotCompileWalksNothing) {
+TEST_F(LocalWalk, APatternThatDoesNotCompileWalksNothing) {
     tree_.File("a[1.txt");
     NodeChain chain = ChainFor(local_.document, tree_.Root());
     SearchContext context;

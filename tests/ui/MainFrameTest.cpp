@@ -260,7 +260,7 @@ private Q_SLOTS:
             CMainFrame frame;
             QCOMPARE(frame.columnSplitterWidth, 200);
             QCOMPARE(frame.searchTimeout, 30);
-            QCOMPARE(frame.Engine().threadCount, 8);
+            QCOMPARE(frame.threadCount, 8);
             frame.show();
             QVERIFY(QTest::qWaitForWindowExposed(&frame));
         }

@@ -1,0 +1,322 @@
+#include "search/Walk.h"
+
+#include "platform/NetworkServices.h"
+#include "resources/QuarrowDoc.h"
+
+namespace quarrow {
+namespace {
+
+// Open folders one walk keeps at most; the shallowest are closed first, and a folder whose
+// descriptor was closed is opened again by its path when something below it still needs it.
+constexpr size_t MaxOpenFolders = 48;
+
+bool ListsAsFolder(NodeKind kind) {
+    return kind == NodeKind::Drive || kind == NodeKind::NetShare || kind == NodeKind::Share ||
+           kind == NodeKind::Directory;
+}
+
+bool IsContainer(NodeKind kind) {
+    return kind != NodeKind::File && kind != NodeKind::SelectedDirectory;
+}
+
+bool IsLocalFolder(const ResourceNode& node) {
+    return ListsAsFolder(node.kind) && !node.path.starts_with("//");
+}
+
+// A listed folder's own details, which its node did not carry when its parent was listed.
+void ApplyFolderDetails(ResourceNode& node, const WalkListing& listing) {
+    if (!listing.detailsKnown)
+        return;
+    const DirectoryEntry& details = listing.details;
+    node.attributes = (node.attributes & ~AttrReadOnly) | (details.attributes & AttrReadOnly);
+    node.created =
+        details.hasCreated ? ToNodeTime(details.created) : NodeTime{0.0, NodeTimeStatus::Null};
+    node.accessed = ToNodeTime(details.accessed);
+    node.modified = ToNodeTime(details.modified);
+    node.flags |= HasTimes;
+}
+
+// The node of a folder below parent, from its entry.
+std::unique_ptr<ResourceNode> FolderBelow(ResourceNode& parent, DirectoryEntry entry) {
+    std::unique_ptr<ResourceNode> node(NewNode(NodeKind::Directory, FolderFlags, entry.name,
+                                               parent.path + entry.name + "/", {}, &parent));
+    node->attributes = entry.attributes;
+    node->created =
+        entry.hasCreated ? ToNodeTime(entry.created) : NodeTime{0.0, NodeTimeStatus::Null};
+    node->accessed = ToNodeTime(entry.accessed);
+    node->modified = ToNodeTime(entry.modified);
+    return node;
+}
+
+} // namespace
+
+// A container being walked: the node, its children still to visit, its open folder while what
+// lies below it is walked, and the copy of its chain that reports below it share (made at the
+// first report).
+struct Walk::Frame {
+    std::unique_ptr<ResourceNode> node;
+    std::shared_ptr<const ChainLink> link;
+    WalkListing listing;                              // sub-containers, then files by entry
+    std::vector<std::unique_ptr<ResourceNode>> files; // files some enumerators hand over whole
+    size_t nextContainer = 0;
+    std::shared_ptr<const UniqueFd> folder;  // local folders; null once closed
+    std::optional<DirectoryEntry> onlyChild; // listed instead of the container's own children
+};
+
+class Walk::Entered : public ContainerVisit {
+public:
+    Entered(Walk& walk, size_t index) : walk_(walk), index_(index) {}
+    [[nodiscard]] const ResourceNode& Node() const override { return *walk_.frames_[index_].node; }
+    void Report() override { walk_.Report(walk_.LinkOf(index_)); }
+    void GoStraightTo(DirectoryEntry folder) override {
+        walk_.frames_[index_].onlyChild = std::move(folder);
+    }
+
+private:
+    Walk& walk_;
+    size_t index_;
+};
+
+Walk::Walk(CQuarrowDoc& document, WalkVisitor& visitor, const WalkOutput& output, WalkShare& share)
+    : document_(document), visitor_(visitor), output_(output), share_(share) {
+}
+
+Walk::~Walk() = default;
+
+void Walk::Run(std::unique_ptr<ResourceNode> start) {
+    above_ = start->parent;
+    Visit(std::move(start));
+    Drain();
+}
+
+void Walk::Run(PendingFolder folder) {
+    above_ = folder.node->parent;
+    base_ = std::move(folder.above);
+    baseMade_ = true;
+    startParentFolder_ = std::move(folder.parentFolder);
+    startDevice_ = folder.device;
+    Visit(std::move(folder.node));
+    Drain();
+}
+
+bool Walk::Ended() const {
+    return stopped_ || share_.Stopped();
+}
+
+// Ends: every pass either pops a frame or takes one child out of the top frame, and no frame
+// gets children added after it was listed.
+void Walk::Drain() {
+    while (!frames_.empty()) {
+        Frame& top = frames_.back();
+        if (Ended()) {
+            PopFrame(); // an ended walk drops what is left unvisited
+            continue;
+        }
+        if (top.nextContainer < top.listing.folders.size()) {
+            std::unique_ptr<ResourceNode> child =
+                std::move(top.listing.folders[top.nextContainer++]);
+            child->parent = top.node.get();
+            Visit(std::move(child));
+            continue;
+        }
+        VisitFiles(frames_.size() - 1);
+        PopFrame();
+    }
+}
+
+void Walk::PopFrame() {
+    if (frames_.back().folder)
+        --openFolders_;
+    frames_.pop_back();
+    firstMaybeOpen_ = std::min(firstMaybeOpen_, frames_.size());
+}
+
+void Walk::Visit(std::unique_ptr<ResourceNode> node) {
+    if (node->kind == NodeKind::File) {
+        VisitFileNode(std::move(node), frames_.empty() ? BaseLink() : LinkOf(frames_.size() - 1));
+        return;
+    }
+    if (IsContainer(node->kind))
+        Enter(std::move(node));
+}
+
+void Walk::Enter(std::unique_ptr<ResourceNode> node) {
+    if (output_.status != nullptr)
+        output_.status(node->path, output_.owner);
+    if (Ended())
+        return;
+    frames_.push_back(Frame{std::move(node), nullptr, {}, {}, 0, nullptr, std::nullopt});
+    const size_t index = frames_.size() - 1;
+    Entered visit(*this, index);
+    const VisitAction action = visitor_.Container(visit);
+    if (action == VisitAction::Stop)
+        stopped_ = true;
+    if (action != VisitAction::Continue || Ended()) {
+        PopFrame();
+        return;
+    }
+    List(frames_[index], index);
+    visitor_.Listed(*frames_[index].node, frames_[index].listing.folders);
+    ShareWork();
+}
+
+void Walk::List(Frame& frame, size_t index) {
+    ResourceNode* node = frame.node.get();
+    int error = 0;
+    if (frame.onlyChild) {
+        frame.listing.folders.push_back(FolderBelow(*node, std::move(*frame.onlyChild)));
+        frame.onlyChild.reset();
+    } else if (ListsAsFolder(node->kind)) {
+        // A sub-folder must be on its parent folder's file system to be entered.
+        std::optional<uint64_t> device = startDevice_;
+        if (index > 0)
+            device = frames_[index - 1].listing.detailsKnown
+                         ? std::optional(frames_[index - 1].listing.device)
+                         : std::nullopt;
+        if (node->kind != NodeKind::Directory)
+            device.reset();
+        const int parentFolder = node->kind == NodeKind::Directory ? ParentFolderOf(index) : -1;
+        document_.ListForWalk(node, visitor_.ListMode(), visitor_.Confined(), device,
+                              visitor_.ReportsEveryFile() && output_.fileDetails, parentFolder,
+                              frame.listing);
+        if (frame.listing.folder.Valid())
+            KeepOpenFolder(index, std::move(frame.listing.folder));
+        ApplyFolderDetails(*node, frame.listing);
+        error = frame.listing.error;
+    } else {
+        ChildListing listing = document_.ListChildren(visitor_.ListMode(), node);
+        if (node->kind == NodeKind::Server)
+            error = listing.error;
+        for (auto& child : listing.children)
+            (child->kind == NodeKind::File ? frame.files : frame.listing.folders)
+                .push_back(std::move(child));
+    }
+    if (error != 0 && output_.skipped != nullptr)
+        output_.skipped(node->path, error, output_.owner);
+}
+
+void Walk::KeepOpenFolder(size_t index, UniqueFd folder) {
+    if (!frames_[index].folder)
+        ++openFolders_;
+    frames_[index].folder = std::make_shared<const UniqueFd>(std::move(folder));
+    firstMaybeOpen_ = std::min(firstMaybeOpen_, index);
+    // The shallowest frames give up theirs first: a deep chain keeps only the folders nearest
+    // to where the walk is.
+    for (size_t i = firstMaybeOpen_; openFolders_ > MaxOpenFolders && i < frames_.size(); ++i) {
+        if (i != index && frames_[i].folder) {
+            frames_[i].folder.reset(); // a container given away keeps its own reference
+            --openFolders_;
+        }
+        if (!frames_[i].folder)
+            firstMaybeOpen_ = i + 1;
+    }
+}
+
+int Walk::OpenFolderOf(size_t index) {
+    Frame& frame = frames_[index];
+    if (!frame.folder && IsLocalFolder(*frame.node)) {
+        int error = 0;
+        UniqueFd folder = OpenDirectory(frame.node->path, error);
+        if (folder.Valid())
+            KeepOpenFolder(index, std::move(folder));
+    }
+    return frame.folder ? frame.folder->Get() : -1;
+}
+
+int Walk::ParentFolderOf(size_t index) {
+    if (index == 0)
+        return startParentFolder_ ? startParentFolder_->Get() : -1;
+    return OpenFolderOf(index - 1);
+}
+
+void Walk::ShareWork() {
+    if (!share_.WantsWork())
+        return;
+    // The shallowest containers not yet entered hold the most below them.
+    for (size_t i = 0; i < frames_.size(); ++i) {
+        Frame& frame = frames_[i];
+        const size_t left = frame.listing.folders.size() - frame.nextContainer;
+        if (left == 0)
+            continue;
+        const std::shared_ptr<const ChainLink> link = LinkOf(i);
+        const std::optional<uint64_t> device =
+            frame.listing.detailsKnown ? std::optional(frame.listing.device) : std::nullopt;
+        std::vector<PendingFolder> given;
+        for (size_t count = (left + 1) / 2; count > 0; --count) {
+            std::unique_ptr<ResourceNode> node = std::move(frame.listing.folders.back());
+            frame.listing.folders.pop_back();
+            node->parent = const_cast<ResourceNode*>(&link->node);
+            given.push_back(PendingFolder{std::move(node), link, frame.folder, device});
+        }
+        share_.Give(std::move(given));
+        return;
+    }
+}
+
+void Walk::VisitFiles(size_t index) {
+    for (DirectoryEntry& entry : frames_[index].listing.files) {
+        if (Ended())
+            return;
+        const VisitAction action = visitor_.File(entry.name);
+        if (action == VisitAction::Skip)
+            continue;
+        // The report's copy of the file is made in place: the name is tested before any
+        // detail of the file is read, and the details only when someone needs them.
+        const bool detailsKnown = frames_[index].listing.fileDetailsKnown;
+        const int folder = output_.fileDetails && !detailsKnown ? OpenFolderOf(index) : -1;
+        auto link = std::make_shared<ChainLink>();
+        link->above = LinkOf(index);
+        CQuarrowDoc::FileForWalk(link->node, const_cast<ResourceNode*>(&link->above->node), entry,
+                                 output_.fileDetails, detailsKnown, folder);
+        Report(std::move(link));
+        if (action == VisitAction::Stop) {
+            stopped_ = true;
+            return;
+        }
+    }
+    for (auto& file : frames_[index].files) {
+        if (Ended())
+            return;
+        file->parent = frames_[index].node.get();
+        VisitFileNode(std::move(file), LinkOf(index));
+    }
+}
+
+void Walk::VisitFileNode(std::unique_ptr<ResourceNode> file,
+                         std::shared_ptr<const ChainLink> above) {
+    if (Ended())
+        return;
+    const VisitAction action = visitor_.File(file->name);
+    if (action == VisitAction::Skip)
+        return;
+    Report(ResultPathList::Link(*file, std::move(above)));
+    if (action == VisitAction::Stop)
+        stopped_ = true;
+}
+
+void Walk::Report(std::shared_ptr<const ChainLink> link) {
+    if (output_.found != nullptr)
+        output_.found(ResultPathList(std::move(link)), output_.owner);
+}
+
+std::shared_ptr<const ChainLink> Walk::LinkOf(size_t index) {
+    Frame& frame = frames_[index];
+    if (!frame.link)
+        frame.link = ResultPathList::Link(*frame.node, index == 0 ? BaseLink() : LinkOf(index - 1));
+    return frame.link;
+}
+
+// Copies of the nodes above the start node, which belong to the caller.
+std::shared_ptr<const ChainLink> Walk::BaseLink() {
+    if (!baseMade_) {
+        std::vector<const ResourceNode*> chain;
+        for (const ResourceNode* node = above_; node != nullptr; node = node->parent)
+            chain.push_back(node);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            base_ = ResultPathList::Link(**it, base_);
+        baseMade_ = true;
+    }
+    return base_;
+}
+
+} // namespace quarrow

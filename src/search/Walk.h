@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/UniqueFd.h"
+#include "search/ResultPathList.h"
+#include "search/WalkVisitor.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarrow {
+
+class CQuarrowDoc;
+
+// Receives every reported chain (it may keep it) and the path of every container a walk
+// enters. Both run on the walking thread; owner is what the walk's output names.
+using FoundCallback = void (*)(ResultPathList list, void* owner);
+using StatusCallback = void (*)(const std::string& path, void* owner);
+// Told of every container a walk could not list (error is the errno value), on the walking
+// thread.
+using SkipCallback = void (*)(const std::string& path, int error, void* owner);
+
+// Where the reports of a walk go.
+struct WalkOutput {
+    FoundCallback found = nullptr;
+    StatusCallback status = nullptr;
+    SkipCallback skipped = nullptr;
+    void* owner = nullptr;   // not owned
+    bool fileDetails = true; // reported files carry size, times and attributes
+};
+
+// A container one walk has listed but not entered, handed to another walk.
+struct PendingFolder {
+    std::unique_ptr<ResourceNode> node;           // its parent is above's node
+    std::shared_ptr<const ChainLink> above;       // the copies of everything above it
+    std::shared_ptr<const UniqueFd> parentFolder; // the open folder it lies in (local folders)
+    std::optional<uint64_t> device;               // the file system it must be on
+};
+
+// What the walks of one start node share: whether they must end, and where a walk gives away
+// containers for idle workers to take. Called on the walking threads.
+class WalkShare {
+public:
+    virtual ~WalkShare() = default;
+    [[nodiscard]] virtual bool Stopped() const = 0;
+    // Whether some worker waits for containers to walk.
+    [[nodiscard]] virtual bool WantsWork() const { return false; }
+    virtual void Give(std::vector<PendingFolder> folders) { (void)folders; }
+};
+
+// One depth-first walk over the resource tree on the calling thread. It keeps its own stack of
+// containers instead of recursing, so any depth a file system allows fits; each local folder is
+// opened relative to its parent's open folder, so a deep chain costs time linear in its depth.
+// Within one walk the order of visits is that of a recursive depth-first walk: a container's
+// sub-containers (each with everything below it) before its own files. While another worker
+// waits, the walk gives away containers it has listed but not entered, the shallowest first.
+class Walk {
+public:
+    Walk(CQuarrowDoc& document, WalkVisitor& visitor, const WalkOutput& output, WalkShare& share);
+    ~Walk();
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+    // Walks from start; start's parent (and everything above it) belongs to the caller and
+    // outlives the walk.
+    void Run(std::unique_ptr<ResourceNode> start);
+    // Walks a container another walk gave away.
+    void Run(PendingFolder folder);
+
+private:
+    struct Frame;
+    class Entered;
+
+    void Visit(std::unique_ptr<ResourceNode> node);
+    void Enter(std::unique_ptr<ResourceNode> node);
+    void List(Frame& frame, size_t index);
+    void VisitFiles(size_t index);
+    void VisitFileNode(std::unique_ptr<ResourceNode> file, std::shared_ptr<const ChainLink> above);
+    void Report(std::shared_ptr<const ChainLink> link);
+    [[nodiscard]] bool Ended() const;
+    void Drain();
+    void ShareWork();
+    void PopFrame();
+    void KeepOpenFolder(size_t index, UniqueFd folder);
+    int OpenFolderOf(size_t index);
+    [[nodiscard]] int ParentFolderOf(size_t index);
+    [[nodiscard]] std::shared_ptr<const ChainLink> LinkOf(size_t index);
+    [[nodiscard]] std::shared_ptr<const ChainLink> BaseLink();
+
+    CQuarrowDoc& document_;
+    WalkVisitor& visitor_;
+    const WalkOutput& output_;
+    WalkShare& share_;
+    bool stopped_ = false;
+    std::vector<Frame> frames_;
+    const ResourceNode* above_ = nullptr; // the start node's parent: not owned
+    std::shared_ptr<const ChainLink> base_;
+    bool baseMade_ = false;
+    std::shared_ptr<const UniqueFd> startParentFolder_; // a given container's open parent
+    std::optional<uint64_t> startDevice_;               // a given container's file system
+    size_t openFolders_ = 0;                            // frames holding an open folder
+    size_t firstMaybeOpen_ = 0;                         // frames below this index hold none
+};
+
+} // namespace quarrow
