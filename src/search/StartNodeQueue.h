@@ -66,6 +66,8 @@ public:
     // other work. False when it is not being searched.
     bool Pass(int index);
 
+    // Workers waiting for work now.
+    [[nodiscard]] int IdleWorkers() const { return waiting_; }
     [[nodiscard]] StartNodeStatus GetStatus(int index) const;
     void Clear();
     [[nodiscard]] size_t Size() const;

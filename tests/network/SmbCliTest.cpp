@@ -272,5 +272,26 @@ TEST_F(SmbCli, GivesUpOnServersThatDoNotAnswer) {
     }
 }
 
+// Many workers on one share (each on its own connection) find the same files and measure the
+// same sums as one walk on the calling thread.
+TEST_F(SmbCli, WorkersSharingOneShareFindAndMeasureWhatOneWalkDoes) {
+    const std::string wide = "//127.0.0.1/hidden$/wide";
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin() + 1, {"--port", server_.PortText()});
+        const Outcome outcome = RunProgram(QUARROW_CLI, args, server_.ClientHome(), {});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        return outcome.out;
+    };
+    const std::vector<std::string> alone = Sorted(Lines(run({"find", "-j", "0", "*", wide})));
+    ASSERT_EQ(alone.size(), 144u);
+    EXPECT_EQ(alone.front(), wide + "/dA/eA/one.bin");
+    EXPECT_EQ(Sorted(Lines(run({"find", "-j", "8", "*", wide}))), alone);
+
+    const std::string measured = run({"du", "-j", "0", "--sort", "name", "--depth", "2", wide});
+    EXPECT_NE(measured.find("dL\t"), std::string::npos) << measured;
+    EXPECT_EQ(run({"du", "-j", "6", "--sort", "name", "--depth", "2", wide}), measured);
+}
+
 } // namespace
 } // namespace quarrow

@@ -4,6 +4,7 @@
 #include "search/SearchEngine.h"
 #include "support/TempTree.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -109,6 +110,37 @@ TEST_F(DiskUsage, ClearingWhileAWorkerInsertsKeepsTheTreeConsistent) {
     if (!items.empty()) {
         EXPECT_EQ(items.front().size, files);
     }
+}
+
+// Workers that share one start node insert the same items with the same sums as one walk.
+TEST_F(DiskUsage, WorkersSharingTheStartMeasureWhatOneWalkMeasures) {
+    tree_.Folder("top");
+    for (int i = 0; i < 8; ++i) {
+        const std::string outer = "top/a" + std::to_string(i);
+        tree_.Folder(outer);
+        for (int j = 0; j < 8; ++j) {
+            const std::string inner = outer + "/b" + std::to_string(j);
+            tree_.Folder(inner).File(inner + "/f",
+                                     std::string(static_cast<size_t>(i * 8 + j), 'x'));
+        }
+    }
+    const auto measured = [&](int workers) {
+        engine_.Results().ClearResults();
+        Measure(tree_.Path("top"), workers);
+        std::vector<std::string> items;
+        engine_.Results().Visit([&](const ResultItemData& item, int depth) {
+            items.push_back(std::to_string(depth) + " " + item.name + " " +
+                            std::to_string(item.size));
+        });
+        std::sort(items.begin(), items.end()); // the order of insertion differs from run to run
+        return items;
+    };
+    const std::vector<std::string> alone = measured(0);
+    ASSERT_FALSE(alone.empty());
+    const std::string topTotal = " top " + std::to_string(63 * 64 / 2);
+    EXPECT_TRUE(std::any_of(alone.begin(), alone.end(),
+                            [&](const std::string& item) { return item.ends_with(topTotal); }));
+    EXPECT_EQ(measured(4), alone);
 }
 
 } // namespace

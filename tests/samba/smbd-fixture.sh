@@ -32,6 +32,7 @@
 #     top-secret.txt (42 bytes), reports/q1.txt (11 bytes)
 #   hidden$  guest access, not browseable by name, comment "Quarrow hidden test share":
 #     only.txt (5 bytes)
+#     wide/dA..dL/eA..eF/  72 folders, each with two files of distinct sizes (parallel walks)
 #   printq   a printer share (prints to nowhere), comment "Quarrow test printer"
 #   IPC$     as always
 set -euo pipefail
@@ -154,6 +155,15 @@ build_trees() {
   chown -R "$FIXTURE_USER:" "$priv"
 
   make_file "$shares/hidden/only.txt" 5 '2020-01-01 00:00:00 UTC'
+  local d e size=1
+  for d in A B C D E F G H I J K L; do
+    for e in A B C D E F; do
+      mkdir -p "$shares/hidden/wide/d$d/e$e"
+      head -c "$size" /dev/zero >"$shares/hidden/wide/d$d/e$e/one.bin"
+      head -c $((size * 3)) /dev/zero >"$shares/hidden/wide/d$d/e$e/three.txt"
+      size=$((size + 1))
+    done
+  done
 
   chmod -R u=rwX,go=rX "$pub" "$priv" "$shares/hidden"
   chmod 1777 "$shares/spool"

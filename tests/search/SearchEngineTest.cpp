@@ -1,6 +1,7 @@
 #include "EngineRun.h"
 #include "support/TempTree.h"
 
+#include <set>
 #include <thread>
 
 namespace quarrow {
@@ -267,6 +268,113 @@ TEST_F(PausedEngine, PassThisNodeEndsOnlyThatStartNode) {
     EXPECT_EQ(sink_.CountUnder(tree_.Path("many/")), 1u);
     EXPECT_EQ(sink_.CountUnder(tree_.Path("small/")), 3u);
     EXPECT_EQ(engine_.StatusText(), "Search complete");
+}
+
+// One start node far larger than the others ("wide": 16 folders of 16 folders, one match in
+// each) and the small ones.
+class SharedStartNode : public PausedEngine {
+protected:
+    static constexpr size_t WideMatches = 16 * 16;
+
+    SharedStartNode() {
+        tree_.Folder("wide");
+        for (int i = 0; i < 16; ++i) {
+            const std::string outer = "wide/a" + std::to_string(i);
+            tree_.Folder(outer);
+            for (int j = 0; j < 16; ++j) {
+                const std::string inner = outer + "/b" + std::to_string(j);
+                tree_.Folder(inner).File(inner + "/f.txt").File(inner + "/g.doc");
+            }
+        }
+    }
+
+    // Holds the first worker at the first folder it enters until idle workers wait for work,
+    // so that its walk has someone to give folders to from its first listing on.
+    void HoldFirstFolderUntilIdle(int idle) {
+        const std::thread::id caller = std::this_thread::get_id();
+        engine_.onStatusChanged = [this, caller, idle] {
+            if (std::this_thread::get_id() == caller || holding_.exchange(true))
+                return;
+            const auto end = std::chrono::steady_clock::now() + WaitLimit;
+            while (engine_.Queue().IdleWorkers() < idle && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(1ms);
+        };
+    }
+
+    // Runs action once, from the walking thread, at the first match below "wide" reported
+    // while several workers walk below it.
+    void AtFirstSharedResult(std::function<void()> action) {
+        sink_.onResult = [this, action = std::move(action)](const std::string& path) {
+            if (!path.starts_with(tree_.Path("wide/")) ||
+                engine_.Queue().Snapshot()[0].workers < 2 || pausing_.exchange(true))
+                return;
+            queueWhenPaused_ = engine_.Queue().Snapshot();
+            action();
+            paused_.Open();
+        };
+    }
+
+    std::atomic<bool> holding_{false};
+};
+
+TEST_F(SharedStartNode, EveryWorkerHelpsWithOneStartNodeAndFindsWhatOneWalkFinds) {
+    workers_ = 0;
+    ASSERT_TRUE(Start({"wide"}));
+    const std::vector<std::string> alone = sink_.paths.Sorted();
+    ASSERT_EQ(alone.size(), WideMatches);
+    const size_t reportsAlone = sink_.Threads().size();
+
+    sink_.paths.Clear();
+    workers_ = 4;
+    HoldFirstFolderUntilIdle(3);
+    ASSERT_TRUE(Start({"wide"}));
+    ASSERT_TRUE(WaitUntilIdle());
+
+    EXPECT_EQ(sink_.paths.Sorted(), alone);
+    const std::vector<std::thread::id> threads = sink_.Threads();
+    const std::set<std::thread::id> helpers(threads.begin() + static_cast<long>(reportsAlone),
+                                            threads.end());
+    EXPECT_GE(helpers.size(), 2u); // workers besides the first took folders of their own
+    EXPECT_EQ(engine_.StatusText(), "Search complete");
+    EXPECT_EQ(engine_.Queue().Size(), 0u);
+}
+
+TEST_F(SharedStartNode, PauseHoldsEveryWorkerOfTheNodeAndPassEndsThemAll) {
+    workers_ = 3; // one takes "wide", one "small", the third helps with "wide"
+    HoldFirstFolderUntilIdle(1);
+    AtFirstSharedResult([this] {
+        engine_.OnPauseFinding();
+        foldersWhenPaused_ = engine_.FoldersEntered();
+    });
+    ASSERT_TRUE(Start({"wide", "small"}));
+    ASSERT_TRUE(paused_.WaitFor(WaitLimit));
+    EXPECT_GE(queueWhenPaused_[0].workers, 2);
+
+    std::this_thread::sleep_for(200ms);
+    const uint64_t settled = engine_.FoldersEntered();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(engine_.FoldersEntered(), settled);
+    EXPECT_LE(settled, foldersWhenPaused_ + 3u);
+
+    engine_.PassThisNode(0);
+    engine_.OnPauseFinding(); // resume
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_LT(sink_.CountUnder(tree_.Path("wide/")), WideMatches);
+    EXPECT_EQ(sink_.CountUnder(tree_.Path("small/")), 3u);
+    EXPECT_EQ(engine_.StatusText(), "Search complete");
+    EXPECT_EQ(engine_.Queue().Size(), 0u);
+}
+
+TEST_F(SharedStartNode, StopEndsEveryWorkerOfTheNodeAndWakesTheIdleOnes) {
+    workers_ = 4;
+    HoldFirstFolderUntilIdle(3);
+    AtFirstSharedResult([this] { engine_.OnStopFinding(); });
+    ASSERT_TRUE(Start({"wide"}));
+    ASSERT_TRUE(paused_.WaitFor(WaitLimit));
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_LT(sink_.paths.Count(), WideMatches);
+    EXPECT_EQ(engine_.StatusText(), "Search complete");
+    EXPECT_EQ(engine_.Queue().Size(), 0u);
 }
 
 } // namespace
