@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-program comparisons on the large tree (bench/make-tree.py), side by side in one run:
 # wall time (hyperfine, warm cache) and peak memory (GNU time) of quarrow-cli against GNU find,
-# fd, du, gdu and ncdu, and a search in the window; and network searches on the private Samba
+# bfs, fd, du, gdu and ncdu, a chain of 5,000 nested folders, and a search in the window; and network searches on the private Samba
 # server of the tests behind a delaying proxy (section network, needs root).
 # Usage: bench/run-benchmarks.sh [find|du|window|network|all]
 set -euo pipefail
@@ -37,6 +37,26 @@ run() { # name, then hyperfine commands
   hyperfine --warmup 1 --runs 5 --style basic --ignore-failure "$@" 2>&1 | grep -E '^(Benchmark|  Time|Summary|  .* ran$|  .*times faster|    )' || true
 }
 
+ratio_run() { # title, then hyperfine arguments; prints the ratio of each mean to the first
+  local title=$1 json
+  json=$(mktemp)
+  shift
+  echo
+  echo "## $title"
+  hyperfine --warmup 1 --runs 5 --style basic --ignore-failure --export-json "$json" "$@" 2>&1 |
+    grep -E '^(Benchmark|  Time|Summary|  .* ran$|  .*times faster|    )' || true
+  if [[ -s $json ]]; then
+    python3 - "$json" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+for other in results[1:]:
+    print(f"  mean time ratio: {other['command']} / {results[0]['command']} = "
+          f"{other['mean'] / results[0]['mean']:.2f}")
+PY
+  fi
+  rm -f "$json"
+}
+
 peak() { # command...: prints the peak resident memory and the bytes per entry
   local kb
   kb=$(/usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1)
@@ -44,6 +64,15 @@ peak() { # command...: prints the peak resident memory and the bytes per entry
 }
 
 if [[ $what == find || $what == all ]]; then
+  ratio_run "find, one start node, every file: -j 1 against -j 2 (all workers share it)" \
+    -n "quarrow-cli -j 1" "$q find -j 1 '*' $tree" \
+    -n "quarrow-cli -j 2" "$q find -j 2 '*' $tree"
+  ratio_run "find -j 1 against bfs, no match" \
+    -n "bfs" "bfs $tree -name zzqqxxnomatch" \
+    -n "quarrow-cli -j 1" "$q find -j 1 zzqqxxnomatch $tree"
+  ratio_run "find -j 1 against bfs, every file printed" \
+    -n "bfs" "bfs $tree ! -type d" \
+    -n "quarrow-cli -j 1" "$q find -j 1 '*' $tree"
   for j in 1 2; do
     run "find, no match, -j $j" \
       "$q find -j $j zzqqxxnomatch $tree" \
@@ -57,6 +86,29 @@ if [[ $what == find || $what == all ]]; then
   run "find, regular expression, -j 1" \
     "$q find -j 1 -e 'lib.*\\.so' $tree" \
     "fdfind -u -t f -j 1 'lib.*\\.so' $tree"
+
+  # A chain of 5,000 nested folders with one file at the bottom: the cost of depth alone.
+  chain=bench/data/chain
+  if [[ ! -f $chain/.complete ]]; then
+    rm -rf "$chain"
+    python3 - "$chain" <<'PY'
+import os, sys
+root = sys.argv[1]
+os.makedirs(root)
+fd = os.open(root, os.O_RDONLY | os.O_DIRECTORY)
+for _ in range(5000):
+    os.mkdir("d", dir_fd=fd)
+    below = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+    os.close(fd)
+    fd = below
+os.close(os.open("bottom.txt", os.O_CREAT | os.O_WRONLY, 0o644, dir_fd=fd))
+os.close(fd)
+open(os.path.join(root, ".complete"), "w").close()
+PY
+  fi
+  ratio_run "a chain of 5,000 nested folders" \
+    -n "GNU find" "find $chain -name bottom.txt" \
+    -n "quarrow-cli -j 1" "$q find -j 1 bottom.txt $chain"
 fi
 
 if [[ $what == window || $what == all ]]; then
@@ -71,11 +123,14 @@ if [[ $what == window || $what == all ]]; then
 fi
 
 if [[ $what == du || $what == all ]]; then
+  ratio_run "disk usage against ncdu" \
+    -n "ncdu" "ncdu -0 -o /dev/null $tree" \
+    -n "quarrow-cli du -j 1" "$q du -j 1 $tree" \
+    -n "quarrow-cli du" "$q du $tree"
   run "disk usage" \
     "$q du $tree" \
     "du -s $tree" \
     "gdu -n $tree" \
-    "ncdu -o /dev/null $tree" \
     "$q find --tree '*' $tree"
   echo
   echo "## peak memory"
@@ -168,28 +223,10 @@ if [[ $what == network || $what == all ]]; then
       "(2 ms round trip), silent server on 127.0.0.1:$silent_port;" \
       "quarrow-cli finds $found of $(find "$share/a" "$share/b" -type f | wc -l) files in a and b"
 
-    net_run() { # title, then hyperfine arguments; prints the ratio of each mean to the first
-      local title=$1 json=$net_tmp/run.json
-      shift
-      echo
-      echo "## $title"
-      rm -f "$json"
-      hyperfine --warmup 1 --runs 5 --style basic --export-json "$json" "$@" 2>&1 |
-        grep -E '^(Benchmark|  Time|Summary|  .* ran$|  .*times faster|    )' || true
-      [[ -s $json ]] || return 0
-      python3 - "$json" <<'PY'
-import json, sys
-results = json.load(open(sys.argv[1]))["results"]
-for other in results[1:]:
-    print(f"  mean time ratio: {other['command']} / {results[0]['command']} = "
-          f"{other['mean'] / results[0]['mean']:.2f}")
-PY
-    }
-
-    net_run "network find, a and b through the proxy, -j 1 against -j 2" \
+    ratio_run "network find, a and b through the proxy, -j 1 against -j 2" \
       -n "quarrow-cli -j 1" "$nfind -j 1 '*' $ab" \
       -n "quarrow-cli -j 2" "$nfind -j 2 '*' $ab"
-    net_run "network listing of a through the proxy, smbclient against quarrow-cli -j 8" \
+    ratio_run "network listing of a through the proxy, smbclient against quarrow-cli -j 8" \
       -n "smbclient recurse ls" "$smbls -D a -c 'recurse; ls'" \
       -n "quarrow-cli -j 8" "$nfind -j 8 '*' //127.0.0.1/public/a"
 

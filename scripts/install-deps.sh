@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev xvfb xauth
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(fd-find ncdu gdu hyperfine libbenchmark-dev time bc)
+  packages+=(fd-find bfs ncdu gdu hyperfine libbenchmark-dev time bc)
 fi
 
 missing=()

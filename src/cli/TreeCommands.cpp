@@ -52,7 +52,8 @@ ExitCode RunDu(const CliOptions& options, std::FILE* out, std::FILE* err) {
     // A terminal gets progress while workers measure, so at least one runs beside this thread.
     engine.OnDiskUsage(*start.Target(), progress ? std::max(1, options.threads) : options.threads);
     while (!engine.WaitUntilIdleFor(200))
-        ShowProgress(engine, err);
+        if (progress)
+            ShowProgress(engine, err);
     if (progress)
         std::fputs("\r\033[K", err);
     if (!FinishResults(options, engine.Results(), startDepth + options.depth, out, err))
