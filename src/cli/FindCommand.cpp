@@ -24,19 +24,31 @@ public:
         : out_(out), terminator_(terminator), escape_(terminator != '\0' && ShowsOnTerminal(out)) {}
 
     void AddSearchResult(ResultPathList list, bool) override { Print(list.Front().path); }
+    // A worker's batch goes out whole, under one lock.
+    void AddSearchResults(std::vector<ResultPathList>& lists, bool) override {
+        std::lock_guard guard(lock_);
+        for (const ResultPathList& list : lists)
+            PrintLocked(list.Front().path);
+    }
     [[nodiscard]] bool WantsFileDetails() const override { return false; }
 
     void Print(const std::string& path) {
-        const std::string shown = escape_ ? ShownOnTerminal(path) : std::string();
-        const std::string& text = escape_ ? shown : path;
         std::lock_guard guard(lock_);
-        std::fwrite(text.data(), 1, text.size(), out_);
-        std::fputc(terminator_, out_);
-        ++count_;
+        PrintLocked(path);
     }
     [[nodiscard]] uint64_t Count() const { return count_; }
 
 private:
+    void PrintLocked(const std::string& path) {
+        if (escape_) {
+            const std::string shown = ShownOnTerminal(path);
+            std::fwrite(shown.data(), 1, shown.size(), out_);
+        } else {
+            std::fwrite(path.data(), 1, path.size(), out_);
+        }
+        std::fputc(terminator_, out_);
+        ++count_;
+    }
     std::FILE* out_;
     char terminator_;
     bool escape_;

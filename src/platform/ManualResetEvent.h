@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -24,21 +25,21 @@ public:
         std::lock_guard guard(lock_);
         signalled_ = false;
     }
-    [[nodiscard]] bool IsSignalled() const {
-        std::lock_guard guard(lock_);
-        return signalled_;
-    }
+    [[nodiscard]] bool IsSignalled() const { return signalled_; }
+    // Signalled, it returns without taking the lock: workers call it at every folder.
     void Wait() {
+        if (signalled_)
+            return;
         std::unique_lock guard(lock_);
-        changed_.wait(guard, [this] { return signalled_; });
+        changed_.wait(guard, [this] { return signalled_.load(); });
     }
     [[nodiscard]] const std::string& Name() const { return name_; }
 
 private:
     const std::string name_;
-    mutable std::mutex lock_; // guards signalled_
+    mutable std::mutex lock_; // changes of signalled_ are made under it
     std::condition_variable changed_;
-    bool signalled_;
+    std::atomic<bool> signalled_;
 };
 
 } // namespace quarrow

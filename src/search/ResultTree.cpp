@@ -264,12 +264,22 @@ void ResultTree::AddFile(uint32_t parent, const ResourceNode& node, bool expandO
 }
 
 void ResultTree::AddSearchResult(const ResultPathList& list, bool expandOnFound) {
+    std::lock_guard guard(lock_);
+    AddSearchResultLocked(list, expandOnFound);
+}
+
+void ResultTree::AddSearchResults(const std::vector<ResultPathList>& lists, bool expandOnFound) {
+    std::lock_guard guard(lock_);
+    for (const ResultPathList& list : lists)
+        AddSearchResultLocked(list, expandOnFound);
+}
+
+void ResultTree::AddSearchResultLocked(const ResultPathList& list, bool expandOnFound) {
     if (list.Empty() || !list.First()->above)
         return;
     const std::shared_ptr<const ChainLink>& reported = list.First();
     const std::shared_ptr<const ChainLink>& above = reported->above;
 
-    std::lock_guard guard(lock_);
     uint32_t parent = 0;
     if (above == lastParentLink_) {
         parent = lastParent_;

@@ -70,6 +70,8 @@ public:
     // size is added to every level above it. A file already listed in its folder by an
     // earlier run is left out.
     void AddSearchResult(const ResultPathList& list, bool expandOnFound);
+    // Merges several chains at once, under one lock.
+    void AddSearchResults(const std::vector<ResultPathList>& lists, bool expandOnFound);
     // Starts a run (a search or disk-usage run): files that earlier runs added are not added
     // again under the same folder, so that every sum counts each file once.
     void BeginRun();
@@ -111,6 +113,7 @@ private:
     struct File;
     struct Extras;
 
+    void AddSearchResultLocked(const ResultPathList& list, bool expandOnFound);
     uint32_t FindOrAddContainer(uint32_t parent, const ResourceNode& node, bool expandOnFound);
     bool ValidLocked(ResultItemId item) const;
     bool IsSameNode(uint32_t container, const ResourceNode& node) const;

@@ -16,6 +16,12 @@ namespace {
 // Workers run a little below normal priority so that the window stays responsive.
 constexpr int WorkerNiceness = 5;
 
+// A worker's reports not yet handed on. They go on as a batch at every container the worker
+// enters, at the end of each task, and every ReportBatch files, so that the result tree's lock
+// and the sink's are taken about once per folder rather than once per file.
+constexpr size_t ReportBatch = 256;
+thread_local std::vector<ResultPathList>* workerReports = nullptr;
+
 } // namespace
 
 SearchEngine::SearchEngine(CQuarrowDoc& document) : document_(document) {
@@ -143,6 +149,9 @@ void SearchEngine::WorkerProc(int32_t index) {
         visitor = std::make_unique<DiskUsageVisitor>();
     else
         visitor = std::make_unique<NameMatchVisitor>(*pattern_);
+    std::vector<ResultPathList> reports;
+    reports.reserve(ReportBatch);
+    workerReports = &reports;
     // Ends: every task is handed out once, and Take returns nothing once the run is stopped
     // or no work is left.
     while (std::optional<WalkTask> task = queue_.Take(systemId, index)) {
@@ -151,8 +160,10 @@ void SearchEngine::WorkerProc(int32_t index) {
             walk.Run(std::make_unique<ResourceNode>(*task->start));
         else
             walk.Run(std::move(task->folder));
+        HandOn(reports);
         queue_.Finish(task->index);
     }
+    workerReports = nullptr;
     OnWorkerFinished();
 }
 
@@ -212,6 +223,8 @@ bool SearchEngine::WaitUntilIdleFor(int milliseconds) {
 
 void SearchEngine::ShowSearchStatus(const std::string& path, void* owner) {
     auto* engine = static_cast<SearchEngine*>(owner);
+    if (workerReports != nullptr)
+        engine->HandOn(*workerReports);
     engine->pauseEvent.Wait(); // a paused worker waits here, holding no lock
     ++engine->foldersEntered_;
     engine->SetStatus(path);
@@ -238,11 +251,28 @@ std::vector<SkippedPlace> SearchEngine::SkippedPlaces() const {
 
 void SearchEngine::AddSearchResult(ResultPathList list, void* owner) {
     auto* engine = static_cast<SearchEngine*>(owner);
+    if (workerReports != nullptr) {
+        workerReports->push_back(std::move(list));
+        if (workerReports->size() >= ReportBatch)
+            engine->HandOn(*workerReports);
+        return;
+    }
     ++engine->filesReported_;
     if (engine->keepResults_)
         engine->results_.AddSearchResult(list, engine->expandOnFound);
     if (engine->sink_ != nullptr)
         engine->sink_->AddSearchResult(std::move(list), engine->expandOnFound);
+}
+
+void SearchEngine::HandOn(std::vector<ResultPathList>& reports) {
+    if (reports.empty())
+        return;
+    filesReported_ += reports.size();
+    if (keepResults_)
+        results_.AddSearchResults(reports, expandOnFound);
+    if (sink_ != nullptr)
+        sink_->AddSearchResults(reports, expandOnFound);
+    reports.clear();
 }
 
 } // namespace quarrow

@@ -40,6 +40,11 @@ class ResultSink {
 public:
     virtual ~ResultSink() = default;
     virtual void AddSearchResult(ResultPathList list, bool expandOnFound) = 0;
+    // Several chains of one worker at once, in the order found.
+    virtual void AddSearchResults(std::vector<ResultPathList>& lists, bool expandOnFound) {
+        for (ResultPathList& list : lists)
+            AddSearchResult(std::move(list), expandOnFound);
+    }
     // Whether the reported files must carry their size, times and attributes; reading them
     // costs a lookup per file.
     [[nodiscard]] virtual bool WantsFileDetails() const { return true; }
@@ -118,6 +123,7 @@ private:
     void EndSearch();
     void SetStatus(std::string text);
     void JoinFinishedThreads();
+    void HandOn(std::vector<ResultPathList>& reports);
 
     CQuarrowDoc& document_;
     StartNodeQueue queue_;

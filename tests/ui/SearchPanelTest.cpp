@@ -308,6 +308,7 @@ private Q_SLOTS:
         TempTree tree;
         tree.Folder("s").Folder("s/in").File("s/b.txt").File("s/in/a.txt").File("s/c.log");
         CMainFrame frame;
+        frame.threadCount = 1; // one walk: the paths come (and are saved) in its order
         SelectFolders(frame, {tree.Path("s")});
         SearchRequest request;
         request.pattern = "*.txt";
