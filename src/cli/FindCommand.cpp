@@ -30,7 +30,13 @@ public:
         for (const ResultPathList& list : lists)
             PrintLocked(list.Front().path);
     }
+    void AddPaths(const PathBatch& paths) override {
+        std::lock_guard guard(lock_);
+        for (size_t i = 0; i < paths.Size(); ++i)
+            PrintLocked(paths[i]);
+    }
     [[nodiscard]] bool WantsFileDetails() const override { return false; }
+    [[nodiscard]] bool WantsPathsOnly() const override { return true; }
 
     void Print(const std::string& path) {
         std::lock_guard guard(lock_);
@@ -39,14 +45,15 @@ public:
     [[nodiscard]] uint64_t Count() const { return count_; }
 
 private:
-    void PrintLocked(const std::string& path) {
+    // Under lock_, which already keeps the lines whole: the stream's own lock is not taken.
+    void PrintLocked(std::string_view path) {
         if (escape_) {
             const std::string shown = ShownOnTerminal(path);
-            std::fwrite(shown.data(), 1, shown.size(), out_);
+            fwrite_unlocked(shown.data(), 1, shown.size(), out_);
         } else {
-            std::fwrite(path.data(), 1, path.size(), out_);
+            fwrite_unlocked(path.data(), 1, path.size(), out_);
         }
-        std::fputc(terminator_, out_);
+        fputc_unlocked(terminator_, out_);
         ++count_;
     }
     std::FILE* out_;

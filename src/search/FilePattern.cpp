@@ -124,17 +124,21 @@ bool FilePattern::Compile(const std::string& expression, bool matchCase, std::st
         return false;
     characters_ = std::move(characters);
     bytes_ = std::move(bytes);
+    everyName_ = expression == "^.*$" || expression == ".*";
     return true;
 }
 
 void FilePattern::Release() {
     characters_.reset();
     bytes_.reset();
+    everyName_ = false;
 }
 
 bool FilePattern::Matches(const std::string& name) const {
     if (bytes_ == nullptr)
         return false;
+    if (everyName_)
+        return true;
     const re2::RE2& form = characters_ != nullptr && IsValidUtf8(name) ? *characters_ : *bytes_;
     return re2::RE2::PartialMatch(name, form);
 }

@@ -40,6 +40,7 @@ public:
 private:
     std::unique_ptr<re2::RE2> characters_; // UTF-8 names; null when the expression is not UTF-8
     std::unique_ptr<re2::RE2> bytes_;      // names that are not UTF-8: one byte, one character
+    bool everyName_ = false;               // "*": every name matches, nothing to run
 };
 
 // True when text is well-formed UTF-8.

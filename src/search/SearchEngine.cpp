@@ -20,9 +20,15 @@ constexpr int WorkerNiceness = 5;
 // enters, at the end of each task, and every ReportBatch files, so that the result tree's lock
 // and the sink's are taken about once per folder rather than once per file.
 constexpr size_t ReportBatch = 256;
-thread_local std::vector<ResultPathList>* workerReports = nullptr;
 
 } // namespace
+
+struct SearchEngine::WorkerReports {
+    std::vector<ResultPathList> lists;
+    PathBatch paths;
+};
+
+thread_local SearchEngine::WorkerReports* SearchEngine::workerReports = nullptr;
 
 SearchEngine::SearchEngine(CQuarrowDoc& document) : document_(document) {
 }
@@ -98,6 +104,8 @@ void SearchEngine::StartRun(const std::vector<const ResourceNode*>& selection, b
     output_ = WalkOutput{&SearchEngine::AddSearchResult, &SearchEngine::ShowSearchStatus,
                          &SearchEngine::AddSkippedPlace, this,
                          keepResults_ || (sink_ != nullptr && sink_->WantsFileDetails())};
+    if (!keepResults_ && sink_ != nullptr && sink_->WantsPathsOnly())
+        output_.foundPath = &SearchEngine::AddFoundPath;
     // A search that ended while paused left the event reset; a new one starts running.
     pauseEvent.Signal();
     searching = true;
@@ -149,8 +157,8 @@ void SearchEngine::WorkerProc(int32_t index) {
         visitor = std::make_unique<DiskUsageVisitor>();
     else
         visitor = std::make_unique<NameMatchVisitor>(*pattern_);
-    std::vector<ResultPathList> reports;
-    reports.reserve(ReportBatch);
+    WorkerReports reports;
+    reports.lists.reserve(ReportBatch);
     workerReports = &reports;
     // Ends: every task is handed out once, and Take returns nothing once the run is stopped
     // or no work is left.
@@ -252,8 +260,8 @@ std::vector<SkippedPlace> SearchEngine::SkippedPlaces() const {
 void SearchEngine::AddSearchResult(ResultPathList list, void* owner) {
     auto* engine = static_cast<SearchEngine*>(owner);
     if (workerReports != nullptr) {
-        workerReports->push_back(std::move(list));
-        if (workerReports->size() >= ReportBatch)
+        workerReports->lists.push_back(std::move(list));
+        if (workerReports->lists.size() >= ReportBatch)
             engine->HandOn(*workerReports);
         return;
     }
@@ -264,15 +272,29 @@ void SearchEngine::AddSearchResult(ResultPathList list, void* owner) {
         engine->sink_->AddSearchResult(std::move(list), engine->expandOnFound);
 }
 
-void SearchEngine::HandOn(std::vector<ResultPathList>& reports) {
-    if (reports.empty())
-        return;
-    filesReported_ += reports.size();
-    if (keepResults_)
-        results_.AddSearchResults(reports, expandOnFound);
-    if (sink_ != nullptr)
-        sink_->AddSearchResults(reports, expandOnFound);
-    reports.clear();
+void SearchEngine::AddFoundPath(const std::string& folder, const std::string& name, void* owner) {
+    auto* engine = static_cast<SearchEngine*>(owner);
+    WorkerReports single;
+    WorkerReports& reports = workerReports != nullptr ? *workerReports : single;
+    reports.paths.Add(folder, name);
+    if (&reports == &single || reports.paths.Size() >= ReportBatch)
+        engine->HandOn(reports);
+}
+
+void SearchEngine::HandOn(WorkerReports& reports) {
+    if (!reports.lists.empty()) {
+        filesReported_ += reports.lists.size();
+        if (keepResults_)
+            results_.AddSearchResults(reports.lists, expandOnFound);
+        if (sink_ != nullptr)
+            sink_->AddSearchResults(reports.lists, expandOnFound);
+        reports.lists.clear();
+    }
+    if (!reports.paths.Empty()) {
+        filesReported_ += reports.paths.Size();
+        sink_->AddPaths(reports.paths); // only a sink that asked for paths gets them
+        reports.paths.Clear();
+    }
 }
 
 } // namespace quarrow

@@ -2,6 +2,7 @@
 
 #include "platform/ManualResetEvent.h"
 #include "search/FilePattern.h"
+#include "search/PathBatch.h"
 #include "search/ResultTree.h"
 #include "search/StartNodeQueue.h"
 #include "search/Walk.h"
@@ -48,6 +49,11 @@ public:
     // Whether the reported files must carry their size, times and attributes; reading them
     // costs a lookup per file.
     [[nodiscard]] virtual bool WantsFileDetails() const { return true; }
+    // Whether the full paths of the files are all it needs: then, when the engine keeps no
+    // result tree either, no chain is built per file and the paths come to AddPaths instead.
+    [[nodiscard]] virtual bool WantsPathsOnly() const { return false; }
+    // Full paths of files, several of one worker at once, in the order found.
+    virtual void AddPaths(const PathBatch& paths) { (void)paths; }
 };
 
 // The search machinery the main window owns: the start-node queue, the worker threads and the
@@ -116,6 +122,10 @@ private:
     static void ShowSearchStatus(const std::string& path, void* owner);
     static void AddSearchResult(ResultPathList list, void* owner);
     static void AddSkippedPlace(const std::string& path, int error, void* owner);
+    static void AddFoundPath(const std::string& folder, const std::string& name, void* owner);
+    struct WorkerReports;
+    // The reports of the worker running on this thread, not yet handed on; null elsewhere.
+    static thread_local WorkerReports* workerReports;
 
     void StartRun(const std::vector<const ResourceNode*>& selection, bool expand, int workers);
     void WorkerProc(int32_t index);
@@ -123,7 +133,7 @@ private:
     void EndSearch();
     void SetStatus(std::string text);
     void JoinFinishedThreads();
-    void HandOn(std::vector<ResultPathList>& reports);
+    void HandOn(WorkerReports& reports);
 
     CQuarrowDoc& document_;
     StartNodeQueue queue_;

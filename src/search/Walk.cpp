@@ -260,6 +260,14 @@ void Walk::VisitFiles(size_t index) {
         const VisitAction action = visitor_.File(entry.name);
         if (action == VisitAction::Skip)
             continue;
+        if (output_.foundPath != nullptr) {
+            output_.foundPath(frames_[index].node->path, entry.name, output_.owner);
+            if (action == VisitAction::Stop) {
+                stopped_ = true;
+                return;
+            }
+            continue;
+        }
         // The report's copy of the file is made in place: the name is tested before any
         // detail of the file is read, and the details only when someone needs them.
         const bool detailsKnown = frames_[index].listing.fileDetailsKnown;
@@ -289,7 +297,10 @@ void Walk::VisitFileNode(std::unique_ptr<ResourceNode> file,
     const VisitAction action = visitor_.File(file->name);
     if (action == VisitAction::Skip)
         return;
-    Report(ResultPathList::Link(*file, std::move(above)));
+    if (output_.foundPath != nullptr)
+        output_.foundPath(file->path, {}, output_.owner);
+    else
+        Report(ResultPathList::Link(*file, std::move(above)));
     if (action == VisitAction::Stop)
         stopped_ = true;
 }

@@ -21,14 +21,18 @@ using StatusCallback = void (*)(const std::string& path, void* owner);
 // Told of every container a walk could not list (error is the errno value), on the walking
 // thread.
 using SkipCallback = void (*)(const std::string& path, int error, void* owner);
+// Receives the full path of a reported file in two pieces (folder, then name) instead of its
+// chain, for a receiver that needs the path alone: no node is built for the file.
+using PathCallback = void (*)(const std::string& folder, const std::string& name, void* owner);
 
 // Where the reports of a walk go.
 struct WalkOutput {
     FoundCallback found = nullptr;
     StatusCallback status = nullptr;
     SkipCallback skipped = nullptr;
-    void* owner = nullptr;   // not owned
-    bool fileDetails = true; // reported files carry size, times and attributes
+    void* owner = nullptr;            // not owned
+    bool fileDetails = true;          // reported files carry size, times and attributes
+    PathCallback foundPath = nullptr; // when set, files are reported here and not to found
 };
 
 // A container one walk has listed but not entered, handed to another walk.
