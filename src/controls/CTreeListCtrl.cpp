@@ -26,8 +26,13 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent) : QTreeView(parent) {
 void CTreeListCtrl::SetResultModel(ResultTreeModel* model) {
     model_ = model;
     setModel(model);
-    connect(model, &ResultTreeModel::expandRequested, this,
-            [this](const QModelIndex& item) { expand(item); });
+    // Expanding lays the view out again at once, unless a layout is already due: with one
+    // due, the thousands of containers a fast search opens in one refresh are only noted,
+    // and a single layout pass shows them all.
+    connect(model, &ResultTreeModel::expandRequested, this, [this](const QModelIndex& item) {
+        scheduleDelayedItemsLayout();
+        expand(item);
+    });
 }
 
 void CTreeListCtrl::ExpandAll() {

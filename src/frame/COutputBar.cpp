@@ -14,6 +14,7 @@ namespace {
 
 const char* const SizeSection = "Output-SCBar-123";
 constexpr int ChangeInterval = 100; // milliseconds between two pick-ups of the tree's changes
+constexpr int ChangeBudget = 40;    // milliseconds one pick-up may take; the rest waits a tick
 
 } // namespace
 
@@ -49,7 +50,7 @@ COutputBar::COutputBar(ResultTree& results, QWidget* parent)
     connect(skippedPlaces_, &QAction::triggered, this, &COutputBar::skippedPlacesRequested);
 
     auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, &COutputBar::Refresh);
+    connect(timer, &QTimer::timeout, this, &COutputBar::RefreshSome);
     timer->start(ChangeInterval);
 }
 
@@ -94,6 +95,10 @@ void COutputBar::CollapseAll() {
 
 void COutputBar::Refresh() {
     model_->Refresh();
+}
+
+void COutputBar::RefreshSome() {
+    model_->Refresh(ChangeBudget);
 }
 
 void COutputBar::ReadSizes() {

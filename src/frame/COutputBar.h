@@ -36,8 +36,10 @@ public:
 
     void ExpandAll();
     void CollapseAll();
-    // Picks up the tree's changes now rather than at the next tick.
+    // Picks up the tree's changes now rather than at the next tick: all of them, or (Some) as
+    // many as one tick may take.
     void Refresh();
+    void RefreshSome();
     // The context menu's entries: the frame's Expand All and Collapse All commands.
     void SetContextMenuActions(QAction* expandAll, QAction* collapseAll);
     // Gives the panel the frame's Hide Output command; its key works only inside the panel.

@@ -123,7 +123,7 @@ void CMainFrame::PollSearch() {
         (finished || skippedDlg_->Count() != skipped))
         skippedDlg_->SetPlaces(engine_->SkippedPlaces(), skipped);
     if (finished) {
-        outputBar_->Refresh();
+        outputBar_->RefreshSome(); // the panel's timer shows what does not fit
         UpdateCommands();
     }
 }

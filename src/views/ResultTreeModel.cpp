@@ -4,6 +4,7 @@
 #include "ui/KindIcons.h"
 #include "ui/QtText.h"
 
+#include <QElapsedTimer>
 #include <unordered_set>
 
 namespace quarrow {
@@ -139,26 +140,38 @@ void ResultTreeModel::FetchAll() {
     }
 }
 
-void ResultTreeModel::Refresh() {
+void ResultTreeModel::Refresh(int budgetMilliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    const auto withinBudget = [&] {
+        return budgetMilliseconds < 0 || clock.elapsed() < budgetMilliseconds;
+    };
     ResultTreeChanges changes = tree_.TakeChanges();
     if (changes.generation != generation_) {
         beginResetModel();
         generation_ = changes.generation;
         MirrorTopLevel();
         endResetModel();
+        pending_ = ResultTreeChanges{}; // the items they name are gone
+        addedDone_ = expandedDone_ = 0;
+        expandedOnce_.clear();
     }
+    pending_.added.insert(pending_.added.end(), changes.added.begin(), changes.added.end());
+    pending_.expanded.insert(pending_.expanded.end(), changes.expanded.begin(),
+                             changes.expanded.end());
     // New items below open containers, announced in runs that share a parent (the files of one
     // folder arrive together). The others appear when their container is opened.
-    for (size_t i = 0; i < changes.added.size();) {
-        const ResultItemId parent = tree_.Parent(changes.added[i]);
-        size_t end = i + 1;
-        while (end < changes.added.size() && tree_.Parent(changes.added[end]) == parent)
+    const std::vector<ResultItemId>& added = pending_.added;
+    while (addedDone_ < added.size() && withinBudget()) {
+        const ResultItemId parent = tree_.Parent(added[addedDone_]);
+        size_t end = addedDone_ + 1;
+        while (end < added.size() && tree_.Parent(added[end]) == parent)
             ++end;
         const Item* parentItem = Find(parent.value);
         if (parentItem != nullptr && parentItem->opened)
-            Append(parent.value, std::vector<ResultItemId>(changes.added.begin() + long(i),
-                                                           changes.added.begin() + long(end)));
-        i = end;
+            Append(parent.value, std::vector<ResultItemId>(added.begin() + long(addedDone_),
+                                                           added.begin() + long(end)));
+        addedDone_ = end;
     }
     // New sums: each mirrored container's Size cell is announced alone.
     for (ResultItemId id : changes.resized) {
@@ -167,12 +180,18 @@ void ResultTreeModel::Refresh() {
             Q_EMIT dataChanged(at, at);
     }
     // Containers to expand are mirrored and opened first, so the view has their rows.
-    std::unordered_set<uint32_t> requested;
-    for (ResultItemId id : changes.expanded) {
-        if (id.value == 0 || !requested.insert(id.value).second || !Reveal(id))
+    const std::vector<ResultItemId>& expanded = pending_.expanded;
+    for (; expandedDone_ < expanded.size() && withinBudget(); ++expandedDone_) {
+        const ResultItemId id = expanded[expandedDone_];
+        if (id.value == 0 || !expandedOnce_.insert(id.value).second || !Reveal(id))
             continue;
         Open(id.value);
         Q_EMIT expandRequested(IndexOf(id));
+    }
+    if (addedDone_ == added.size() && expandedDone_ == expanded.size()) {
+        pending_ = ResultTreeChanges{};
+        addedDone_ = expandedDone_ = 0;
+        expandedOnce_.clear();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quarrow {
@@ -20,15 +21,22 @@ namespace quarrow {
 // Refresh, called from a timer on the user-interface thread, takes the tree's changes in one
 // batch (TrackChanges/TakeChanges) and announces the new children of opened containers, the
 // new sums of mirrored ones and the containers to expand; a new generation (the tree was
-// emptied) resets the model. User-interface thread only.
+// emptied) resets the model. Within a time budget it announces what fits and keeps the rest
+// for the next call, so that results arriving from many workers never hold up the window.
+// User-interface thread only.
 class ResultTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
     explicit ResultTreeModel(ResultTree& tree, QObject* parent = nullptr);
     ~ResultTreeModel() override;
 
-    // Picks up what changed in the tree since the last call.
-    void Refresh();
+    // Picks up what changed in the tree since the last call and announces all of it, or, with
+    // a budget, as much as fits in that many milliseconds (the rest at the next call).
+    void Refresh(int budgetMilliseconds = -1);
+    // Whether changes wait to be announced.
+    [[nodiscard]] bool Pending() const {
+        return !pending_.added.empty() || !pending_.expanded.empty();
+    }
     // Sorts every level by column (0 name, 1 size, 2 the tree's third key) through the tree,
     // then shows the new order.
     void SortBy(int column, bool ascending);
@@ -74,7 +82,11 @@ private:
     [[nodiscard]] const Item* Find(uint32_t id) const;
     [[nodiscard]] ResultItemData Shown(const QModelIndex& index) const;
 
-    ResultTree& tree_; // not owned: the engine's tree outlives the model
+    ResultTree& tree_;                          // not owned: the engine's tree outlives the model
+    ResultTreeChanges pending_;                 // taken from the tree, not yet (all) announced
+    size_t addedDone_ = 0;                      // pending_.added before this index are announced
+    size_t expandedDone_ = 0;                   // pending_.expanded before this index are handled
+    std::unordered_set<uint32_t> expandedOnce_; // containers already expanded from pending_
     uint64_t generation_ = 0;
     bool announcing_ = false;                  // between beginInsertRows and endInsertRows
     std::unordered_map<uint32_t, Item> items_; // [0] is the invisible root, always open
