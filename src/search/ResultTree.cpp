@@ -260,7 +260,22 @@ void ResultTree::AddFile(uint32_t parent, const ResourceNode& node, bool expandO
     if (trackChanges_)
         changes_.added.push_back(id);
     NoteChild(parent, expandOnFound);
-    AddToSums(parent, node.size);
+    if (!deferSums_) {
+        AddToSums(parent, node.size);
+        return;
+    }
+    if (deferredAny_ && deferredFolder_ != parent)
+        FlushDeferredSums();
+    deferredFolder_ = parent;
+    deferredSize_ += node.size;
+    deferredAny_ = true;
+}
+
+void ResultTree::FlushDeferredSums() {
+    if (deferredAny_)
+        AddToSums(deferredFolder_, deferredSize_);
+    deferredSize_ = 0;
+    deferredAny_ = false;
 }
 
 void ResultTree::AddSearchResult(const ResultPathList& list, bool expandOnFound) {
@@ -270,8 +285,11 @@ void ResultTree::AddSearchResult(const ResultPathList& list, bool expandOnFound)
 
 void ResultTree::AddSearchResults(const std::vector<ResultPathList>& lists, bool expandOnFound) {
     std::lock_guard guard(lock_);
+    deferSums_ = true;
     for (const ResultPathList& list : lists)
         AddSearchResultLocked(list, expandOnFound);
+    FlushDeferredSums();
+    deferSums_ = false;
 }
 
 void ResultTree::AddSearchResultLocked(const ResultPathList& list, bool expandOnFound) {

@@ -120,6 +120,8 @@ private:
     std::string KeyOf(NodeKind kind, std::string_view name, std::string_view path) const;
     void AddFile(uint32_t parent, const ResourceNode& file, bool expandOnFound);
     void AddToSums(uint32_t container, uint64_t size);
+    // Adds the sizes a batch of files deferred for one folder to every level above it.
+    void FlushDeferredSums();
     void NoteChild(uint32_t parent, bool expandOnFound);
     std::string_view StoreName(std::string_view name);
     ResultItemData DataLocked(ResultItemId item, bool withPath) const;
@@ -138,6 +140,12 @@ private:
     // top. Holding the chain keeps its address from being reused.
     std::shared_ptr<const ChainLink> lastParentLink_;
     uint32_t lastParent_ = 0;
+    // In a batch, the files of one folder add their sizes to the levels above it once, as a
+    // total: the folder, its total, and whether any file was added since the last flush.
+    bool deferSums_ = false;
+    uint32_t deferredFolder_ = 0;
+    uint64_t deferredSize_ = 0;
+    bool deferredAny_ = false;
     // The levels of lastParentLink_'s chain below the Desktop, top first, with their
     // containers. lastParentLink_ keeps those links alive, so a link of a new chain that is one
     // of them is the same node at the same level: its container needs no search.
