@@ -40,6 +40,12 @@ inline constexpr uint32_t DriveFlags = HasName | HasPath;                       
 inline constexpr uint32_t FolderFlags = HasName | HasPath | HasSize | HasTimes; // 0x1B
 inline constexpr uint32_t FileFlags = FolderFlags | HasType;                    // 0x9B
 
+// Whether nodes of the kind are listed as folders are (drives, shares, folders), by path.
+inline bool ListsAsFolder(NodeKind kind) {
+    return kind == NodeKind::Drive || kind == NodeKind::NetShare || kind == NodeKind::Share ||
+           kind == NodeKind::Directory;
+}
+
 // Index of the kind's picture in the 16- and 32-pixel image strips.
 int KindImage(NodeKind kind);
 

@@ -35,11 +35,6 @@ bool LooksLikeIpAddress(const std::string& name) {
            4;
 }
 
-bool ListsAsFolder(NodeKind kind) {
-    return kind == NodeKind::Drive || kind == NodeKind::NetShare || kind == NodeKind::Share ||
-           kind == NodeKind::Directory;
-}
-
 // Follows an address: enters only the containers on the way to it, reports each level it
 // reaches, and ends the walk at the address's last level or at a level that does not exist.
 class AddressVisitor : public WalkVisitor {

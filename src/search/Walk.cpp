@@ -10,11 +10,6 @@ namespace {
 // descriptor was closed is opened again by its path when something below it still needs it.
 constexpr size_t MaxOpenFolders = 48;
 
-bool ListsAsFolder(NodeKind kind) {
-    return kind == NodeKind::Drive || kind == NodeKind::NetShare || kind == NodeKind::Share ||
-           kind == NodeKind::Directory;
-}
-
 bool IsContainer(NodeKind kind) {
     return kind != NodeKind::File && kind != NodeKind::SelectedDirectory;
 }
