@@ -4,6 +4,7 @@
 #include "platform/SmbHelperPool.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -61,6 +62,21 @@ bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
            });
 }
 
+bool IsNumericAddress(const std::string& name) {
+    return !name.empty() && (name.find(':') != std::string::npos ||
+                             std::all_of(name.begin(), name.end(), [](char c) {
+                                 return c == '.' || std::isdigit(static_cast<unsigned char>(c));
+                             }));
+}
+
+// url ("smb://NAME/...") with its host replaced by a numeric address.
+std::string WithHost(const std::string& url, const std::string& address) {
+    constexpr std::string_view scheme = "smb://";
+    const size_t end = url.find('/', scheme.size());
+    const std::string host = address.find(':') != std::string::npos ? "[" + address + "]" : address;
+    return std::string(scheme) + host + (end == std::string::npos ? "" : url.substr(end));
+}
+
 } // namespace
 
 SmbNetwork::SmbNetwork(SmbSettings settings, std::shared_ptr<const CredentialStore> credentials)
@@ -96,15 +112,33 @@ int SmbNetwork::Call(helper::RequestKind kind, const std::string& path, const st
     constexpr int LibraryDefault = 20000; // milliseconds, what a timeout of 0 leaves
     const int timeout = timeoutMilliseconds_ > 0 ? timeoutMilliseconds_.load() : LibraryDefault;
     const int deadline = 2 * timeout + 1000;
-    helper::Request request;
-    request.kind = kind;
-    request.timeoutMilliseconds = static_cast<uint32_t>(timeout);
-    request.url = url;
-    if (credentials_) {
-        if (std::optional<Credentials> login = credentials_->For(ServerOfPath(path)))
-            request.login = helper::Login{login->user, login->domain, login->password};
-    }
-    return helpers_->Call(std::move(request), deadline, entries, files);
+    const std::string server = ServerOfPath(path);
+    const auto call = [&](const std::string& target) {
+        helper::Request request;
+        request.kind = kind;
+        request.timeoutMilliseconds = static_cast<uint32_t>(timeout);
+        request.url = target;
+        if (credentials_) {
+            // A login belongs to the server's name, whatever address reaches it.
+            if (std::optional<Credentials> login = credentials_->For(server))
+                request.login = helper::Login{login->user, login->domain, login->password};
+        }
+        return helpers_->Call(std::move(request), deadline, entries, files);
+    };
+    if (directory_ == nullptr || server.empty() || IsNumericAddress(server))
+        return call(url);
+    // A discovered server is reached where it was discovered. A name not discovered yet is
+    // tried as it is; only when the library cannot reach it by that name (it says EINVAL or
+    // ENXIO for a name it cannot resolve, or a connection error, depending on its resolve
+    // order) are the servers that announce themselves asked, once per session.
+    if (const std::optional<std::string> address = directory_->AddressOf(server, false))
+        return call(WithHost(url, *address));
+    const int error = call(url);
+    if (error != EINVAL && error != ENXIO && error != ECONNREFUSED && error != EHOSTUNREACH &&
+        error != ENETUNREACH && error != EHOSTDOWN)
+        return error;
+    const std::optional<std::string> address = directory_->AddressOf(server, true);
+    return address ? call(WithHost(url, *address)) : error;
 }
 
 std::string SmbNetwork::UrlFor(const std::string& path) {
@@ -149,7 +183,26 @@ uint32_t SmbNetwork::OpenEnum(uint32_t scope, uint32_t, const NetResource* conta
             return NetBadNetName;
         std::vector<Entry> entries;
         int error = 0;
-        if (!ListUrl(path, UrlFor(path), entries, error))
+        const bool listed = ListUrl(path, UrlFor(path), entries, error);
+        // Servers that announce themselves join the browse lists, which modern networks
+        // often leave empty or switch off altogether.
+        if (directory_ != nullptr) {
+            std::vector<Entry> discovered;
+            if (scope == ResourceContext)
+                discovered = DiscoveredIn(settings_.workgroup);
+            else if (container->displayType == DisplayDomain)
+                discovered = DiscoveredIn(container->remoteName.value_or(""));
+            else
+                discovered = DiscoveredIn({});
+            for (Entry& entry : discovered) {
+                const bool known = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+                    return e.type == entry.type && EqualsIgnoringAsciiCase(e.name, entry.name);
+                });
+                if (!known)
+                    entries.push_back(std::move(entry));
+            }
+        }
+        if (!listed && entries.empty())
             return NetResultOf(error);
         for (const Entry& entry : entries) {
             if (entry.type == helper::BrowseWorkgroup)
@@ -185,9 +238,39 @@ uint32_t SmbNetwork::CloseEnum(EnumHandle handle) {
     return open_.erase(handle) == 1 ? NetSuccess : NetExtendedError;
 }
 
+std::vector<SmbNetwork::Entry> SmbNetwork::DiscoveredIn(const std::string& workgroup) {
+    // An empty workgroup asks for the workgroups themselves.
+    std::vector<Entry> entries;
+    for (const DiscoveredServer& server : directory_->Servers()) {
+        const std::string& group =
+            server.workgroup.empty() ? settings_.workgroup : server.workgroup;
+        if (workgroup.empty()) {
+            const bool listed = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+                return EqualsIgnoringAsciiCase(e.name, group);
+            });
+            if (!listed)
+                entries.push_back(Entry{group, helper::BrowseWorkgroup, {}});
+        } else if (EqualsIgnoringAsciiCase(group, workgroup)) {
+            entries.push_back(Entry{server.name, helper::BrowseServer, {}});
+        }
+    }
+    return entries;
+}
+
 uint32_t SmbNetwork::FindInBrowseLists(const std::string& remoteName, Entry& server,
                                        Entry& workgroup) {
     const std::string name = ServerNameOf(remoteName);
+    if (directory_ != nullptr) {
+        for (const DiscoveredServer& found : directory_->Servers()) {
+            if (EqualsIgnoringAsciiCase(found.name, name)) {
+                server = Entry{found.name, helper::BrowseServer, {}};
+                workgroup = Entry{found.workgroup.empty() ? settings_.workgroup : found.workgroup,
+                                  helper::BrowseWorkgroup,
+                                  {}};
+                return NetSuccess;
+            }
+        }
+    }
     std::vector<Entry> workgroups;
     int error = 0;
     if (!ListUrl("//", "smb://", workgroups, error))

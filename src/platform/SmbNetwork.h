@@ -3,6 +3,7 @@
 #include "platform/Credentials.h"
 #include "platform/HelperProtocol.h"
 #include "platform/NetworkServices.h"
+#include "platform/ServerDirectory.h"
 
 #include <atomic>
 #include <map>
@@ -55,6 +56,13 @@ public:
     // The bound of every call from now on, in seconds (0: the library's own 20 s); any thread.
     void SetTimeoutSeconds(int seconds);
 
+    // Adds the servers that announce themselves to the browse lists: Network Neighborhood lists
+    // those of the own workgroup and those without one, All Network groups each under its
+    // workgroup (else the configured one), and a discovered server is reached at the address
+    // it was discovered at, whether or not its name resolves. Set before the first call.
+    void SetServerDirectory(std::shared_ptr<ServerDirectory> directory) {
+        directory_ = std::move(directory);
+    }
     // The helper processes now running (for tests and measurements).
     [[nodiscard]] SmbHelperPool& Helpers() { return *helpers_; }
 
@@ -73,6 +81,8 @@ private:
     // Reads every entry of a library URL; false with an errno value on failure.
     bool ListUrl(const std::string& path, const std::string& url, std::vector<Entry>& entries,
                  int& error);
+    // The discovered servers grouped under workgroup (ignoring case), as browse entries.
+    std::vector<Entry> DiscoveredIn(const std::string& workgroup);
     // The server of a remote name ("//server") as a workgroup's browse list holds it.
     uint32_t FindInBrowseLists(const std::string& remoteName, Entry& server, Entry& workgroup);
 
@@ -80,6 +90,7 @@ private:
     std::shared_ptr<const CredentialStore> credentials_;
     std::atomic<int> timeoutMilliseconds_;
     std::unique_ptr<SmbHelperPool> helpers_;
+    std::shared_ptr<ServerDirectory> directory_; // may be null: no discovery
 
     std::mutex enumLock_; // guards the open browse enumerations
     std::map<EnumHandle, std::pair<std::vector<NetResource>, size_t>> open_;

@@ -9,6 +9,8 @@
 #include "platform/LocalSystem.h"
 #include "resources/Formatting.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -147,6 +149,77 @@ TEST_F(SmbNetworkTest, SeveralThreadsWalkAShareAsOneDoes) {
     for (int t = 0; t < Threads; ++t)
         for (int round = 0; round < Rounds; ++round)
             EXPECT_EQ(seen[t][round], expected) << "thread " << t << ", round " << round;
+}
+
+// Servers that announce themselves join the browse lists, grouped by workgroup, and are reached
+// at the address they announced from, although their names resolve nowhere. Discovery runs once
+// for all the calls, and only when a name does not resolve.
+TEST_F(SmbNetworkTest, AnnouncedServersAreListedAndReachedByTheirAddress) {
+    std::atomic<int> runs{0};
+    auto directory = std::make_shared<ServerDirectory>(std::vector<DiscoverySource>{
+        [&runs] {
+            ++runs;
+            return std::vector<DiscoveredServer>{
+                {"announced", "", {"127.0.0.1"}, "WS-Discovery"},
+                {"Elsewhere-Host", "FARGROUP", {"127.0.0.1"}, "WS-Discovery"}};
+        },
+        [] {
+            return std::vector<DiscoveredServer>{{"ANNOUNCED", "", {"127.0.0.9"}, "DNS-SD"}};
+        }});
+    SmbNetwork network(Settings(), nullptr);
+    network.SetServerDirectory(directory);
+
+    uint32_t resume = 0;
+    std::vector<ShareInfo> shares;
+    ASSERT_EQ(network.ShareEnum("//ANNOUNCED/", resume, shares), NetSuccess);
+    EXPECT_TRUE(std::any_of(shares.begin(), shares.end(),
+                            [](const ShareInfo& share) { return share.name == "public"; }));
+    std::vector<DirectoryEntry> entries;
+    int error = 0;
+    ASSERT_TRUE(network.ReadFolder("//announced/public/", entries, error)) << error;
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const DirectoryEntry& entry) {
+        return entry.name == "readme.txt";
+    }));
+    EXPECT_FALSE(network.ReadFolder("//not-announced-anywhere/public/", entries, error));
+
+    const auto names = [&](uint32_t scope, const NetResource* container) {
+        NetworkServices::EnumHandle handle = 0;
+        std::vector<std::string> listed;
+        EXPECT_EQ(network.OpenEnum(scope, ResourceTypeDisk, container, handle), NetSuccess);
+        std::vector<NetResource> batch;
+        while (network.EnumResource(handle, batch) == NetSuccess)
+            for (const NetResource& resource : batch)
+                listed.push_back(resource.remoteName.value_or(""));
+        network.CloseEnum(handle);
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    };
+    // Network Neighborhood: the own workgroup's servers and those without one.
+    const std::vector<std::string> neighborhood = names(ResourceContext, nullptr);
+    EXPECT_NE(std::find(neighborhood.begin(), neighborhood.end(), "//announced"),
+              neighborhood.end());
+    EXPECT_EQ(std::find(neighborhood.begin(), neighborhood.end(), "//Elsewhere-Host"),
+              neighborhood.end());
+    NetResource top;
+    top.displayType = DisplayNetwork;
+    const std::vector<std::string> workgroups = names(ResourceGlobalNet, &top);
+    for (const char* group : {"FARGROUP", "WORKGROUP"})
+        EXPECT_NE(std::find(workgroups.begin(), workgroups.end(), group), workgroups.end())
+            << group;
+    NetResource far;
+    far.displayType = DisplayDomain;
+    far.remoteName = "FARGROUP";
+    EXPECT_EQ(names(ResourceGlobalNet, &far), std::vector<std::string>{"//Elsewhere-Host"});
+    NetResource info;
+    ASSERT_EQ(network.GetResourceInformation("//ELSEWHERE-HOST", info), NetSuccess);
+    NetResource parent;
+    ASSERT_EQ(network.GetResourceParent(info, parent), NetSuccess);
+    EXPECT_EQ(parent.remoteName.value_or(""), "FARGROUP");
+    EXPECT_EQ(runs, 1);
+
+    directory->Refresh();
+    names(ResourceContext, nullptr);
+    EXPECT_EQ(runs, 2);
 }
 
 } // namespace
