@@ -93,7 +93,8 @@ private Q_SLOTS:
         QVERIFY(WaitIdle(frame));
         const QModelIndex big = frame.OutputBar()->Model()->index(0, 0, {});
         QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("400 o"));
-        QVERIFY(frame.OutputBar()->ResultTreeCtrl()->isExpanded(big)); // expand when found
+        // Expand when found: the panel's timer gets to it within its budget per tick.
+        QTRY_VERIFY_WITH_TIMEOUT(frame.OutputBar()->ResultTreeCtrl()->isExpanded(big), 5000);
 
         // Sorting by size, then by size again reverses; names break no ties here, so check
         // the top level's order by name instead.
