@@ -86,7 +86,7 @@ inline Outcome RunProgram(const std::string& program, const std::vector<std::str
     strings.insert(strings.end(), args.begin(), args.end());
     std::vector<std::string> env = {"HOME=" + home, "TZ=UTC"};
     for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
-                             "TSAN_OPTIONS", "QUARROW_SAMBA_DIR"})
+                             "TSAN_OPTIONS", "QUARROW_SAMBA_DIR", "QUARROW_DISCOVERY"})
         if (const char* value = std::getenv(name))
             env.push_back(std::string(name) + "=" + value);
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());

@@ -6,6 +6,8 @@
 #include "support/TempTree.h"
 #include "support/Unprivileged.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -44,6 +46,12 @@ inline ProgramOutcome RunProgram(const std::string& program, const std::vector<s
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     std::vector<std::string> envCopies = env;
+    // Discovery stays as the test run has it (off unless a test turns it on).
+    if (const char* discovery = std::getenv("QUARROW_DISCOVERY");
+        discovery != nullptr && std::none_of(env.begin(), env.end(), [](const std::string& e) {
+            return e.starts_with("QUARROW_DISCOVERY=");
+        }))
+        envCopies.push_back(std::string("QUARROW_DISCOVERY=") + discovery);
     std::vector<char*> envp;
     for (std::string& entry : envCopies)
         envp.push_back(entry.data());
