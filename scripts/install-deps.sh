@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config git
   libmount-dev libblkid-dev libre2-dev
   libgtest-dev libgmock-dev
-  libsmbclient-dev samba smbclient
+  libsmbclient-dev samba smbclient libavahi-client-dev avahi-daemon wsdd dbus iproute2
   qt6-base-dev xvfb xauth
 )
 if [[ "${1:-}" == "--bench" ]]; then
@@ -25,5 +25,13 @@ done
 sudo=()
 [[ $(id -u) -ne 0 ]] && sudo=(sudo)
 echo "Installing: ${missing[*]}" >&2
+# Daemons among the packages (avahi-daemon, wsdd, smbd) would start machine-wide as they are
+# installed; the tests start private ones of their own. A policy-rc.d that refuses every start
+# (exit 101) keeps them down during the install; one the machine already has is left alone.
+if [[ ! -e /usr/sbin/policy-rc.d ]]; then
+  trap '"${sudo[@]}" rm -f /usr/sbin/policy-rc.d' EXIT
+  printf '#!/bin/sh\nexit 101\n' | "${sudo[@]}" tee /usr/sbin/policy-rc.d >/dev/null
+  "${sudo[@]}" chmod 755 /usr/sbin/policy-rc.d
+fi
 "${sudo[@]}" apt-get update -q
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,238 @@
+#include "platform/DnsSdBrowser.h"
+
+#include "platform/EngineLog.h"
+
+#include <algorithm>
+#include <atomic>
+#include <avahi-client/client.h>
+#include <avahi-client/lookup.h>
+#include <avahi-common/address.h>
+#include <avahi-common/error.h>
+#include <avahi-common/simple-watch.h>
+#include <cctype>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace quarrow {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string FoldCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+struct Found {
+    DiscoveredServer server;
+    std::string key;               // the name folded, for matching answers to it
+    std::vector<std::string> ipv4; // kept apart so that IPv4 can be listed first
+    std::vector<std::string> ipv6;
+};
+
+// Everything one browse owns; the avahi callbacks reach it through their userdata pointer.
+// The browse runs on a thread of its own, because avahi-client makes blocking D-Bus calls
+// (creating the client, each browser and resolver) that wait up to D-Bus's own timeout of
+// about 25 s for a daemon that accepts the connection but does not answer. The caller takes
+// what was found by its deadline and leaves the thread to finish; the state outlives both.
+struct BrowseState {
+    DnsSdBrowseOptions options;
+    Clock::time_point deadline;
+    AvahiClient* client = nullptr; // browse thread only
+    bool failed = false;           // browse thread only
+
+    std::mutex lock;
+    std::condition_variable doneChanged;
+    std::vector<Found> found; // guarded by lock
+    bool done = false;        // guarded by lock
+};
+
+Found* FindByKey(BrowseState& state, const std::string& key) {
+    for (auto& entry : state.found) {
+        if (entry.key == key) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void AddUnique(std::vector<std::string>& list, const std::string& value) {
+    if (std::find(list.begin(), list.end(), value) == list.end()) {
+        list.push_back(value);
+    }
+}
+
+void OnResolved(AvahiServiceResolver* resolver, AvahiIfIndex, AvahiProtocol,
+                AvahiResolverEvent event, const char* name, const char*, const char*, const char*,
+                const AvahiAddress* address, uint16_t, AvahiStringList*, AvahiLookupResultFlags,
+                void* userdata) {
+    auto& state = *static_cast<BrowseState*>(userdata);
+    if (event == AVAHI_RESOLVER_FOUND && name != nullptr && address != nullptr) {
+        std::lock_guard guard(state.lock);
+        if (Found* entry = FindByKey(state, FoldCase(name))) {
+            char text[AVAHI_ADDRESS_STR_MAX] = {};
+            if (avahi_address_snprint(text, sizeof text, address) != nullptr) {
+                AddUnique(address->proto == AVAHI_PROTO_INET ? entry->ipv4 : entry->ipv6, text);
+            }
+        }
+    }
+    // A resolver answers once (found or failed) for what it was asked; its result is kept.
+    avahi_service_resolver_free(resolver);
+}
+
+void OnBrowse(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol,
+              AvahiBrowserEvent event, const char* name, const char* type, const char* domain,
+              AvahiLookupResultFlags, void* userdata) {
+    auto& state = *static_cast<BrowseState*>(userdata);
+    switch (event) {
+    case AVAHI_BROWSER_NEW: {
+        if (name == nullptr || *name == '\0') {
+            return;
+        }
+        {
+            std::lock_guard guard(state.lock);
+            std::string key = FoldCase(name);
+            if (FindByKey(state, key) == nullptr) {
+                if (state.found.size() >= state.options.maxServers) {
+                    return;
+                }
+                Found entry;
+                entry.server.name = name;
+                entry.server.source = "DNS-SD";
+                entry.key = std::move(key);
+                state.found.push_back(std::move(entry));
+            }
+        }
+        // Each interface and protocol the service shows up on is resolved: together they give
+        // every address it can be reached at. A resolver that cannot be made only costs that
+        // address; the name stays listed.
+        (void)avahi_service_resolver_new(state.client, interface, protocol, name, type, domain,
+                                         AVAHI_PROTO_UNSPEC, AvahiLookupFlags{}, OnResolved,
+                                         &state);
+        break;
+    }
+    case AVAHI_BROWSER_FAILURE:
+        state.failed = true;
+        break;
+    case AVAHI_BROWSER_ALL_FOR_NOW:
+    case AVAHI_BROWSER_REMOVE:
+    case AVAHI_BROWSER_CACHE_EXHAUSTED:
+        break;
+    }
+}
+
+void OnClientState(AvahiClient*, AvahiClientState clientState, void* userdata) {
+    if (clientState == AVAHI_CLIENT_FAILURE) {
+        static_cast<BrowseState*>(userdata)->failed = true;
+    }
+}
+
+void SayUnavailableOnce(int error) {
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true)) {
+        if (error == AVAHI_ERR_NO_DAEMON) {
+            LogMessage("DNS-SD is not available: no avahi-daemon is running");
+        } else {
+            LogMessage(std::string("DNS-SD is not available: ") + avahi_strerror(error));
+        }
+    }
+}
+
+struct PollDeleter {
+    void operator()(AvahiSimplePoll* poll) const { avahi_simple_poll_free(poll); }
+};
+struct ClientDeleter {
+    void operator()(AvahiClient* client) const { avahi_client_free(client); }
+};
+
+void RunBrowse(BrowseState& state) {
+    std::unique_ptr<AvahiSimplePoll, PollDeleter> poll(avahi_simple_poll_new());
+    if (!poll) {
+        LogMessage("DNS-SD browse failed: out of memory");
+        return;
+    }
+    int error = 0;
+    // Without AVAHI_CLIENT_NO_FAIL, creation fails at once when the bus or the daemon is
+    // missing, rather than waiting for one to appear.
+    std::unique_ptr<AvahiClient, ClientDeleter> client(avahi_client_new(
+        avahi_simple_poll_get(poll.get()), AvahiClientFlags{}, OnClientState, &state, &error));
+    if (!client) {
+        SayUnavailableOnce(error);
+        return;
+    }
+    state.client = client.get();
+    if (avahi_service_browser_new(client.get(), AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, "_smb._tcp",
+                                  nullptr, AvahiLookupFlags{}, OnBrowse, &state) == nullptr) {
+        LogMessage(std::string("DNS-SD browse failed: ") +
+                   avahi_strerror(avahi_client_errno(client.get())));
+        return;
+    }
+    // The browse runs its full time even after "all for now": that only means the daemon's
+    // cache was read out, and a server that started a moment ago may still be probing its name.
+    while (!state.failed) {
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(state.deadline - Clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        int slice = static_cast<int>(std::min<long long>(left.count(), 100));
+        if (avahi_simple_poll_iterate(poll.get(), slice) != 0) {
+            break;
+        }
+    }
+    // Freeing the client frees the browser and the resolvers still running.
+}
+
+// Browse threads that outlived their caller stay until libdbus gives up, which for a bus that
+// accepts and then says nothing is never. A few are let be; past that, browsing stops until
+// one of them ends, so that a hung daemon costs a bounded number of threads.
+constexpr int kMaxBrowseThreads = 4;
+std::atomic<int> browseThreads{0};
+
+} // namespace
+
+std::vector<DiscoveredServer> BrowseDnsSd(const DnsSdBrowseOptions& options) {
+    if (browseThreads.fetch_add(1) >= kMaxBrowseThreads) {
+        browseThreads.fetch_sub(1);
+        LogMessage("DNS-SD browse skipped: earlier browses still wait for the avahi-daemon");
+        return {};
+    }
+    auto state = std::make_shared<BrowseState>();
+    state->options = options;
+    state->deadline = Clock::now() + options.timeout;
+    try {
+        std::thread([state] {
+            RunBrowse(*state);
+            browseThreads.fetch_sub(1);
+            std::lock_guard guard(state->lock);
+            state->done = true;
+            state->doneChanged.notify_all();
+        }).detach();
+    } catch (const std::system_error& error) {
+        browseThreads.fetch_sub(1);
+        LogMessage(std::string("DNS-SD browse failed: no thread to run it: ") + error.what());
+        return {};
+    }
+
+    // A little past the browse's own deadline, for it to free the client and finish cleanly;
+    // a thread stuck in a D-Bus call is not waited for.
+    std::unique_lock guard(state->lock);
+    state->doneChanged.wait_until(guard, state->deadline + std::chrono::milliseconds(250),
+                                  [&] { return state->done; });
+    std::vector<DiscoveredServer> servers;
+    servers.reserve(state->found.size());
+    for (const auto& entry : state->found) {
+        DiscoveredServer server = entry.server;
+        server.addresses = entry.ipv4;
+        server.addresses.insert(server.addresses.end(), entry.ipv6.begin(), entry.ipv6.end());
+        servers.push_back(std::move(server));
+    }
+    return servers;
+}
+
+} // namespace quarrow
