@@ -1,5 +1,7 @@
 #include "cli/Session.h"
 
+#include "platform/DiscoverySources.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <termios.h>
@@ -81,6 +83,7 @@ bool Session::Open(const CliOptions& options, std::string& reason) {
     if (const char* config = std::getenv("QUARROW_SMB_CONF"))
         settings.configFile = config;
     network_ = std::make_unique<SmbNetwork>(settings, credentials_);
+    network_->SetServerDirectory(MakeServerDirectory());
     document_ = std::make_unique<CQuarrowDoc>(local_, network_.get());
     return true;
 }

@@ -115,7 +115,10 @@ void CMainFrame::CreateActions() {
     on(command::Exit, [this] { close(); });
     on(command::Expand, [this] { leftView_->OnExpand(); });
     on(command::LaunchExplorer, [this] { OnLaunchExplorer(); });
-    on(command::RefreshTree, [this] { leftView_->OnRefresh(); });
+    on(command::RefreshTree, [this] {
+        session_->RediscoverServers(); // announced servers are probed again, as listed ones are
+        leftView_->OnRefresh();
+    });
     on(command::Refresh, [this] { OnRefresh(); });
     on(command::About, [this] { CAboutDlg::Show(this); });
     on(command::ToolBar, [this](bool shown) { toolBar_->setVisible(shown); });
@@ -246,6 +249,7 @@ void CMainFrame::OnLaunchExplorer() {
 }
 
 void CMainFrame::OnRefresh() {
+    session_->RediscoverServers();
     rightView_->ListChildren(nullptr);
 }
 

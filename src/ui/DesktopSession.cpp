@@ -1,5 +1,6 @@
 #include "ui/DesktopSession.h"
 
+#include "platform/DiscoverySources.h"
 #include "platform/EngineLog.h"
 #include "platform/FailureText.h"
 #include "platform/SmbHelperPool.h"
@@ -43,6 +44,8 @@ DesktopSession::DesktopSession()
       }),
       urlOpener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
     pool_.setMaxThreadCount(8); // a few silent servers must not hold up local listings
+    directory_ = MakeServerDirectory();
+    network_->SetServerDirectory(directory_);
     sinkOwner = this;
     SetLogSink([this](const std::string& message) {
         const QString text =

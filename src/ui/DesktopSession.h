@@ -49,6 +49,11 @@ public:
 
     [[nodiscard]] const LocalSystem& Local() const { return *local_; }
     [[nodiscard]] NetworkServices& Network() { return *network_; }
+    // Servers that announce themselves are asked again at the next network listing.
+    void RediscoverServers() {
+        if (directory_)
+            directory_->Refresh();
+    }
     [[nodiscard]] CredentialStore& Logins() { return *credentials_; }
     // Bounds every network call to seconds (0: the SMB library's own 20 s).
     void SetNetworkTimeout(int seconds);
@@ -94,6 +99,7 @@ private:
     std::unique_ptr<LocalSystem> local_;
     std::shared_ptr<CredentialStore> credentials_;
     std::unique_ptr<SmbNetwork> network_;
+    std::shared_ptr<ServerDirectory> directory_; // null when discovery is off
     LoginPrompt prompt_;
     std::function<bool(const QUrl&)> urlOpener_;
     // The listings and lookups; waited for in the destructor, before the network goes.
