@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config git
   libmount-dev libblkid-dev libre2-dev
   libgtest-dev libgmock-dev
-  libsmbclient-dev samba smbclient
+  libsmbclient-dev samba smbclient libpugixml-dev libcurl4-openssl-dev
   qt6-base-dev xvfb xauth
 )
 if [[ "${1:-}" == "--bench" ]]; then
