@@ -11,15 +11,22 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
+#include <sched.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -58,9 +65,26 @@ class FakeResponder {
 public:
     using Script = std::function<std::vector<std::string>(const std::string& received)>;
 
-    FakeResponder(const char* address, Script script) : script_(std::move(script)) {
+    // With joinDiscoveryGroup, it listens where devices do, in the WS-Discovery group on the
+    // interface that has `address`, and answers from `address`.
+    FakeResponder(const char* address, Script script, bool joinDiscoveryGroup = false)
+        : script_(std::move(script)) {
         fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in where = LoopbackAddress(address);
+        replyFd_ = fd_;
+        if (joinDiscoveryGroup) {
+            replyFd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            if (::bind(replyFd_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
+                ADD_FAILURE() << "cannot bind the answering socket to " << address;
+            ip_mreq membership{};
+            ::inet_pton(AF_INET, "239.255.255.250", &membership.imr_multiaddr);
+            membership.imr_interface = where.sin_addr;
+            where = LoopbackAddress("0.0.0.0");
+            where.sin_port = htons(3702);
+            if (::setsockopt(fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) !=
+                0)
+                ADD_FAILURE() << "cannot join the discovery group on " << address;
+        }
         if (::bind(fd_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
             ADD_FAILURE() << "cannot bind the responder to " << address;
         target_ = std::string(address) + ":" + std::to_string(BoundPort(fd_));
@@ -69,6 +93,8 @@ public:
     ~FakeResponder() {
         stop_ = true;
         thread_.join();
+        if (replyFd_ != fd_)
+            ::close(replyFd_);
         ::close(fd_);
     }
     [[nodiscard]] const std::string& Target() const { return target_; }
@@ -96,8 +122,8 @@ private:
                 received_.push_back(message);
             }
             for (const std::string& reply : script_(message)) {
-                ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                         length);
+                ::sendto(replyFd_, reply.data(), reply.size(), 0,
+                         reinterpret_cast<sockaddr*>(&from), length);
                 // Paced, so that a burst of large answers fits the receiver's buffer.
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
@@ -106,6 +132,7 @@ private:
 
     Script script_;
     int fd_ = -1;
+    int replyFd_ = -1; // fd_, or a socket on the responder's own address
     std::string target_;
     std::atomic<bool> stop_ = false;
     std::mutex lock_;                   // guards received_
@@ -481,6 +508,81 @@ TEST(WsDiscoveryTest, ReturnsInTimeWhenMetadataNeverComes) {
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200 + 400 + 400));
     EXPECT_TRUE(servers.empty());
     EXPECT_EQ(silent.Requests().size(), 1u);
+}
+
+// The probe by multicast, in a network of the test's own (a user and network namespace with a
+// pair of virtual interfaces, in a child process): it leaves on each interface for the
+// discovery group, and the device listening there is found at the address it answered from.
+std::string DiscoverInOwnNetwork() {
+    uid_t uid = ::getuid();
+    gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+        return std::string("SKIP no namespaces: ") + std::strerror(errno);
+    auto writeFile = [](const char* path, const std::string& text) {
+        int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+        bool written =
+            fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (fd >= 0)
+            ::close(fd);
+        return written;
+    };
+    if (!writeFile("/proc/self/setgroups", "deny") ||
+        !writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+        return "SKIP cannot map the user into the namespace";
+    if (std::system("ip link set lo up && ip link add wsd0 type veth peer name wsd1 && "
+                    "ip addr add 10.9.0.1/24 dev wsd0 && ip addr add 10.9.0.2/24 dev wsd1 && "
+                    "ip link set wsd0 up && ip link set wsd1 up") != 0)
+        return "SKIP cannot set up the virtual interfaces";
+    FakeMetadataServer metadata(
+        "10.9.0.2", [](const std::string&) { return MetadataResponse("GUEST/Workgroup:LAB"); });
+    FakeResponder device("10.9.0.2", AnswerProbe([&](const std::string& id) {
+                             return std::vector{MatchesMessage(
+                                 id, {{Endpoint(9), "http://10.9.0.2:" + metadata.Port() + "/"}})};
+                         }),
+                         true);
+    std::string result;
+    for (const DiscoveredServer& server : DiscoverByWsDiscovery(Options({}, 500, 500))) {
+        result += server.name + "|" + server.workgroup + "|";
+        for (const std::string& address : server.addresses)
+            result += address + " ";
+        result += "\n";
+    }
+    return result;
+}
+
+TEST(WsDiscoveryTest, ProbesTheDiscoveryGroupOnEachInterface) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string result = DiscoverInOwnNetwork();
+        bool written =
+            ::write(fds[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buffer[4096];
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        pollfd polled{fds[0], POLLIN, 0};
+        if (::poll(&polled, 1, 100) <= 0)
+            continue;
+        ssize_t bytes = ::read(fds[0], buffer, sizeof buffer);
+        if (bytes <= 0)
+            break;
+        result.append(buffer, static_cast<std::size_t>(bytes));
+    }
+    ::close(fds[0]);
+    if (Clock::now() >= deadline)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (result.starts_with("SKIP"))
+        GTEST_SKIP() << result;
+    EXPECT_EQ(result, "GUEST|LAB|10.9.0.2 \n");
 }
 
 TEST(WsDiscoveryTest, RefusesTargetsThatAreNotNumericAddresses) {
