@@ -5,6 +5,7 @@
 
 #include "platform/WsDiscovery.h"
 
+#include "platform/WsDiscoveryMessages.h"
 #include "support/LocalSocket.h"
 #include "support/LogCapture.h"
 
@@ -357,6 +358,30 @@ TEST(WsDiscoveryTest, ReadsTheNameAndMembershipEachFormAnnounces) {
                   "http://schemas.xmlsoap.org/ws/2004/09/transfer/Get");
         EXPECT_NE(ElementText(requests[0], "MessageID"), ElementText(probes[0], "MessageID"));
     }
+}
+
+TEST(WsDiscoveryTest, AsksADeviceOnlyAtTheAddressItAnsweredFrom) {
+    struct Case {
+        const char* xaddr;
+        const char* sender;
+        std::optional<std::string> url;
+    };
+    const Case cases[] = {
+        {"http://192.0.2.7:5357/abc", "192.0.2.7", "http://192.0.2.7:5357/abc"},
+        {"HTTP://192.0.2.7", "192.0.2.7", "http://192.0.2.7/"},
+        {"http://[fe80::1]:5357/x", "fe80::1%wsd0", "http://[fe80::1%25wsd0]:5357/x"},
+        {"http://[FE80:0::1%25eth0]:5357/x", "fe80::1%wsd0", "http://[fe80::1%25wsd0]:5357/x"},
+        {"http://[2001:db8::1]/x", "2001:db8::2", std::nullopt},
+        {"http://192.0.2.8:5357/", "192.0.2.7", std::nullopt},
+        {"http://192.0.2.7@198.51.100.1/", "192.0.2.7", std::nullopt},
+        {"http://192.0.2.7:99999/", "192.0.2.7", std::nullopt},
+        {"http://192.0.2.7:80x/", "192.0.2.7", std::nullopt},
+        {"http://[fe80::1/", "fe80::1", std::nullopt},
+        {"http://[192.0.2.7]/", "192.0.2.7", std::nullopt},
+        {"ftp://192.0.2.7/", "192.0.2.7", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MetadataUrlAtSender(c.xaddr, c.sender), c.url) << c.xaddr << " from " << c.sender;
 }
 
 TEST(WsDiscoveryTest, IgnoresAnswersNotAskedForOrPointingElsewhere) {
