@@ -7,7 +7,8 @@ packages=(
   cmake ninja-build g++ pkg-config git
   libmount-dev libblkid-dev libre2-dev
   libgtest-dev libgmock-dev
-  libsmbclient-dev samba smbclient libavahi-client-dev avahi-daemon wsdd dbus iproute2
+  libsmbclient-dev samba smbclient libpugixml-dev libcurl4-openssl-dev
+  libavahi-client-dev avahi-daemon wsdd dbus iproute2
   qt6-base-dev xvfb xauth
 )
 if [[ "${1:-}" == "--bench" ]]; then

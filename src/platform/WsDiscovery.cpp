@@ -1,0 +1,440 @@
+#include "platform/WsDiscovery.h"
+
+#include "platform/EngineLog.h"
+#include "platform/UniqueFd.h"
+#include "platform/WsDiscoveryMessages.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <curl/curl.h>
+#include <ifaddrs.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <net/if.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <set>
+#include <sys/socket.h>
+
+namespace quarrow {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMaxDatagramBytes = 64 * 1024;
+constexpr std::size_t kMaxMetadataBytes = 64 * 1024;
+// However many devices answer, this many are asked for their names; the rest are ignored.
+constexpr std::size_t kMaxEndpoints = 4096;
+// Metadata requests in flight at once: enough that a busy network is asked in one round trip
+// or two, few enough to stay far below the process's descriptor limit.
+constexpr long kMaxConnections = 64;
+constexpr int kDiscoveryPort = 3702;
+
+// One socket the probe leaves by, and where to: a multicast group on one interface, or one of
+// the targets the caller named. Answers come back to the same socket.
+struct ProbeSocket {
+    UniqueFd fd;
+    sockaddr_storage target{};
+    socklen_t targetLength = 0;
+};
+
+// A device that answered, with the address it answered from and the URL to ask it there.
+struct Endpoint {
+    std::string endpointAddress;
+    std::string sender;
+    std::string metadataUrl;
+};
+
+UniqueFd DatagramSocket(int family) {
+    UniqueFd fd(::socket(family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd.Valid())
+        return fd;
+    // Many devices answer at once; a larger buffer keeps the kernel from dropping their answers
+    // before the poll loop reads them.
+    int bytes = 1 << 20;
+    ::setsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    return fd;
+}
+
+std::optional<ProbeSocket> UnicastSocket(const std::string& target) {
+    std::string host;
+    std::string port;
+    if (target.starts_with('[')) {
+        auto close = target.find("]:");
+        if (close == std::string::npos)
+            return std::nullopt;
+        host = target.substr(1, close - 1);
+        port = target.substr(close + 2);
+    } else {
+        auto colon = target.rfind(':');
+        if (colon == std::string::npos)
+            return std::nullopt;
+        host = target.substr(0, colon);
+        port = target.substr(colon + 1);
+    }
+    addrinfo hints{};
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0)
+        return std::nullopt;
+    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> owner(found, &::freeaddrinfo);
+    ProbeSocket probe{DatagramSocket(found->ai_family), {}, found->ai_addrlen};
+    if (!probe.fd.Valid())
+        return std::nullopt;
+    std::memcpy(&probe.target, found->ai_addr, found->ai_addrlen);
+    return probe;
+}
+
+std::vector<ProbeSocket> MulticastSockets() {
+    std::vector<ProbeSocket> sockets;
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0) {
+        LogMessage(std::string("WS-Discovery: cannot list the network interfaces: ") +
+                   std::strerror(errno));
+        return sockets;
+    }
+    std::unique_ptr<ifaddrs, decltype(&::freeifaddrs)> owner(interfaces, &::freeifaddrs);
+    std::set<unsigned> ipv6Interfaces; // an interface has many IPv6 addresses; one probe each
+    for (ifaddrs* entry = interfaces; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || !(entry->ifa_flags & IFF_UP) ||
+            !(entry->ifa_flags & IFF_MULTICAST) || (entry->ifa_flags & IFF_LOOPBACK))
+            continue;
+        int family = entry->ifa_addr->sa_family;
+        if (family == AF_INET) {
+            ProbeSocket probe{DatagramSocket(AF_INET), {}, sizeof(sockaddr_in)};
+            if (!probe.fd.Valid())
+                continue;
+            sockaddr_in local = *reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+            local.sin_port = 0;
+            unsigned char hops = 1; // the devices to find are on this link
+            if (::setsockopt(probe.fd.Get(), IPPROTO_IP, IP_MULTICAST_IF, &local.sin_addr,
+                             sizeof local.sin_addr) != 0 ||
+                ::setsockopt(probe.fd.Get(), IPPROTO_IP, IP_MULTICAST_TTL, &hops, sizeof hops) !=
+                    0 ||
+                ::bind(probe.fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) !=
+                    0)
+                continue;
+            auto* group = reinterpret_cast<sockaddr_in*>(&probe.target);
+            group->sin_family = AF_INET;
+            group->sin_port = htons(kDiscoveryPort);
+            ::inet_pton(AF_INET, "239.255.255.250", &group->sin_addr);
+            sockets.push_back(std::move(probe));
+        } else if (family == AF_INET6) {
+            unsigned index = ::if_nametoindex(entry->ifa_name);
+            if (index == 0 || !ipv6Interfaces.insert(index).second)
+                continue;
+            ProbeSocket probe{DatagramSocket(AF_INET6), {}, sizeof(sockaddr_in6)};
+            if (!probe.fd.Valid())
+                continue;
+            int hops = 1;
+            if (::setsockopt(probe.fd.Get(), IPPROTO_IPV6, IPV6_MULTICAST_IF, &index,
+                             sizeof index) != 0 ||
+                ::setsockopt(probe.fd.Get(), IPPROTO_IPV6, IPV6_MULTICAST_HOPS, &hops,
+                             sizeof hops) != 0)
+                continue;
+            auto* group = reinterpret_cast<sockaddr_in6*>(&probe.target);
+            group->sin6_family = AF_INET6;
+            group->sin6_port = htons(kDiscoveryPort);
+            group->sin6_scope_id = index;
+            ::inet_pton(AF_INET6, "ff02::c", &group->sin6_addr);
+            sockets.push_back(std::move(probe));
+        }
+    }
+    return sockets;
+}
+
+bool Send(const ProbeSocket& probe, const std::string& message) {
+    return ::sendto(probe.fd.Get(), message.data(), message.size(), 0,
+                    reinterpret_cast<const sockaddr*>(&probe.target),
+                    probe.targetLength) == static_cast<ssize_t>(message.size());
+}
+
+std::string NumericAddress(const sockaddr_storage& address, socklen_t length) {
+    char host[NI_MAXHOST];
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, host, sizeof host,
+                      nullptr, 0, NI_NUMERICHOST) != 0)
+        return {};
+    return host;
+}
+
+int MillisecondsUntil(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::clamp<long long>(left.count(), 0, 1000));
+}
+
+// The probe and what answers it: each datagram is checked against the messages we sent, and
+// each device that answered in time and pointed at itself becomes an endpoint to ask.
+class ProbeRound {
+public:
+    explicit ProbeRound(std::vector<ProbeSocket> sockets) : sockets_(std::move(sockets)) {}
+
+    std::vector<Endpoint> Run(Clock::time_point deadline) {
+        std::string probe = ProbeMessage(probeId_);
+        std::size_t sent = 0;
+        for (const ProbeSocket& socket : sockets_)
+            sent += Send(socket, probe) ? 1 : 0;
+        if (sent == 0) {
+            LogMessage(sockets_.empty()
+                           ? "WS-Discovery: no interface or target to send the probe to"
+                           : "WS-Discovery: the probe could not be sent on any interface");
+            return {};
+        }
+        std::vector<pollfd> polled;
+        for (const ProbeSocket& socket : sockets_)
+            polled.push_back({socket.fd.Get(), POLLIN, 0});
+        // Ends at the deadline: every wait is bounded by it, and reading stops at it.
+        while (Clock::now() < deadline) {
+            if (::poll(polled.data(), polled.size(), MillisecondsUntil(deadline)) < 0 &&
+                errno != EINTR)
+                break;
+            for (std::size_t i = 0; i < polled.size(); ++i)
+                // A pending socket error is cleared by the read that reports it.
+                if (polled[i].revents & (POLLIN | POLLERR))
+                    ReadAnswers(i, deadline);
+        }
+        if (ignored_ > 0)
+            LogMessage("WS-Discovery: ignored " + std::to_string(ignored_) +
+                       " answers that were malformed, unasked for or pointed elsewhere");
+        return std::move(endpoints_);
+    }
+
+private:
+    void ReadAnswers(std::size_t socketIndex, Clock::time_point deadline) {
+        std::vector<char> buffer(kMaxDatagramBytes + 1);
+        while (Clock::now() < deadline) {
+            sockaddr_storage from{};
+            socklen_t fromLength = sizeof from;
+            ssize_t length =
+                ::recvfrom(sockets_[socketIndex].fd.Get(), buffer.data(), buffer.size(), MSG_TRUNC,
+                           reinterpret_cast<sockaddr*>(&from), &fromLength);
+            if (length < 0)
+                return; // drained, or an error the next poll reports again
+            if (static_cast<std::size_t>(length) > kMaxDatagramBytes) {
+                ++ignored_;
+                continue;
+            }
+            Accept(socketIndex, std::string_view(buffer.data(), static_cast<std::size_t>(length)),
+                   NumericAddress(from, fromLength));
+        }
+    }
+
+    void Accept(std::size_t socketIndex, std::string_view datagram, const std::string& sender) {
+        std::optional<DiscoveryAnswer> answer = ReadDiscoveryAnswer(datagram);
+        if (!answer || sender.empty()) {
+            ++ignored_;
+            return;
+        }
+        std::optional<std::string> resolved; // the endpoint a ResolveMatch must be about
+        if (answer->resolveMatches) {
+            auto found = resolves_.find(answer->relatesTo);
+            if (found == resolves_.end()) {
+                ++ignored_;
+                return;
+            }
+            resolved = found->second;
+        } else if (answer->relatesTo != probeId_) {
+            ++ignored_;
+            return;
+        }
+        for (const DiscoveryMatch& match : answer->matches) {
+            if (resolved ? match.endpointAddress != *resolved
+                         : seen_.contains(match.endpointAddress))
+                continue;
+            if (!resolved && seen_.size() >= kMaxEndpoints) {
+                ++ignored_;
+                continue;
+            }
+            seen_.insert(match.endpointAddress);
+            if (resolved)
+                resolves_.erase(answer->relatesTo);
+            if (match.xaddrs.empty() && !resolved) {
+                SendResolve(socketIndex, match.endpointAddress);
+                continue;
+            }
+            std::optional<std::string> url;
+            for (const std::string& xaddr : match.xaddrs)
+                if ((url = MetadataUrlAtSender(xaddr, sender)))
+                    break;
+            if (url)
+                endpoints_.push_back({match.endpointAddress, sender, *url});
+            else
+                ++ignored_;
+            if (resolved)
+                return;
+        }
+    }
+
+    // A device that answered without its transport address is asked for it, the way the
+    // probe went: to the same group on the same interface, or to the same target.
+    void SendResolve(std::size_t socketIndex, const std::string& endpointAddress) {
+        std::string id = NewMessageId();
+        if (Send(sockets_[socketIndex], ResolveMessage(id, endpointAddress)))
+            resolves_.emplace(std::move(id), endpointAddress);
+    }
+
+    std::vector<ProbeSocket> sockets_;
+    std::string probeId_ = NewMessageId();
+    std::map<std::string, std::string> resolves_; // Resolve MessageID -> endpoint asked about
+    std::set<std::string> seen_;                  // endpoints answered or asked about
+    std::vector<Endpoint> endpoints_;
+    std::size_t ignored_ = 0;
+};
+
+// One metadata request, owned by the round that runs it; curl writes into `response`.
+struct MetadataRequest {
+    Endpoint endpoint;
+    std::string body;
+    std::string response;
+    bool done = false;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+};
+
+std::size_t WriteCapped(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* request = static_cast<MetadataRequest*>(user);
+    std::size_t bytes = size * count;
+    if (request->response.size() + bytes > kMaxMetadataBytes)
+        return 0; // curl ends the transfer: an answer this large is no device's name
+    request->response.append(data, bytes);
+    return bytes;
+}
+
+void InitializeCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+CURL* MetadataEasyHandle(MetadataRequest& request, long milliseconds) {
+    CURL* easy = curl_easy_init();
+    if (!easy)
+        return nullptr;
+    request.headers = curl_slist_append(nullptr, "Content-Type: application/soap+xml");
+    request.headers = curl_slist_append(request.headers, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_URL, request.endpoint.metadataUrl.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.headers);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.c_str());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Quarrow/" QUARROW_VERSION);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteCapped);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
+    return easy;
+}
+
+// Asks every endpoint for its metadata at once and keeps the answers that arrived complete.
+std::vector<std::unique_ptr<MetadataRequest>> FetchMetadata(const std::vector<Endpoint>& endpoints,
+                                                            int milliseconds) {
+    InitializeCurlOnce();
+    std::vector<std::unique_ptr<MetadataRequest>> requests;
+    CURLM* multi = curl_multi_init();
+    if (!multi) {
+        LogMessage("WS-Discovery: cannot start the metadata requests");
+        return requests;
+    }
+    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, kMaxConnections);
+    for (const Endpoint& endpoint : endpoints) {
+        auto request = std::make_unique<MetadataRequest>();
+        request->endpoint = endpoint;
+        request->body = MetadataGetMessage(NewMessageId(), endpoint.endpointAddress);
+        request->easy = MetadataEasyHandle(*request, milliseconds);
+        if (request->easy && curl_multi_add_handle(multi, request->easy) == CURLM_OK)
+            requests.push_back(std::move(request));
+        else if (request->easy)
+            curl_easy_cleanup(request->easy);
+    }
+
+    // Ends at the deadline even when a device accepts and never answers: each wait is bounded
+    // by it, besides curl's own timeouts.
+    auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    int running = 1;
+    while (running > 0 && Clock::now() < deadline) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            break;
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            MetadataRequest* request = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
+            long status = 0;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+            request->done = message->data.result == CURLE_OK && status >= 200 && status < 300;
+        }
+        if (running > 0)
+            curl_multi_poll(multi, nullptr, 0, MillisecondsUntil(deadline), nullptr);
+    }
+    for (auto& request : requests) {
+        curl_multi_remove_handle(multi, request->easy);
+        curl_easy_cleanup(request->easy);
+        curl_slist_free_all(request->headers);
+        request->easy = nullptr;
+        request->headers = nullptr;
+    }
+    curl_multi_cleanup(multi);
+    return requests;
+}
+
+std::string Lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+std::vector<DiscoveredServer> DiscoverByWsDiscovery(const WsDiscoveryOptions& options) {
+    std::vector<ProbeSocket> sockets;
+    if (options.unicastTargets.empty()) {
+        sockets = MulticastSockets();
+    } else {
+        for (const std::string& target : options.unicastTargets) {
+            if (auto socket = UnicastSocket(target))
+                sockets.push_back(std::move(*socket));
+            else
+                LogMessage("WS-Discovery: cannot send a probe to \"" + target +
+                           "\": not a numeric address and port");
+        }
+    }
+    auto probeEnd =
+        Clock::now() + std::chrono::milliseconds(std::max(options.probeMilliseconds, 0));
+    std::vector<Endpoint> endpoints = ProbeRound(std::move(sockets)).Run(probeEnd);
+    if (endpoints.empty())
+        return {};
+
+    std::vector<DiscoveredServer> servers;
+    std::map<std::string, std::size_t> byName; // lowercase name -> index in servers
+    for (const auto& request :
+         FetchMetadata(endpoints, std::max(options.metadataMilliseconds, 1))) {
+        if (!request->done)
+            continue;
+        std::optional<ComputerIdentity> identity = ReadComputerIdentity(request->response);
+        if (!identity)
+            continue;
+        auto [found, added] = byName.emplace(Lowercase(identity->name), servers.size());
+        if (added)
+            servers.push_back({identity->name, identity->workgroup, {}, "WS-Discovery"});
+        DiscoveredServer& server = servers[found->second];
+        const std::string& address = request->endpoint.sender;
+        if (std::find(server.addresses.begin(), server.addresses.end(), address) ==
+            server.addresses.end())
+            server.addresses.push_back(address);
+        if (server.workgroup.empty())
+            server.workgroup = identity->workgroup;
+    }
+    return servers;
+}
+
+} // namespace quarrow

@@ -1,0 +1,625 @@
+// WS-Discovery against scripted devices on 127.0.0.0/8: a UDP responder that answers the probe
+// and an HTTP server that answers the metadata request, each written out here, so every
+// answer a device might give — good, unasked for, malformed, elsewhere, too large, silent — is
+// one row away.
+
+#include "platform/WsDiscovery.h"
+
+#include "platform/WsDiscoveryMessages.h"
+#include "support/LocalSocket.h"
+#include "support/LogCapture.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <sched.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace quarrow {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The text between "<...Name>" and the next '<' in message, whatever the prefix.
+std::string ElementText(const std::string& message, const std::string& localName) {
+    auto at = message.find(":" + localName + ">");
+    if (at == std::string::npos)
+        return {};
+    auto start = at + localName.size() + 2;
+    return message.substr(start, message.find('<', start) - start);
+}
+
+sockaddr_in LoopbackAddress(const char* address) {
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    ::inet_pton(AF_INET, address, &where.sin_addr);
+    return where;
+}
+
+uint16_t BoundPort(int fd) {
+    sockaddr_in where{};
+    socklen_t length = sizeof where;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&where), &length);
+    return ntohs(where.sin_port);
+}
+
+// A device's discovery side: a UDP socket on address that answers every message it receives
+// with the datagrams `script` makes of it, in order, from its own thread.
+class FakeResponder {
+public:
+    using Script = std::function<std::vector<std::string>(const std::string& received)>;
+
+    // With joinDiscoveryGroup, it listens where devices do, in the WS-Discovery group on the
+    // interface that has `address`, and answers from `address`.
+    FakeResponder(const char* address, Script script, bool joinDiscoveryGroup = false)
+        : script_(std::move(script)) {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in where = LoopbackAddress(address);
+        replyFd_ = fd_;
+        if (joinDiscoveryGroup) {
+            replyFd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            if (::bind(replyFd_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
+                ADD_FAILURE() << "cannot bind the answering socket to " << address;
+            ip_mreq membership{};
+            ::inet_pton(AF_INET, "239.255.255.250", &membership.imr_multiaddr);
+            membership.imr_interface = where.sin_addr;
+            where = LoopbackAddress("0.0.0.0");
+            where.sin_port = htons(3702);
+            if (::setsockopt(fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) !=
+                0)
+                ADD_FAILURE() << "cannot join the discovery group on " << address;
+        }
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
+            ADD_FAILURE() << "cannot bind the responder to " << address;
+        target_ = std::string(address) + ":" + std::to_string(BoundPort(fd_));
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~FakeResponder() {
+        stop_ = true;
+        thread_.join();
+        if (replyFd_ != fd_)
+            ::close(replyFd_);
+        ::close(fd_);
+    }
+    [[nodiscard]] const std::string& Target() const { return target_; }
+    std::vector<std::string> Received() {
+        std::lock_guard guard(lock_);
+        return received_;
+    }
+
+private:
+    void Serve() {
+        std::vector<char> buffer(65536);
+        while (!stop_) {
+            pollfd polled{fd_, POLLIN, 0};
+            if (::poll(&polled, 1, 20) <= 0)
+                continue;
+            sockaddr_in from{};
+            socklen_t length = sizeof from;
+            ssize_t bytes = ::recvfrom(fd_, buffer.data(), buffer.size(), 0,
+                                       reinterpret_cast<sockaddr*>(&from), &length);
+            if (bytes < 0)
+                continue;
+            std::string message(buffer.data(), static_cast<std::size_t>(bytes));
+            {
+                std::lock_guard guard(lock_);
+                received_.push_back(message);
+            }
+            for (const std::string& reply : script_(message)) {
+                ::sendto(replyFd_, reply.data(), reply.size(), 0,
+                         reinterpret_cast<sockaddr*>(&from), length);
+                // Paced, so that a burst of large answers fits the receiver's buffer.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+    }
+
+    Script script_;
+    int fd_ = -1;
+    int replyFd_ = -1; // fd_, or a socket on the responder's own address
+    std::string target_;
+    std::atomic<bool> stop_ = false;
+    std::mutex lock_;                   // guards received_
+    std::vector<std::string> received_; // every message, filled by the thread
+    std::thread thread_;
+};
+
+// A device's metadata side: an HTTP server on address that answers each request, one
+// connection at a time, with the body `script` makes of the request body; std::nullopt keeps
+// the connection open unanswered until the server ends.
+class FakeMetadataServer {
+public:
+    using Script = std::function<std::optional<std::string>(const std::string& requestBody)>;
+
+    FakeMetadataServer(const char* address, Script script) : script_(std::move(script)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in where = LoopbackAddress(address);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+            ::listen(fd_, 128) != 0)
+            ADD_FAILURE() << "cannot listen on " << address;
+        port_ = BoundPort(fd_);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~FakeMetadataServer() {
+        stop_ = true;
+        thread_.join();
+        for (int held : held_)
+            ::close(held);
+        ::close(fd_);
+    }
+    [[nodiscard]] std::string Port() const { return std::to_string(port_); }
+    std::vector<std::string> Requests() { // headers and body of each
+        std::lock_guard guard(lock_);
+        return requests_;
+    }
+
+private:
+    void Serve() {
+        while (!stop_) {
+            pollfd polled{fd_, POLLIN, 0};
+            if (::poll(&polled, 1, 20) <= 0)
+                continue;
+            int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0)
+                Answer(client);
+        }
+    }
+
+    void Answer(int client) {
+        std::string request;
+        char buffer[8192];
+        // Reads until the headers and as much body as they announce have come, or 2 s passed.
+        auto deadline = Clock::now() + std::chrono::seconds(2);
+        while (Clock::now() < deadline) {
+            auto headersEnd = request.find("\r\n\r\n");
+            if (headersEnd != std::string::npos) {
+                std::size_t length = std::stoul("0" + ElementAfter(request, "Content-Length: "));
+                if (request.size() >= headersEnd + 4 + length)
+                    break;
+            }
+            pollfd polled{client, POLLIN, 0};
+            if (::poll(&polled, 1, 20) <= 0)
+                continue;
+            ssize_t bytes = ::read(client, buffer, sizeof buffer);
+            if (bytes <= 0)
+                break;
+            request.append(buffer, static_cast<std::size_t>(bytes));
+        }
+        {
+            std::lock_guard guard(lock_);
+            requests_.push_back(request);
+        }
+        auto headersEnd = request.find("\r\n\r\n");
+        std::optional<std::string> body =
+            script_(headersEnd == std::string::npos ? "" : request.substr(headersEnd + 4));
+        if (!body) {
+            held_.push_back(client);
+            return;
+        }
+        std::string response = "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\n"
+                               "Connection: close\r\nContent-Length: " +
+                               std::to_string(body->size()) + "\r\n\r\n" + *body;
+        std::size_t sent = 0;
+        while (sent < response.size()) {
+            ssize_t bytes =
+                ::send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+            if (bytes <= 0)
+                break;
+            sent += static_cast<std::size_t>(bytes);
+        }
+        ::close(client);
+    }
+
+    static std::string ElementAfter(const std::string& text, const std::string& label) {
+        auto at = text.find(label);
+        if (at == std::string::npos)
+            return {};
+        at += label.size();
+        return text.substr(at, text.find("\r\n", at) - at);
+    }
+
+    Script script_;
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_ = false;
+    std::mutex lock_;                   // guards requests_
+    std::vector<std::string> requests_; // filled by the thread
+    std::vector<int> held_;             // connections left unanswered; only the thread
+    std::thread thread_;
+};
+
+struct Match {
+    std::string endpoint;
+    std::string xaddrs; // empty: no XAddrs element at all
+};
+
+std::string MatchesMessage(const std::string& relatesTo, const std::vector<Match>& matches,
+                           bool resolve = false) {
+    std::string kind = resolve ? "ResolveMatch" : "ProbeMatch";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\""
+        " xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\""
+        " xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\">"
+        "<s:Header><a:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</a:To>"
+        "<a:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/" +
+        kind + "es</a:Action><a:MessageID>urn:uuid:0f6b0c2e-1111-4222-8333-944455556666" +
+        "</a:MessageID><a:RelatesTo>" + relatesTo + "</a:RelatesTo></s:Header><s:Body><d:" + kind +
+        "es>";
+    for (const Match& match : matches) {
+        text += "<d:" + kind + "><a:EndpointReference><a:Address>" + match.endpoint +
+                "</a:Address></a:EndpointReference><d:Types>wsdp:Device pub:Computer</d:Types>";
+        if (!match.xaddrs.empty())
+            text += "<d:XAddrs>" + match.xaddrs + "</d:XAddrs>";
+        text += "<d:MetadataVersion>1</d:MetadataVersion></d:" + kind + ">";
+    }
+    return text + "</d:" + kind + "es></s:Body></s:Envelope>";
+}
+
+std::string MetadataResponse(const std::string& computer, const std::string& prefix = "pub",
+                             const std::string& padding = "") {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+           "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\""
+           " xmlns:wsx=\"http://schemas.xmlsoap.org/ws/2004/09/mex\""
+           " xmlns:wsdp=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\" xmlns:" +
+           prefix + "=\"http://schemas.microsoft.com/windows/pub/2005/07\"><soap:Body>" + padding +
+           "<wsx:Metadata><wsx:MetadataSection Dialect="
+           "\"http://schemas.xmlsoap.org/ws/2006/02/devprof/Relationship\"><wsdp:Relationship>"
+           "<wsdp:Host><wsdp:Types>" +
+           prefix + ":Computer</wsdp:Types><" + prefix + ":Computer>" + computer + "</" + prefix +
+           ":Computer></wsdp:Host></wsdp:Relationship></wsx:MetadataSection></wsx:Metadata>"
+           "</soap:Body></soap:Envelope>";
+}
+
+std::string Endpoint(int number) {
+    char text[64];
+    std::snprintf(text, sizeof text, "urn:uuid:6e1c4a52-0000-4000-8000-%012d", number);
+    return text;
+}
+
+// Answers the probe with `answers` made from its MessageID, and nothing else.
+FakeResponder::Script AnswerProbe(std::function<std::vector<std::string>(std::string)> answers) {
+    return [answers = std::move(answers)](const std::string& received) {
+        if (received.find("discovery/Probe<") == std::string::npos)
+            return std::vector<std::string>{};
+        return answers(ElementText(received, "MessageID"));
+    };
+}
+
+WsDiscoveryOptions Options(std::vector<std::string> targets, int probe = 300, int metadata = 500) {
+    WsDiscoveryOptions options;
+    options.unicastTargets = std::move(targets);
+    options.probeMilliseconds = probe;
+    options.metadataMilliseconds = metadata;
+    return options;
+}
+
+void ExpectServer(const DiscoveredServer& server, const std::string& name,
+                  const std::string& workgroup, const std::vector<std::string>& addresses) {
+    EXPECT_EQ(server.name, name);
+    EXPECT_EQ(server.workgroup, workgroup);
+    EXPECT_EQ(server.addresses, addresses);
+    EXPECT_EQ(server.source, "WS-Discovery");
+}
+
+TEST(WsDiscoveryTest, ReadsTheNameAndMembershipEachFormAnnounces) {
+    struct Case {
+        std::string computer;
+        std::string prefix; // any prefix names the namespace
+        std::string name;
+        std::string workgroup;
+    };
+    const Case cases[] = {
+        {"HOST1/Workgroup:WORKGROUP", "pub", "HOST1", "WORKGROUP"},
+        {"FILES/Domain:CORP.EXAMPLE.COM", "pub", "FILES", "CORP.EXAMPLE.COM"},
+        {"laptop/NotJoined", "x", "laptop", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.computer);
+        FakeMetadataServer metadata("127.0.0.1", [&](const std::string&) {
+            return MetadataResponse(c.computer, c.prefix);
+        });
+        FakeResponder device("127.0.0.1", AnswerProbe([&](const std::string& id) {
+                                 return std::vector{MatchesMessage(
+                                     id, {{Endpoint(1), "http://127.0.0.1:" + metadata.Port() +
+                                                            "/" + Endpoint(1).substr(9)}})};
+                             }));
+        std::vector<DiscoveredServer> servers = DiscoverByWsDiscovery(Options({device.Target()}));
+        ASSERT_EQ(servers.size(), 1u);
+        ExpectServer(servers[0], c.name, c.workgroup, {"127.0.0.1"});
+
+        std::vector<std::string> probes = device.Received();
+        ASSERT_EQ(probes.size(), 1u);
+        EXPECT_NE(probes[0].find("<wsd:Types>wsdp:Device pub:Computer</wsd:Types>"),
+                  std::string::npos);
+        EXPECT_TRUE(ElementText(probes[0], "MessageID").starts_with("urn:uuid:"));
+        std::vector<std::string> requests = metadata.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_NE(requests[0].find("Content-Type: application/soap+xml"), std::string::npos);
+        EXPECT_EQ(ElementText(requests[0], "To"), Endpoint(1));
+        EXPECT_EQ(ElementText(requests[0], "Action"),
+                  "http://schemas.xmlsoap.org/ws/2004/09/transfer/Get");
+        EXPECT_NE(ElementText(requests[0], "MessageID"), ElementText(probes[0], "MessageID"));
+    }
+}
+
+TEST(WsDiscoveryTest, AsksADeviceOnlyAtTheAddressItAnsweredFrom) {
+    struct Case {
+        const char* xaddr;
+        const char* sender;
+        std::optional<std::string> url;
+    };
+    const Case cases[] = {
+        {"http://192.0.2.7:5357/abc", "192.0.2.7", "http://192.0.2.7:5357/abc"},
+        {"HTTP://192.0.2.7", "192.0.2.7", "http://192.0.2.7/"},
+        {"http://[fe80::1]:5357/x", "fe80::1%wsd0", "http://[fe80::1%25wsd0]:5357/x"},
+        {"http://[FE80:0::1%25eth0]:5357/x", "fe80::1%wsd0", "http://[fe80::1%25wsd0]:5357/x"},
+        {"http://[2001:db8::1]/x", "2001:db8::2", std::nullopt},
+        {"http://192.0.2.8:5357/", "192.0.2.7", std::nullopt},
+        {"http://192.0.2.7@198.51.100.1/", "192.0.2.7", std::nullopt},
+        {"http://192.0.2.7:99999/", "192.0.2.7", std::nullopt},
+        {"http://192.0.2.7:80x/", "192.0.2.7", std::nullopt},
+        {"http://[fe80::1/", "fe80::1", std::nullopt},
+        {"http://[192.0.2.7]/", "192.0.2.7", std::nullopt},
+        {"ftp://192.0.2.7/", "192.0.2.7", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MetadataUrlAtSender(c.xaddr, c.sender), c.url) << c.xaddr << " from " << c.sender;
+}
+
+TEST(WsDiscoveryTest, IgnoresAnswersNotAskedForOrPointingElsewhere) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& id, const std::string& here,
+                                  const std::string& elsewhere)>
+            answer; // `here` and `elsewhere`: the two metadata servers' ports
+    };
+    const Case cases[] = {
+        {"another probe's answer",
+         [](const std::string&, const std::string& here, const std::string&) {
+             return MatchesMessage(Endpoint(0), {{Endpoint(1), "http://127.0.0.1:" + here + "/"}});
+         }},
+        {"malformed",
+         [](const std::string& id, const std::string& here, const std::string&) {
+             std::string whole =
+                 MatchesMessage(id, {{Endpoint(1), "http://127.0.0.1:" + here + "/"}});
+             return whole.substr(0, whole.size() - 40);
+         }},
+        {"another host's address",
+         [](const std::string& id, const std::string&, const std::string& elsewhere) {
+             return MatchesMessage(id, {{Endpoint(1), "http://127.0.0.2:" + elsewhere + "/"}});
+         }},
+        {"a name instead of an address",
+         [](const std::string& id, const std::string& here, const std::string&) {
+             return MatchesMessage(id, {{Endpoint(1), "http://localhost:" + here + "/"}});
+         }},
+        {"not http",
+         [](const std::string& id, const std::string& here, const std::string&) {
+             return MatchesMessage(id, {{Endpoint(1), "https://127.0.0.1:" + here + "/"}});
+         }},
+        {"a resolve answer to the probe",
+         [](const std::string& id, const std::string& here, const std::string&) {
+             return MatchesMessage(id, {{Endpoint(1), "http://127.0.0.1:" + here + "/"}}, true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto named = [](const std::string&) { return MetadataResponse("WRONG/NotJoined"); };
+        FakeMetadataServer here("127.0.0.1", named);
+        FakeMetadataServer elsewhere("127.0.0.2", named);
+        FakeResponder device("127.0.0.1", AnswerProbe([&](const std::string& id) {
+                                 return std::vector{c.answer(id, here.Port(), elsewhere.Port())};
+                             }));
+        test::StartLogCapture();
+        std::vector<DiscoveredServer> servers = DiscoverByWsDiscovery(Options({device.Target()}));
+        std::string log = test::CapturedLog();
+        EXPECT_TRUE(servers.empty());
+        EXPECT_TRUE(here.Requests().empty());
+        EXPECT_TRUE(elsewhere.Requests().empty());
+        EXPECT_NE(log.find("ignored 1 answers"), std::string::npos) << log;
+    }
+}
+
+TEST(WsDiscoveryTest, ResolvesAnEndpointThatAnsweredWithoutAddress) {
+    FakeMetadataServer metadata(
+        "127.0.0.1", [](const std::string&) { return MetadataResponse("NAS/Workgroup:HOME"); });
+    std::string probeId; // only the responder's thread uses it
+    FakeResponder device("127.0.0.1", [&](const std::string& received) {
+        std::string id = ElementText(received, "MessageID");
+        if (received.find("discovery/Probe<") != std::string::npos) {
+            probeId = id;
+            return std::vector{MatchesMessage(id, {{Endpoint(7), ""}})};
+        }
+        if (received.find("discovery/Resolve<") != std::string::npos &&
+            ElementText(received, "Address") == Endpoint(7))
+            return std::vector{
+                // an answer to the probe instead of the resolve counts for nothing
+                MatchesMessage(probeId, {{Endpoint(7), "http://127.0.0.2:1/"}}, true),
+                MatchesMessage(id, {{Endpoint(7), "http://127.0.0.1:" + metadata.Port() + "/"}},
+                               true)};
+        return std::vector<std::string>{};
+    });
+    std::vector<DiscoveredServer> servers = DiscoverByWsDiscovery(Options({device.Target()}));
+    ASSERT_EQ(servers.size(), 1u);
+    ExpectServer(servers[0], "NAS", "HOME", {"127.0.0.1"});
+    EXPECT_EQ(device.Received().size(), 2u);
+}
+
+TEST(WsDiscoveryTest, MergesOneNameAnsweredAtTwoAddressesAndSkipsOversizedMetadata) {
+    // At 127.0.0.1: "Files" and an endpoint whose metadata runs past 64 KiB. At 127.0.0.3:
+    // "FILES", the same computer by another address.
+    auto answer = [](const std::string& body) -> std::optional<std::string> {
+        std::string to = ElementText(body, "To");
+        if (to == Endpoint(2))
+            return MetadataResponse("BIG/NotJoined", "pub",
+                                    "<!--" + std::string(70 * 1024, 'x') + "-->");
+        return MetadataResponse(to == Endpoint(1) ? "Files/Workgroup:WG" : "FILES/Workgroup:WG");
+    };
+    FakeMetadataServer first("127.0.0.1", answer);
+    FakeMetadataServer second("127.0.0.3", answer);
+    FakeResponder firstDevice(
+        "127.0.0.1", AnswerProbe([&](const std::string& id) {
+            std::string url = "http://127.0.0.1:" + first.Port() + "/";
+            return std::vector{MatchesMessage(id, {{Endpoint(1), url}, {Endpoint(2), url}})};
+        }));
+    FakeResponder secondDevice("127.0.0.3", AnswerProbe([&](const std::string& id) {
+                                   return std::vector{MatchesMessage(
+                                       id, {{Endpoint(3), "http://127.0.0.3:" + second.Port()}})};
+                               }));
+    std::vector<DiscoveredServer> servers =
+        DiscoverByWsDiscovery(Options({firstDevice.Target(), secondDevice.Target()}));
+    ASSERT_EQ(servers.size(), 1u);
+    std::sort(servers[0].addresses.begin(), servers[0].addresses.end());
+    EXPECT_TRUE(servers[0].name == "Files" || servers[0].name == "FILES") << servers[0].name;
+    ExpectServer(servers[0], servers[0].name, "WG", {"127.0.0.1", "127.0.0.3"});
+    EXPECT_EQ(first.Requests().size(), 2u);
+}
+
+TEST(WsDiscoveryTest, KeepsAtMost4096EndpointsAndStaysWithinItsTime) {
+    // 5,000 endpoints in large datagrams of 125 each; their metadata port refuses at once.
+    test::LocalSocket refusing("127.0.0.1", false);
+    std::string url = "http://127.0.0.1:" + refusing.PortText() + "/";
+    FakeResponder device("127.0.0.1", AnswerProbe([&](const std::string& id) {
+                             std::vector<std::string> datagrams;
+                             for (int first = 0; first < 5000; first += 125) {
+                                 std::vector<Match> matches;
+                                 for (int i = first; i < first + 125; ++i)
+                                     matches.push_back({Endpoint(i), url});
+                                 datagrams.push_back(MatchesMessage(id, matches));
+                             }
+                             return datagrams;
+                         }));
+    test::StartLogCapture();
+    auto start = Clock::now();
+    std::vector<DiscoveredServer> servers =
+        DiscoverByWsDiscovery(Options({device.Target()}, 800, 500));
+    auto elapsed = Clock::now() - start;
+    std::string log = test::CapturedLog();
+    EXPECT_TRUE(servers.empty());
+    EXPECT_NE(log.find("ignored 904 answers"), std::string::npos) << log;
+    EXPECT_LT(elapsed, std::chrono::milliseconds(800 + 500 + 700))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+}
+
+TEST(WsDiscoveryTest, ReturnsInTimeWhenMetadataNeverComes) {
+    FakeMetadataServer silent("127.0.0.1", [](const std::string&) { return std::nullopt; });
+    test::LocalSocket listening("127.0.0.1", true); // connects, never reads
+    FakeResponder device(
+        "127.0.0.1", AnswerProbe([&](const std::string& id) {
+            return std::vector{MatchesMessage(
+                id, {{Endpoint(1), "http://127.0.0.1:" + silent.Port() + "/"},
+                     {Endpoint(2), "http://127.0.0.1:" + listening.PortText() + "/"}})};
+        }));
+    auto start = Clock::now();
+    std::vector<DiscoveredServer> servers =
+        DiscoverByWsDiscovery(Options({device.Target()}, 200, 400));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200 + 400 + 400));
+    EXPECT_TRUE(servers.empty());
+    EXPECT_EQ(silent.Requests().size(), 1u);
+}
+
+// The probe by multicast, in a network of the test's own (a user and network namespace with a
+// pair of virtual interfaces, in a child process): it leaves on each interface for the
+// discovery group, and the device listening there is found at the address it answered from.
+std::string DiscoverInOwnNetwork() {
+    uid_t uid = ::getuid();
+    gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+        return std::string("SKIP no namespaces: ") + std::strerror(errno);
+    auto writeFile = [](const char* path, const std::string& text) {
+        int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+        bool written =
+            fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (fd >= 0)
+            ::close(fd);
+        return written;
+    };
+    if (!writeFile("/proc/self/setgroups", "deny") ||
+        !writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+        return "SKIP cannot map the user into the namespace";
+    if (std::system("ip link set lo up && ip link add wsd0 type veth peer name wsd1 && "
+                    "ip addr add 10.9.0.1/24 dev wsd0 && ip addr add 10.9.0.2/24 dev wsd1 && "
+                    "ip link set wsd0 up && ip link set wsd1 up") != 0)
+        return "SKIP cannot set up the virtual interfaces";
+    FakeMetadataServer metadata(
+        "10.9.0.2", [](const std::string&) { return MetadataResponse("GUEST/Workgroup:LAB"); });
+    FakeResponder device("10.9.0.2", AnswerProbe([&](const std::string& id) {
+                             return std::vector{MatchesMessage(
+                                 id, {{Endpoint(9), "http://10.9.0.2:" + metadata.Port() + "/"}})};
+                         }),
+                         true);
+    std::string result;
+    for (const DiscoveredServer& server : DiscoverByWsDiscovery(Options({}, 500, 500))) {
+        result += server.name + "|" + server.workgroup + "|";
+        for (const std::string& address : server.addresses)
+            result += address + " ";
+        result += "\n";
+    }
+    return result;
+}
+
+TEST(WsDiscoveryTest, ProbesTheDiscoveryGroupOnEachInterface) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string result = DiscoverInOwnNetwork();
+        bool written =
+            ::write(fds[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buffer[4096];
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        pollfd polled{fds[0], POLLIN, 0};
+        if (::poll(&polled, 1, 100) <= 0)
+            continue;
+        ssize_t bytes = ::read(fds[0], buffer, sizeof buffer);
+        if (bytes <= 0)
+            break;
+        result.append(buffer, static_cast<std::size_t>(bytes));
+    }
+    ::close(fds[0]);
+    if (Clock::now() >= deadline)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (result.starts_with("SKIP"))
+        GTEST_SKIP() << result;
+    EXPECT_EQ(result, "GUEST|LAB|10.9.0.2 \n");
+}
+
+TEST(WsDiscoveryTest, RefusesTargetsThatAreNotNumericAddresses) {
+    for (const char* target : {"localhost:3702", "127.0.0.1", "[::1]3702", "127.0.0.1:http"}) {
+        SCOPED_TRACE(target);
+        test::StartLogCapture();
+        auto start = Clock::now();
+        EXPECT_TRUE(DiscoverByWsDiscovery(Options({target}, 2000)).empty());
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+        EXPECT_NE(test::CapturedLog().find(target), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace quarrow
