@@ -1,6 +1,7 @@
 #include "platform/DiscoverySources.h"
 
 #include "platform/DnsSdBrowser.h"
+#include "platform/WsDiscovery.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -13,9 +14,16 @@ std::shared_ptr<ServerDirectory> MakeServerDirectory() {
         setting != nullptr && std::string_view(setting) == "off")
         return nullptr;
     std::vector<DiscoverySource> sources;
+    // WS-Discovery first: its workgroups are the ones kept when both find a server.
+    sources.emplace_back([] {
+        WsDiscoveryOptions options;
+        options.probeMilliseconds = 700;
+        options.metadataMilliseconds = 700;
+        return DiscoverByWsDiscovery(options);
+    });
     sources.emplace_back([] {
         DnsSdBrowseOptions options;
-        options.timeout = std::chrono::milliseconds(1500);
+        options.timeout = std::chrono::milliseconds(1200);
         return BrowseDnsSd(options);
     });
     return std::make_shared<ServerDirectory>(std::move(sources));

@@ -176,10 +176,14 @@ public:
     explicit ProbeRound(std::vector<ProbeSocket> sockets) : sockets_(std::move(sockets)) {}
 
     std::vector<Endpoint> Run(Clock::time_point deadline) {
-        std::string probe = ProbeMessage(probeId_);
+        // Computers first; then devices of any kind, since Samba's wsdd answers only a probe
+        // for devices alone (computers among them name themselves in their metadata).
+        const std::string probes[] = {ProbeMessage(probeId_),
+                                      ProbeMessage(deviceProbeId_, "wsdp:Device")};
         std::size_t sent = 0;
-        for (const ProbeSocket& socket : sockets_)
-            sent += Send(socket, probe) ? 1 : 0;
+        for (const std::string& probe : probes)
+            for (const ProbeSocket& socket : sockets_)
+                sent += Send(socket, probe) ? 1 : 0;
         if (sent == 0) {
             LogMessage(sockets_.empty()
                            ? "WS-Discovery: no interface or target to send the probe to"
@@ -235,11 +239,13 @@ private:
         if (answer->resolveMatches) {
             auto found = resolves_.find(answer->relatesTo);
             if (found == resolves_.end()) {
-                ++ignored_;
+                // Devices send each answer more than once over UDP: a repeat is no fault.
+                if (!answeredResolves_.contains(answer->relatesTo))
+                    ++ignored_;
                 return;
             }
             resolved = found->second;
-        } else if (answer->relatesTo != probeId_) {
+        } else if (answer->relatesTo != probeId_ && answer->relatesTo != deviceProbeId_) {
             ++ignored_;
             return;
         }
@@ -252,8 +258,10 @@ private:
                 continue;
             }
             seen_.insert(match.endpointAddress);
-            if (resolved)
+            if (resolved) {
+                answeredResolves_.insert(answer->relatesTo);
                 resolves_.erase(answer->relatesTo);
+            }
             if (match.xaddrs.empty() && !resolved) {
                 SendResolve(socketIndex, match.endpointAddress);
                 continue;
@@ -281,6 +289,8 @@ private:
 
     std::vector<ProbeSocket> sockets_;
     std::string probeId_ = NewMessageId();
+    std::set<std::string> answeredResolves_; // Resolve ids whose answer came
+    std::string deviceProbeId_ = NewMessageId();
     std::map<std::string, std::string> resolves_; // Resolve MessageID -> endpoint asked about
     std::set<std::string> seen_;                  // endpoints answered or asked about
     std::vector<Endpoint> endpoints_;

@@ -158,9 +158,10 @@ std::string NewMessageId() {
     return id;
 }
 
-std::string ProbeMessage(const std::string& messageId) {
+std::string ProbeMessage(const std::string& messageId, std::string_view types) {
     return Envelope(kDiscoveryTo, std::string(kDiscoveryActions) + "Probe", messageId, "",
-                    "<wsd:Probe><wsd:Types>wsdp:Device pub:Computer</wsd:Types></wsd:Probe>");
+                    "<wsd:Probe><wsd:Types>" + EscapeXml(std::string(types)) +
+                        "</wsd:Types></wsd:Probe>");
 }
 
 std::string ResolveMessage(const std::string& messageId, const std::string& endpointAddress) {

@@ -13,7 +13,10 @@ namespace quarrow {
 // A fresh "urn:uuid:..." message identifier from the system's random source.
 std::string NewMessageId();
 
-std::string ProbeMessage(const std::string& messageId);
+// types: what the probe asks for; wsdd answers only a probe for "wsdp:Device" alone, Windows
+// answers one for computers too.
+std::string ProbeMessage(const std::string& messageId,
+                         std::string_view types = "wsdp:Device pub:Computer");
 std::string ResolveMessage(const std::string& messageId, const std::string& endpointAddress);
 // The WS-Transfer Get that asks a device for its metadata.
 std::string MetadataGetMessage(const std::string& messageId, const std::string& endpointAddress);

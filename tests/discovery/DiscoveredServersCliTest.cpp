@@ -63,5 +63,23 @@ TEST_F(NamespaceCli, AnAnnouncedServerIsListedAndReachedByItsName) {
     EXPECT_NE(resolved.out.find("//dnssdhost/pub/"), std::string::npos) << resolved.out;
 }
 
+// A server that announces itself by WS-Discovery with a workgroup of its own: not in Network
+// Neighborhood, whose workgroup is the configured one, and reached by its name. The listing is
+// back within 2 s although both ways of discovery are asked.
+TEST_F(NamespaceCli, AServerAnnouncedWithItsWorkgroupIsReachedByItsName) {
+    const auto start = std::chrono::steady_clock::now();
+    const test::ProgramOutcome neighborhood = Cli({"ls", "Network Neighborhood"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_EQ(neighborhood.out.find("Wsdhost"), std::string::npos) << neighborhood.out;
+    EXPECT_EQ(neighborhood.err, "");
+
+    const test::ProgramOutcome resolved = Cli({"resolve", "//WSDHOST/pub"});
+    EXPECT_EQ(resolved.status, 0) << resolved.err;
+    EXPECT_EQ(resolved.out, "//WSDHOST/\n//WSDHOST/pub/\n");
+
+    const test::ProgramOutcome found = Cli({"find", "*", "//wsdhost/pub"});
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.out, "//wsdhost/pub/hello.txt\n") << found.err;
+}
 } // namespace
 } // namespace quarrow

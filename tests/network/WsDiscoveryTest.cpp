@@ -294,10 +294,12 @@ std::string Endpoint(int number) {
     return text;
 }
 
-// Answers the probe with `answers` made from its MessageID, and nothing else.
+// Answers the probe for computers with `answers` made from its MessageID, and nothing else
+// (the probe for any device that follows it goes unanswered here).
 FakeResponder::Script AnswerProbe(std::function<std::vector<std::string>(std::string)> answers) {
     return [answers = std::move(answers)](const std::string& received) {
-        if (received.find("discovery/Probe<") == std::string::npos)
+        if (received.find("discovery/Probe<") == std::string::npos ||
+            received.find("pub:Computer") == std::string::npos)
             return std::vector<std::string>{};
         return answers(ElementText(received, "MessageID"));
     };
@@ -345,11 +347,14 @@ TEST(WsDiscoveryTest, ReadsTheNameAndMembershipEachFormAnnounces) {
         ASSERT_EQ(servers.size(), 1u);
         ExpectServer(servers[0], c.name, c.workgroup, {"127.0.0.1"});
 
+        // A probe for computers, then one for any device (all Samba's wsdd answers).
         std::vector<std::string> probes = device.Received();
-        ASSERT_EQ(probes.size(), 1u);
+        ASSERT_EQ(probes.size(), 2u);
         EXPECT_NE(probes[0].find("<wsd:Types>wsdp:Device pub:Computer</wsd:Types>"),
                   std::string::npos);
+        EXPECT_NE(probes[1].find("<wsd:Types>wsdp:Device</wsd:Types>"), std::string::npos);
         EXPECT_TRUE(ElementText(probes[0], "MessageID").starts_with("urn:uuid:"));
+        EXPECT_NE(ElementText(probes[0], "MessageID"), ElementText(probes[1], "MessageID"));
         std::vector<std::string> requests = metadata.Requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_NE(requests[0].find("Content-Type: application/soap+xml"), std::string::npos);
@@ -459,7 +464,7 @@ TEST(WsDiscoveryTest, ResolvesAnEndpointThatAnsweredWithoutAddress) {
     std::vector<DiscoveredServer> servers = DiscoverByWsDiscovery(Options({device.Target()}));
     ASSERT_EQ(servers.size(), 1u);
     ExpectServer(servers[0], "NAS", "HOME", {"127.0.0.1"});
-    EXPECT_EQ(device.Received().size(), 2u);
+    EXPECT_EQ(device.Received().size(), 3u); // two probes, one resolve
 }
 
 TEST(WsDiscoveryTest, MergesOneNameAnsweredAtTwoAddressesAndSkipsOversizedMetadata) {
