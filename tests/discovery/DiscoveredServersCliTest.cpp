@@ -80,6 +80,10 @@ TEST_F(NamespaceCli, AServerAnnouncedWithItsWorkgroupIsReachedByItsName) {
     const test::ProgramOutcome found = Cli({"find", "*", "//wsdhost/pub"});
     EXPECT_EQ(found.status, 0) << found.err;
     EXPECT_EQ(found.out, "//wsdhost/pub/hello.txt\n") << found.err;
+
+    const test::ProgramOutcome measured = Cli({"du", "//wsdhost/pub"});
+    EXPECT_EQ(measured.status, 0) << measured.err;
+    EXPECT_NE(measured.out.find("hello.txt\t"), std::string::npos) << measured.out;
 }
 } // namespace
 } // namespace quarrow

@@ -1,0 +1,58 @@
+// The window inside the client namespace of tests/discovery/netns-fixture.sh: servers that
+// announce themselves appear in the tree, and one is browsed by its name, which resolves
+// nowhere there.
+#include "UiTestSupport.h"
+#include "frame/CMainFrame.h"
+#include "frame/CommandState.h"
+#include "views/CQuarrowView.h"
+
+#include <QTreeView>
+
+using namespace quarrow;
+using namespace quarrow::test;
+
+class DiscoveryBrowseTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (qEnvironmentVariableIsSet("QUARROW_NETNS_UNAVAILABLE"))
+            QSKIP(qPrintable("network namespaces unavailable: " +
+                             qEnvironmentVariable("QUARROW_NETNS_UNAVAILABLE")));
+        QVERIFY2(qEnvironmentVariableIsSet("QUARROW_NETNS_DIR"),
+                 "run through ctest (tests/discovery/run-in-client.sh inside the netns fixture)");
+    }
+    void init() { ResetProfile(); }
+
+    void announcedServersShowInTheTreeAndOpenByName() {
+        CMainFrame frame;
+        frame.show();
+        CLeftView* left = frame.LeftView();
+        QVERIFY(WaitUntilListed(*left));
+        const QModelIndex neighborhood =
+            left->FindChildByName("Network Neighborhood", left->RootItem());
+        QVERIFY(neighborhood.isValid());
+        // avahi publishes a few seconds after it starts: Refresh asks again until it shows.
+        QVERIFY(Expand(*left, neighborhood));
+        for (int round = 0;
+             round < 20 && !left->FindChildByName("Dnssdhost", neighborhood).isValid(); ++round) {
+            QTest::qWait(500);
+            frame.Action(command::RefreshTree)->trigger();
+            QVERIFY(WaitUntilListed(*left));
+        }
+        QVERIFY(left->FindChildByName("Dnssdhost", neighborhood).isValid());
+
+        // A server announced with its workgroup sits under it in All Network, and its shares
+        // list although its name resolves nowhere.
+        QModelIndex at = left->RootItem();
+        for (const char* name : {"All Network", "Windows Network", "Quarrownet", "Wsdhost"}) {
+            at = left->FindChildByName(name, at);
+            QVERIFY2(at.isValid(), name);
+            QVERIFY(Expand(*left, at));
+        }
+        QVERIFY(left->FindChildByName("pub", at).isValid());
+    }
+};
+
+QTEST_MAIN(DiscoveryBrowseTest)
+#include "DiscoveryBrowseTest.moc"
