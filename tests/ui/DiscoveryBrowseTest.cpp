@@ -51,6 +51,12 @@ private Q_SLOTS:
             QVERIFY(Expand(*left, at));
         }
         QVERIFY(left->FindChildByName("pub", at).isValid());
+
+        // Typed by name, the address shows as any other: the tree on the server, the share
+        // selected in the list.
+        QVERIFY(GoTo(frame, R"(\\WSDHOST\pub)"));
+        QCOMPARE(left->currentIndex().data().toString(), QString("Wsdhost"));
+        QCOMPARE(SelectedRow(frame), QString("pub"));
     }
 };
 
