@@ -5,16 +5,12 @@
 #include <thread>
 
 namespace quarrow {
-namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
+bool SameServerName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
 }
-
-} // namespace
 
 std::vector<DiscoveredServer> MergeServers(std::vector<DiscoveredServer> servers) {
     std::vector<DiscoveredServer> merged;
@@ -22,7 +18,7 @@ std::vector<DiscoveredServer> MergeServers(std::vector<DiscoveredServer> servers
         if (server.name.empty())
             continue;
         const auto same = std::find_if(merged.begin(), merged.end(), [&](const auto& known) {
-            return SameName(known.name, server.name);
+            return SameServerName(known.name, server.name);
         });
         if (same == merged.end()) {
             merged.push_back(std::move(server));
@@ -80,7 +76,7 @@ std::optional<std::string> ServerDirectory::AddressOf(const std::string& name, b
         servers = servers_;
     }
     for (const DiscoveredServer& server : servers)
-        if (SameName(server.name, name) && !server.addresses.empty())
+        if (SameServerName(server.name, name) && !server.addresses.empty())
             return server.addresses.front();
     return std::nullopt;
 }

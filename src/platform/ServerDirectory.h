@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarrow {
@@ -40,6 +41,10 @@ private:
     bool running_ = false;
     std::vector<DiscoveredServer> servers_;
 };
+
+// Whether two server (or workgroup) names are the same, ignoring ASCII letter case as the
+// servers do.
+bool SameServerName(std::string_view a, std::string_view b);
 
 // Servers merged by name, ignoring case: the first record's name, the first workgroup any
 // record gives, every address once in the order met, the sources joined.

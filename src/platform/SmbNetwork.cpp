@@ -55,13 +55,6 @@ std::string ServerNameOf(const std::string& remoteName) {
     return name;
 }
 
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool IsNumericAddress(const std::string& name) {
     return !name.empty() && (name.find(':') != std::string::npos ||
                              std::all_of(name.begin(), name.end(), [](char c) {
@@ -196,7 +189,7 @@ uint32_t SmbNetwork::OpenEnum(uint32_t scope, uint32_t, const NetResource* conta
                 discovered = DiscoveredIn({});
             for (Entry& entry : discovered) {
                 const bool known = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
-                    return e.type == entry.type && EqualsIgnoringAsciiCase(e.name, entry.name);
+                    return e.type == entry.type && SameServerName(e.name, entry.name);
                 });
                 if (!known)
                     entries.push_back(std::move(entry));
@@ -246,11 +239,11 @@ std::vector<SmbNetwork::Entry> SmbNetwork::DiscoveredIn(const std::string& workg
             server.workgroup.empty() ? settings_.workgroup : server.workgroup;
         if (workgroup.empty()) {
             const bool listed = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
-                return EqualsIgnoringAsciiCase(e.name, group);
+                return SameServerName(e.name, group);
             });
             if (!listed)
                 entries.push_back(Entry{group, helper::BrowseWorkgroup, {}});
-        } else if (EqualsIgnoringAsciiCase(group, workgroup)) {
+        } else if (SameServerName(group, workgroup)) {
             entries.push_back(Entry{server.name, helper::BrowseServer, {}});
         }
     }
@@ -262,7 +255,7 @@ uint32_t SmbNetwork::FindInBrowseLists(const std::string& remoteName, Entry& ser
     const std::string name = ServerNameOf(remoteName);
     if (directory_ != nullptr) {
         for (const DiscoveredServer& found : directory_->Servers()) {
-            if (EqualsIgnoringAsciiCase(found.name, name)) {
+            if (SameServerName(found.name, name)) {
                 server = Entry{found.name, helper::BrowseServer, {}};
                 workgroup = Entry{found.workgroup.empty() ? settings_.workgroup : found.workgroup,
                                   helper::BrowseWorkgroup,
@@ -283,7 +276,7 @@ uint32_t SmbNetwork::FindInBrowseLists(const std::string& remoteName, Entry& ser
         if (!ListUrl(path, UrlFor(path), servers, error))
             continue;
         for (const Entry& entry : servers) {
-            if (entry.type == helper::BrowseServer && EqualsIgnoringAsciiCase(entry.name, name)) {
+            if (entry.type == helper::BrowseServer && SameServerName(entry.name, name)) {
                 server = entry;
                 workgroup = candidate;
                 return NetSuccess;

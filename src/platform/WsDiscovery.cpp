@@ -1,6 +1,7 @@
 #include "platform/WsDiscovery.h"
 
 #include "platform/EngineLog.h"
+#include "platform/ServerDirectory.h"
 #include "platform/UniqueFd.h"
 #include "platform/WsDiscoveryMessages.h"
 
@@ -397,12 +398,6 @@ std::vector<std::unique_ptr<MetadataRequest>> FetchMetadata(const std::vector<En
     return requests;
 }
 
-std::string Lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 } // namespace
 
 std::vector<DiscoveredServer> DiscoverByWsDiscovery(const WsDiscoveryOptions& options) {
@@ -425,26 +420,16 @@ std::vector<DiscoveredServer> DiscoverByWsDiscovery(const WsDiscoveryOptions& op
         return {};
 
     std::vector<DiscoveredServer> servers;
-    std::map<std::string, std::size_t> byName; // lowercase name -> index in servers
     for (const auto& request :
          FetchMetadata(endpoints, std::max(options.metadataMilliseconds, 1))) {
         if (!request->done)
             continue;
         std::optional<ComputerIdentity> identity = ReadComputerIdentity(request->response);
-        if (!identity)
-            continue;
-        auto [found, added] = byName.emplace(Lowercase(identity->name), servers.size());
-        if (added)
-            servers.push_back({identity->name, identity->workgroup, {}, "WS-Discovery"});
-        DiscoveredServer& server = servers[found->second];
-        const std::string& address = request->endpoint.sender;
-        if (std::find(server.addresses.begin(), server.addresses.end(), address) ==
-            server.addresses.end())
-            server.addresses.push_back(address);
-        if (server.workgroup.empty())
-            server.workgroup = identity->workgroup;
+        if (identity)
+            servers.push_back(
+                {identity->name, identity->workgroup, {request->endpoint.sender}, "WS-Discovery"});
     }
-    return servers;
+    return MergeServers(std::move(servers)); // one computer may answer at several addresses
 }
 
 } // namespace quarrow
