@@ -33,10 +33,6 @@ public:
     // Picks up what changed in the tree since the last call and announces all of it, or, with
     // a budget, as much as fits in that many milliseconds (the rest at the next call).
     void Refresh(int budgetMilliseconds = -1);
-    // Whether changes wait to be announced.
-    [[nodiscard]] bool Pending() const {
-        return !pending_.added.empty() || !pending_.expanded.empty();
-    }
     // Sorts every level by column (0 name, 1 size, 2 the tree's third key) through the tree,
     // then shows the new order.
     void SortBy(int column, bool ascending);
