@@ -7,6 +7,7 @@
 #include "ui/DesktopSession.h"
 
 #include <QMainWindow>
+#include <QTimer>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -120,6 +121,9 @@ private:
     void CreateStatusBar();
     void ConnectViews();
     void OnAddressEntered();
+    // Lists the network's upper levels again in both views, for the servers announced since.
+    void ShowAnnouncedServers();
+    void ShowAnnouncedServersInList();
     void UpdateTitle(const QString& documentTitle);
     void CreateOutputBar();
     void PlaceOutputBar();
@@ -177,6 +181,8 @@ private:
     uint64_t lookupGeneration_ = 0; // of the lookup whose reports are wanted
     bool lookingUp_ = false;
     std::string rowToSelect_; // the reported node's row, once the tree reached its parent
+    // Announcements come in bursts: the views list again once per burst.
+    QTimer* announcedServersTimer_ = nullptr;
 };
 
 } // namespace quarrow

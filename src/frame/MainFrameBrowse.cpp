@@ -116,6 +116,31 @@ void CMainFrame::ConnectViews() {
         rowToSelect_.clear();
     });
     connect(session_.get(), &DesktopSession::engineMessage, this, &CMainFrame::SetMessageText);
+    announcedServersTimer_ = new QTimer(this);
+    announcedServersTimer_->setSingleShot(true);
+    announcedServersTimer_->setInterval(250);
+    connect(announcedServersTimer_, &QTimer::timeout, this, &CMainFrame::ShowAnnouncedServers);
+    connect(session_.get(), &DesktopSession::announcedServersChanged, announcedServersTimer_,
+            qOverload<>(&QTimer::start));
+}
+
+void CMainFrame::ShowAnnouncedServers() {
+    leftView_->RefreshAnnouncedServers();
+    ShowAnnouncedServersInList();
+}
+
+void CMainFrame::ShowAnnouncedServersInList() {
+    const ResourceNode* listed = rightView_->ListedNode();
+    if (listed == nullptr ||
+        (listed->kind != NodeKind::NetNeighborhood && listed->kind != NodeKind::NetProtocol &&
+         listed->kind != NodeKind::Domain))
+        return;
+    // A listing under way may have read the servers before the change: the list is listed
+    // again once it is done.
+    if (rightView_->Busy())
+        QTimer::singleShot(250, this, &CMainFrame::ShowAnnouncedServersInList);
+    else
+        rightView_->Relist();
 }
 
 void CMainFrame::ShowSelectedNode(ResourceNode* node) {

@@ -9,24 +9,26 @@
 
 namespace quarrow {
 
-std::shared_ptr<ServerDirectory> MakeServerDirectory() {
+std::shared_ptr<ServerDirectory> MakeServerDirectory(std::chrono::milliseconds firstAnswer) {
     if (const char* setting = std::getenv("QUARROW_DISCOVERY");
         setting != nullptr && std::string_view(setting) == "off")
         return nullptr;
     std::vector<DiscoverySource> sources;
     // WS-Discovery first: its workgroups are the ones kept when both find a server.
-    sources.emplace_back([] {
+    sources.emplace_back([](const DiscoveryProgress& progress) {
         WsDiscoveryOptions options;
         options.probeMilliseconds = 700;
         options.metadataMilliseconds = 700;
+        options.progress = progress;
         return DiscoverByWsDiscovery(options);
     });
-    sources.emplace_back([] {
+    sources.emplace_back([](const DiscoveryProgress& progress) {
         DnsSdBrowseOptions options;
         options.timeout = std::chrono::milliseconds(1200);
+        options.progress = progress;
         return BrowseDnsSd(options);
     });
-    return std::make_shared<ServerDirectory>(std::move(sources));
+    return std::make_shared<ServerDirectory>(std::move(sources), firstAnswer);
 }
 
 } // namespace quarrow

@@ -50,7 +50,15 @@ struct BrowseState {
     std::condition_variable doneChanged;
     std::vector<Found> found; // guarded by lock
     bool done = false;        // guarded by lock
+    bool callerGone = false;  // guarded by lock: nothing more is handed on
 };
+
+DiscoveredServer ServerOf(const Found& entry) {
+    DiscoveredServer server = entry.server;
+    server.addresses = entry.ipv4;
+    server.addresses.insert(server.addresses.end(), entry.ipv6.begin(), entry.ipv6.end());
+    return server;
+}
 
 Found* FindByKey(BrowseState& state, const std::string& key) {
     for (auto& entry : state.found) {
@@ -78,6 +86,9 @@ void OnResolved(AvahiServiceResolver* resolver, AvahiIfIndex, AvahiProtocol,
             char text[AVAHI_ADDRESS_STR_MAX] = {};
             if (avahi_address_snprint(text, sizeof text, address) != nullptr) {
                 AddUnique(address->proto == AVAHI_PROTO_INET ? entry->ipv4 : entry->ipv6, text);
+                // Under the lock, so that nothing reaches a caller that has returned.
+                if (!state.callerGone)
+                    state.options.progress.Found(ServerOf(*entry));
             }
         }
     }
@@ -220,18 +231,17 @@ std::vector<DiscoveredServer> BrowseDnsSd(const DnsSdBrowseOptions& options) {
     }
 
     // A little past the browse's own deadline, for it to free the client and finish cleanly;
-    // a thread stuck in a D-Bus call is not waited for.
+    // a thread stuck in a D-Bus call is not waited for, nor one the caller cancelled.
+    const auto waitEnd = state->deadline + std::chrono::milliseconds(250);
     std::unique_lock guard(state->lock);
-    state->doneChanged.wait_until(guard, state->deadline + std::chrono::milliseconds(250),
-                                  [&] { return state->done; });
+    while (!state->done && Clock::now() < waitEnd && !options.progress.Cancelled())
+        state->doneChanged.wait_until(
+            guard, std::min(waitEnd, Clock::now() + std::chrono::milliseconds(100)));
+    state->callerGone = true;
     std::vector<DiscoveredServer> servers;
     servers.reserve(state->found.size());
-    for (const auto& entry : state->found) {
-        DiscoveredServer server = entry.server;
-        server.addresses = entry.ipv4;
-        server.addresses.insert(server.addresses.end(), entry.ipv6.begin(), entry.ipv6.end());
-        servers.push_back(std::move(server));
-    }
+    for (const auto& entry : state->found)
+        servers.push_back(ServerOf(entry));
     return servers;
 }
 

@@ -14,6 +14,9 @@ struct DnsSdBrowseOptions {
     std::chrono::milliseconds timeout{1500};
     // More answers than this on one network are dropped (a flood must not grow without bound).
     std::size_t maxServers = 4096;
+    // Each server as it is resolved (on the browse's thread, while the call has not returned);
+    // cancelling makes the call return within 100 ms.
+    DiscoveryProgress progress;
 };
 
 // Asks the local avahi-daemon (over the D-Bus system bus) for the SMB servers announced with

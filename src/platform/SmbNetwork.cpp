@@ -94,8 +94,8 @@ int SmbNetwork::TimeoutSeconds() const {
 }
 
 int SmbNetwork::Call(helper::RequestKind kind, const std::string& path, const std::string& url,
-                     std::vector<helper::BrowseEntry>& entries,
-                     std::vector<DirectoryEntry>& files) {
+                     std::vector<helper::BrowseEntry>& entries, std::vector<DirectoryEntry>& files,
+                     PathNames names) {
     // The helper's library gives up on a server that does not answer a request within the
     // timeout itself, and the helper then answers at once (a silent server fails after the
     // timeout). The program's own deadline catches what the library cannot bound: a helper
@@ -118,7 +118,8 @@ int SmbNetwork::Call(helper::RequestKind kind, const std::string& path, const st
         }
         return helpers_->Call(std::move(request), deadline, entries, files);
     };
-    if (directory_ == nullptr || server.empty() || IsNumericAddress(server))
+    if (directory_ == nullptr || names == PathNames::Workgroup || server.empty() ||
+        IsNumericAddress(server))
         return call(url);
     // A discovered server is reached where it was discovered. A name not discovered yet is
     // tried as it is; only when the library cannot reach it by that name (it says EINVAL or
@@ -154,9 +155,9 @@ std::string SmbNetwork::UrlFor(const std::string& path) {
 }
 
 bool SmbNetwork::ListUrl(const std::string& path, const std::string& url,
-                         std::vector<Entry>& entries, int& error) {
+                         std::vector<Entry>& entries, int& error, PathNames names) {
     std::vector<DirectoryEntry> unused;
-    error = Call(helper::RequestKind::ListEntries, path, url, entries, unused);
+    error = Call(helper::RequestKind::ListEntries, path, url, entries, unused, names);
     return error == 0;
 }
 
@@ -167,6 +168,9 @@ uint32_t SmbNetwork::OpenEnum(uint32_t scope, uint32_t, const NetResource* conta
         resources.push_back(Description(DisplayNetwork, ProviderName, {}));
     } else {
         // This machine's workgroup, the workgroups of the whole network, or one workgroup.
+        // Servers that announce themselves are asked meanwhile.
+        if (directory_ != nullptr)
+            directory_->Start();
         std::string path = "//";
         if (scope == ResourceContext)
             path += settings_.workgroup + "/";
@@ -176,7 +180,7 @@ uint32_t SmbNetwork::OpenEnum(uint32_t scope, uint32_t, const NetResource* conta
             return NetBadNetName;
         std::vector<Entry> entries;
         int error = 0;
-        const bool listed = ListUrl(path, UrlFor(path), entries, error);
+        const bool listed = ListUrl(path, UrlFor(path), entries, error, PathNames::Workgroup);
         // Servers that announce themselves join the browse lists, which modern networks
         // often leave empty or switch off altogether.
         if (directory_ != nullptr) {
@@ -234,7 +238,7 @@ uint32_t SmbNetwork::CloseEnum(EnumHandle handle) {
 std::vector<SmbNetwork::Entry> SmbNetwork::DiscoveredIn(const std::string& workgroup) {
     // An empty workgroup asks for the workgroups themselves.
     std::vector<Entry> entries;
-    for (const DiscoveredServer& server : directory_->Servers()) {
+    for (const DiscoveredServer& server : directory_->FirstServers()) {
         const std::string& group =
             server.workgroup.empty() ? settings_.workgroup : server.workgroup;
         if (workgroup.empty()) {
@@ -273,7 +277,7 @@ uint32_t SmbNetwork::FindInBrowseLists(const std::string& remoteName, Entry& ser
             continue;
         std::vector<Entry> servers;
         const std::string path = "//" + candidate.name + "/";
-        if (!ListUrl(path, UrlFor(path), servers, error))
+        if (!ListUrl(path, UrlFor(path), servers, error, PathNames::Workgroup))
             continue;
         for (const Entry& entry : servers) {
             if (entry.type == helper::BrowseServer && SameServerName(entry.name, name)) {

@@ -75,12 +75,16 @@ public:
 
 private:
     using Entry = helper::BrowseEntry;
+    // Which name a path starts with: a workgroup's browse list ("//GROUP/") is never sought
+    // among the servers that announce themselves.
+    enum class PathNames { Server, Workgroup };
     // Runs one request on a helper, with the login of the server of path; an errno value.
     int Call(helper::RequestKind kind, const std::string& path, const std::string& url,
-             std::vector<helper::BrowseEntry>& entries, std::vector<DirectoryEntry>& files);
+             std::vector<helper::BrowseEntry>& entries, std::vector<DirectoryEntry>& files,
+             PathNames names = PathNames::Server);
     // Reads every entry of a library URL; false with an errno value on failure.
     bool ListUrl(const std::string& path, const std::string& url, std::vector<Entry>& entries,
-                 int& error);
+                 int& error, PathNames names = PathNames::Server);
     // The discovered servers grouped under workgroup (ignoring case), as browse entries.
     std::vector<Entry> DiscoveredIn(const std::string& workgroup);
     // The server of a remote name ("//server") as a workgroup's browse list holds it.

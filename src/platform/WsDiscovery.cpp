@@ -167,14 +167,16 @@ std::string NumericAddress(const sockaddr_storage& address, socklen_t length) {
 
 int MillisecondsUntil(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return static_cast<int>(std::clamp<long long>(left.count(), 0, 1000));
+    // Short slices, so that a cancelled discovery notices within one.
+    return static_cast<int>(std::clamp<long long>(left.count(), 0, 100));
 }
 
 // The probe and what answers it: each datagram is checked against the messages we sent, and
 // each device that answered in time and pointed at itself becomes an endpoint to ask.
 class ProbeRound {
 public:
-    explicit ProbeRound(std::vector<ProbeSocket> sockets) : sockets_(std::move(sockets)) {}
+    ProbeRound(std::vector<ProbeSocket> sockets, const DiscoveryProgress& progress)
+        : sockets_(std::move(sockets)), progress_(progress) {}
 
     std::vector<Endpoint> Run(Clock::time_point deadline) {
         // Computers first; then devices of any kind, since Samba's wsdd answers only a probe
@@ -195,7 +197,7 @@ public:
         for (const ProbeSocket& socket : sockets_)
             polled.push_back({socket.fd.Get(), POLLIN, 0});
         // Ends at the deadline: every wait is bounded by it, and reading stops at it.
-        while (Clock::now() < deadline) {
+        while (Clock::now() < deadline && !progress_.Cancelled()) {
             if (::poll(polled.data(), polled.size(), MillisecondsUntil(deadline)) < 0 &&
                 errno != EINTR)
                 break;
@@ -289,6 +291,7 @@ private:
     }
 
     std::vector<ProbeSocket> sockets_;
+    const DiscoveryProgress& progress_;
     std::string probeId_ = NewMessageId();
     std::set<std::string> answeredResolves_; // Resolve ids whose answer came
     std::string deviceProbeId_ = NewMessageId();
@@ -345,9 +348,19 @@ CURL* MetadataEasyHandle(MetadataRequest& request, long milliseconds) {
     return easy;
 }
 
-// Asks every endpoint for its metadata at once and keeps the answers that arrived complete.
+std::optional<DiscoveredServer> ServerOf(const MetadataRequest& request) {
+    std::optional<ComputerIdentity> identity = ReadComputerIdentity(request.response);
+    if (!identity)
+        return std::nullopt;
+    return DiscoveredServer{
+        identity->name, identity->workgroup, {request.endpoint.sender}, "WS-Discovery"};
+}
+
+// Asks every endpoint for its metadata at once and keeps the answers that arrived complete;
+// each computer is handed on as its answer arrives.
 std::vector<std::unique_ptr<MetadataRequest>> FetchMetadata(const std::vector<Endpoint>& endpoints,
-                                                            int milliseconds) {
+                                                            int milliseconds,
+                                                            const DiscoveryProgress& progress) {
     InitializeCurlOnce();
     std::vector<std::unique_ptr<MetadataRequest>> requests;
     CURLM* multi = curl_multi_init();
@@ -371,7 +384,7 @@ std::vector<std::unique_ptr<MetadataRequest>> FetchMetadata(const std::vector<En
     // by it, besides curl's own timeouts.
     auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     int running = 1;
-    while (running > 0 && Clock::now() < deadline) {
+    while (running > 0 && Clock::now() < deadline && !progress.Cancelled()) {
         if (curl_multi_perform(multi, &running) != CURLM_OK)
             break;
         int left = 0;
@@ -383,6 +396,9 @@ std::vector<std::unique_ptr<MetadataRequest>> FetchMetadata(const std::vector<En
             long status = 0;
             curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
             request->done = message->data.result == CURLE_OK && status >= 200 && status < 300;
+            if (request->done)
+                if (std::optional<DiscoveredServer> server = ServerOf(*request))
+                    progress.Found(*server);
         }
         if (running > 0)
             curl_multi_poll(multi, nullptr, 0, MillisecondsUntil(deadline), nullptr);
@@ -415,19 +431,18 @@ std::vector<DiscoveredServer> DiscoverByWsDiscovery(const WsDiscoveryOptions& op
     }
     auto probeEnd =
         Clock::now() + std::chrono::milliseconds(std::max(options.probeMilliseconds, 0));
-    std::vector<Endpoint> endpoints = ProbeRound(std::move(sockets)).Run(probeEnd);
+    std::vector<Endpoint> endpoints =
+        ProbeRound(std::move(sockets), options.progress).Run(probeEnd);
     if (endpoints.empty())
         return {};
 
     std::vector<DiscoveredServer> servers;
     for (const auto& request :
-         FetchMetadata(endpoints, std::max(options.metadataMilliseconds, 1))) {
+         FetchMetadata(endpoints, std::max(options.metadataMilliseconds, 1), options.progress)) {
         if (!request->done)
             continue;
-        std::optional<ComputerIdentity> identity = ReadComputerIdentity(request->response);
-        if (identity)
-            servers.push_back(
-                {identity->name, identity->workgroup, {request->endpoint.sender}, "WS-Discovery"});
+        if (std::optional<DiscoveredServer> server = ServerOf(*request))
+            servers.push_back(std::move(*server));
     }
     return MergeServers(std::move(servers)); // one computer may answer at several addresses
 }

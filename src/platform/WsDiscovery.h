@@ -14,6 +14,7 @@ struct WsDiscoveryOptions {
     int probeMilliseconds = 1500;    // how long answers to the probe are collected
     int metadataMilliseconds = 2000; // how long the devices that answered may take to name
                                      // themselves, all at once
+    DiscoveryProgress progress;      // each computer as its metadata arrives; cancelling ends early
 };
 
 // Finds the computers on the local network that announce themselves by WS-Discovery, as

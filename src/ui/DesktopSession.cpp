@@ -44,8 +44,9 @@ DesktopSession::DesktopSession()
       }),
       urlOpener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
     pool_.setMaxThreadCount(8); // a few silent servers must not hold up local listings
-    directory_ = MakeServerDirectory();
-    network_->SetServerDirectory(directory_);
+    // The windows list the network after a second at most and add the servers that answer
+    // later as they come.
+    UseServerDirectory(MakeServerDirectory(std::chrono::milliseconds(1000)));
     sinkOwner = this;
     SetLogSink([this](const std::string& message) {
         const QString text =
@@ -56,6 +57,8 @@ DesktopSession::DesktopSession()
 }
 
 DesktopSession::~DesktopSession() {
+    if (directory_)
+        directory_->SetChangeListener({}); // waits for a call in progress, which may post here
     DesktopSession* self = this;
     if (sinkOwner.compare_exchange_strong(self, nullptr))
         SetLogSink({}); // waits for messages in progress, which may post to this session
@@ -77,6 +80,16 @@ QUrl DesktopSession::UrlForPath(const std::string& path) {
     if (url.path().isEmpty())
         url.setPath("/");
     return url;
+}
+
+void DesktopSession::UseServerDirectory(std::shared_ptr<ServerDirectory> directory) {
+    if (directory_)
+        directory_->SetChangeListener({});
+    directory_ = std::move(directory);
+    network_->SetServerDirectory(directory_);
+    if (directory_)
+        directory_->SetChangeListener(
+            [this] { Post(this, [this] { Q_EMIT announcedServersChanged(); }); });
 }
 
 void DesktopSession::SetNetworkTimeout(int seconds) {

@@ -54,6 +54,9 @@ public:
         if (directory_)
             directory_->Refresh();
     }
+    // Finds the servers that announce themselves through directory (null: none) from now on;
+    // announcedServersChanged tells of what it learns.
+    void UseServerDirectory(std::shared_ptr<ServerDirectory> directory);
     [[nodiscard]] CredentialStore& Logins() { return *credentials_; }
     // Bounds every network call to seconds (0: the SMB library's own 20 s).
     void SetNetworkTimeout(int seconds);
@@ -90,6 +93,9 @@ public:
 Q_SIGNALS:
     // A message of the engine, on the user-interface thread.
     void engineMessage(const QString& text);
+    // The servers that announce themselves changed since the network was last listed: the
+    // views list them again. On the user-interface thread.
+    void announcedServersChanged();
 
 private:
     void StartListing(std::shared_ptr<CQuarrowDoc> document, const ResourceNode& parent,

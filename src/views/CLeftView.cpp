@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace quarrow {
@@ -77,6 +78,7 @@ CLeftView::CLeftView(DesktopSession& session, QWidget* parent)
         if (m_hContextItem == item)
             m_hContextItem = nullptr;
         pending_.erase(item); // its listing is dropped when it arrives
+        announcedDue_.erase(item);
         if (reveal_.at == item)
             CancelReveal();
     };
@@ -179,11 +181,12 @@ void CLeftView::ItemExpanding(const QModelIndex& index) {
     StartListing(item, false);
 }
 
-void CLeftView::StartListing(TreeItem* item, bool refresh) {
+void CLeftView::StartListing(TreeItem* item, bool refresh, bool deep) {
     PendingListing& pending = pending_[item];
     model_->DeleteItem(pending.busyRow); // a listing of the item that this one supersedes
     pending.generation = nextGeneration_++;
     pending.refresh = refresh;
+    pending.deep = deep;
     pending.busyRow = model_->InsertItem(item, tr("Listing…").toStdString(), nullptr, 0, 0);
     ShowBusyCursor();
     const uint64_t generation = pending.generation;
@@ -205,7 +208,7 @@ void CLeftView::FinishListing(TreeItem* item, ListingOutcome outcome) {
     ResourceNode* node = item->node.get();
     ChildListing& listing = outcome.listing;
     if (pending.refresh && listing.error == 0) {
-        MergeRefreshed(item, std::move(listing.children));
+        MergeRefreshed(item, std::move(listing.children), pending.deep);
     } else if (!pending.refresh) {
         // In the right list's order by name, where the enumerator's order means nothing.
         if (SortsChildren(node->kind))
@@ -225,10 +228,13 @@ void CLeftView::FinishListing(TreeItem* item, ListingOutcome outcome) {
     }
     if (reveal_.at == item)
         ContinueReveal();
+    // The listing may have read the servers before the announcement that came meanwhile.
+    if (announcedDue_.erase(item) == 1)
+        StartListing(item, true, false);
 }
 
-void CLeftView::MergeRefreshed(TreeItem* item,
-                               std::vector<std::unique_ptr<ResourceNode>> children) {
+void CLeftView::MergeRefreshed(TreeItem* item, std::vector<std::unique_ptr<ResourceNode>> children,
+                               bool deep) {
     ResourceNode* node = item->node.get();
     // The fresh children by name (exact comparison); a later duplicate replaces the earlier.
     std::map<std::string, std::unique_ptr<ResourceNode>> fresh;
@@ -255,8 +261,9 @@ void CLeftView::MergeRefreshed(TreeItem* item,
     }
     if (added && SortsChildren(node->kind))
         model_->SortChildren(item, ItemListsBefore);
-    for (TreeItem* child : kept)
-        RefreshSubtree(model_->IndexOf(child));
+    if (deep)
+        for (TreeItem* child : kept)
+            RefreshSubtree(model_->IndexOf(child));
 }
 
 void CLeftView::ShowBusyCursor() {
@@ -322,6 +329,29 @@ void CLeftView::RefreshSubtree(const QModelIndex& index) {
     if (VisitorFor(node->kind) == nullptr)
         return;
     StartListing(item, true);
+}
+
+void CLeftView::RefreshAnnouncedServers() {
+    // Only the network's upper levels are walked: below them lie servers, shares and folders.
+    std::function<void(TreeItem*)> visit = [&](TreeItem* item) {
+        const ResourceNode* node = item->node.get();
+        if (node == nullptr || node->dummyItem != nullptr)
+            return; // a row of text, or never listed
+        const NodeKind kind = node->kind;
+        if (kind == NodeKind::NetNeighborhood || kind == NodeKind::NetProtocol ||
+            kind == NodeKind::Domain) {
+            if (pending_.contains(item))
+                announcedDue_.insert(item); // listed again when this listing arrives
+            else
+                StartListing(item, true, false);
+        }
+        if (kind == NodeKind::Desktop || kind == NodeKind::NetNeighborhood ||
+            kind == NodeKind::Network || kind == NodeKind::NetProtocol)
+            for (const auto& child : item->children)
+                visit(child.get());
+    };
+    if (TreeItem* root = model_->ItemOf(RootItem()))
+        visit(root);
 }
 
 // --- Reveal ---

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,11 @@ public:
     // names are still there, deleting vanished ones and appending new ones, as each listing
     // arrives. A failed listing keeps the items and adds a row saying why.
     void RefreshSubtree(const QModelIndex& item);
+    // Re-lists, one level each, the listed items whose children come from the servers that
+    // announce themselves (Network Neighborhood, the workgroups, the list of workgroups), so
+    // that servers announced since show; one being listed now is listed again once that
+    // listing arrives.
+    void RefreshAnnouncedServers();
     // Adds to the private document the servers and shares that address resolution added to
     // another document, and shows them under "All Network" when it is already listed.
     void SyncAddedNames(CQuarrowDoc& from);
@@ -113,6 +119,7 @@ private:
         uint64_t generation = 0;
         TreeItem* busyRow = nullptr; // owned by the model
         bool refresh = false;        // merge into the children instead of adding them
+        bool deep = true;            // a refresh also re-lists the expanded children
     };
     struct Reveal {
         TreeItem* at = nullptr; // the level reached; null when no reveal is under way
@@ -120,9 +127,10 @@ private:
         size_t next = 0; // the name to look for below at
         bool expandLast = false;
     };
-    void StartListing(TreeItem* item, bool refresh);
+    void StartListing(TreeItem* item, bool refresh, bool deep = true);
     void FinishListing(TreeItem* item, ListingOutcome outcome);
-    void MergeRefreshed(TreeItem* item, std::vector<std::unique_ptr<ResourceNode>> children);
+    void MergeRefreshed(TreeItem* item, std::vector<std::unique_ptr<ResourceNode>> children,
+                        bool deep);
     void ContinueReveal();
     void ShowBusyCursor();
     static bool InsertItem(ResourceNode* child, ResourceNode* parent, int image, int selectedImage,
@@ -135,6 +143,7 @@ private:
     // Shared with the listings under way, which may outlive this view.
     std::shared_ptr<CQuarrowDoc> document_;
     std::map<TreeItem*, PendingListing> pending_; // an entry goes with its item
+    std::set<TreeItem*> announcedDue_; // to list again once their listing under way arrives
     uint64_t nextGeneration_ = 1;
     Reveal reveal_;
     bool revealing_ = false;   // set while RevealPath moves the caret

@@ -323,6 +323,17 @@ bool CQuarrowView::SelectRowByName(const std::string& name) {
     return false;
 }
 
+void CQuarrowView::Relist() {
+    const QModelIndexList selected = details_->selectionModel()->selectedRows();
+    std::string name;
+    if (!selected.isEmpty())
+        if (const ResourceNode* node = model_->NodeAt(selected.front().row()))
+            name = node->name;
+    ListChildren(nullptr);
+    if (!name.empty())
+        SelectRowWhenListed(name);
+}
+
 void CQuarrowView::OpenSelectedRow() {
     const QModelIndexList selected = details_->selectionModel()->selectedRows();
     if (selected.isEmpty())

@@ -48,6 +48,10 @@ public:
     // listed node again. The view keeps its own copy of the listed node, so a refresh of the
     // left tree that deletes the original leaves nothing dangling.
     void ListChildren(const ResourceNode* node);
+    // The node whose children the list shows (its own copy); null before the first listing.
+    [[nodiscard]] const ResourceNode* ListedNode() const { return lastListed_.get(); }
+    // Lists the shown node again, the selected row (the first) selected again once listed.
+    void Relist();
     // Shows node as listed, with reason (why it could not be listed) in place of its rows;
     // drops a listing under way.
     void ShowFailure(const ResourceNode& node, const QString& reason);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <random>
@@ -64,7 +65,13 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 TEST_F(NamespaceDiscovery, DnsSdFindsTheServerOfTheOtherNamespaceAtItsAddress) {
-    const DnsSdBrowseOptions options{milliseconds(1500), 4096};
+    std::mutex handedOnLock;
+    std::vector<DiscoveredServer> handedOn; // what the browse told of before it returned
+    const DnsSdBrowseOptions options{
+        milliseconds(1500), 4096, {[&](const DiscoveredServer& server) {
+            std::lock_guard guard(handedOnLock);
+            handedOn.push_back(server);
+        }}};
     // The server's daemon probes its name for some seconds after it starts before it answers.
     const auto giveUp = Clock::now() + std::chrono::seconds(10);
     std::vector<DiscoveredServer> servers;
@@ -84,6 +91,13 @@ TEST_F(NamespaceDiscovery, DnsSdFindsTheServerOfTheOtherNamespaceAtItsAddress) {
     EXPECT_EQ(found->workgroup, "");
     ASSERT_FALSE(found->addresses.empty());
     EXPECT_EQ(found->addresses.front(), serverAddress_);
+    {
+        std::lock_guard guard(handedOnLock);
+        EXPECT_TRUE(std::any_of(handedOn.begin(), handedOn.end(), [&](const auto& server) {
+            return server.name == "DNSSDHOST" && !server.addresses.empty() &&
+                   server.addresses.front() == serverAddress_;
+        })) << "the server was not handed on as it was resolved";
+    }
     std::set<std::string> distinct(found->addresses.begin(), found->addresses.end());
     EXPECT_EQ(distinct.size(), found->addresses.size()) << "an address is listed twice";
     for (std::size_t i = 0; i < servers.size(); ++i) {
@@ -94,7 +108,7 @@ TEST_F(NamespaceDiscovery, DnsSdFindsTheServerOfTheOtherNamespaceAtItsAddress) {
     }
 
     // The cap holds even when the network has more to say.
-    EXPECT_TRUE(BrowseDnsSd({milliseconds(800), 0}).empty());
+    EXPECT_TRUE(BrowseDnsSd({milliseconds(800), 0, {}}).empty());
 }
 
 // Reads what arrives on FD until the peer closes or 3 s pass.
@@ -230,7 +244,7 @@ TEST(NoDaemon, BrowsingReturnsNothingAtOnceAndSaysWhyOnce) {
     test::StartLogCapture();
     for (int round = 0; round < 2; ++round) {
         const auto start = Clock::now();
-        EXPECT_TRUE(BrowseDnsSd({milliseconds(5000), 4096}).empty());
+        EXPECT_TRUE(BrowseDnsSd({milliseconds(5000), 4096, {}}).empty());
         // Not the browse time: no daemon means no waiting for answers.
         EXPECT_LT(Clock::now() - start, milliseconds(1000)) << "round " << round;
     }
@@ -265,7 +279,7 @@ TEST(SilentBus, BrowsingEndsByItsDeadlineWhenTheBusNeverAnswers) {
     // refused at once rather than adding threads without end.
     for (int round = 0; round < 6; ++round) {
         const auto start = Clock::now();
-        EXPECT_TRUE(BrowseDnsSd({milliseconds(300), 4096}).empty());
+        EXPECT_TRUE(BrowseDnsSd({milliseconds(300), 4096, {}}).empty());
         EXPECT_LT(Clock::now() - start, milliseconds(300 + 750)) << "round " << round;
     }
     const std::string log = test::CapturedLog();

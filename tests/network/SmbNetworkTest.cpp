@@ -157,13 +157,13 @@ TEST_F(SmbNetworkTest, SeveralThreadsWalkAShareAsOneDoes) {
 TEST_F(SmbNetworkTest, AnnouncedServersAreListedAndReachedByTheirAddress) {
     std::atomic<int> runs{0};
     auto directory = std::make_shared<ServerDirectory>(std::vector<DiscoverySource>{
-        [&runs] {
+        [&runs](const DiscoveryProgress&) {
             ++runs;
             return std::vector<DiscoveredServer>{
                 {"announced", "", {"127.0.0.1"}, "WS-Discovery"},
                 {"Elsewhere-Host", "FARGROUP", {"127.0.0.1"}, "WS-Discovery"}};
         },
-        [] {
+        [](const DiscoveryProgress&) {
             return std::vector<DiscoveredServer>{{"ANNOUNCED", "", {"127.0.0.9"}, "DNS-SD"}};
         }});
     SmbNetwork network(Settings(), nullptr);

@@ -343,9 +343,17 @@ TEST(WsDiscoveryTest, ReadsTheNameAndMembershipEachFormAnnounces) {
                                      id, {{Endpoint(1), "http://127.0.0.1:" + metadata.Port() +
                                                             "/" + Endpoint(1).substr(9)}})};
                              }));
-        std::vector<DiscoveredServer> servers = DiscoverByWsDiscovery(Options({device.Target()}));
+        // Each computer is handed on as its metadata arrives, before the call returns.
+        std::vector<DiscoveredServer> handedOn;
+        WsDiscoveryOptions options = Options({device.Target()});
+        options.progress.found = [&](const DiscoveredServer& server) {
+            handedOn.push_back(server);
+        };
+        std::vector<DiscoveredServer> servers = DiscoverByWsDiscovery(options);
         ASSERT_EQ(servers.size(), 1u);
         ExpectServer(servers[0], c.name, c.workgroup, {"127.0.0.1"});
+        ASSERT_EQ(handedOn.size(), 1u);
+        EXPECT_EQ(handedOn[0], servers[0]);
 
         // A probe for computers, then one for any device (all Samba's wsdd answers).
         std::vector<std::string> probes = device.Received();

@@ -4,9 +4,13 @@
 #include "UiTestSupport.h"
 #include "frame/CMainFrame.h"
 #include "frame/CommandState.h"
+#include "platform/DnsSdBrowser.h"
+#include "platform/ServerDirectory.h"
 #include "views/CQuarrowView.h"
 
 #include <QTreeView>
+#include <chrono>
+#include <future>
 
 using namespace quarrow;
 using namespace quarrow::test;
@@ -57,6 +61,50 @@ private Q_SLOTS:
         QVERIFY(GoTo(frame, R"(\\WSDHOST\pub)"));
         QCOMPARE(left->currentIndex().data().toString(), QString("Wsdhost"));
         QCOMPARE(SelectedRow(frame), QString("pub"));
+    }
+
+    // Runs after the test above, once the announcer answers. The views list the network
+    // before DNS-SD may answer and show the server when it does, without a Refresh.
+    void aServerAnnouncedAfterTheFirstListingJoinsBothViews() {
+        using namespace std::chrono_literals;
+        std::promise<void> gate;
+        std::shared_future<void> opened = gate.get_future().share();
+        auto directory = std::make_shared<ServerDirectory>(
+            std::vector<DiscoverySource>{[opened](const DiscoveryProgress& progress) {
+                while (opened.wait_for(20ms) != std::future_status::ready && !progress.Cancelled())
+                    continue;
+                DnsSdBrowseOptions options;
+                options.timeout = 1500ms;
+                options.progress = progress;
+                return BrowseDnsSd(options);
+            }},
+            0ms);
+        CMainFrame frame;
+        frame.Session().UseServerDirectory(directory);
+        frame.show();
+        CLeftView* left = frame.LeftView();
+        QVERIFY(WaitUntilListed(*left));
+        const QModelIndex neighborhood =
+            left->FindChildByName("Network Neighborhood", left->RootItem());
+        QVERIFY(Expand(*left, neighborhood));
+        left->MakeCaret(neighborhood);
+        QVERIFY(WaitUntilShown(frame));
+        QVERIFY(!left->FindChildByName("Dnssdhost", neighborhood).isValid());
+
+        const auto listed = [&frame] {
+            const ResourceListModel& rows = frame.RightView()->ListModel();
+            for (int row = 0; row < rows.rowCount({}); ++row)
+                if (const ResourceNode* node = rows.NodeAt(row);
+                    node != nullptr &&
+                    QString::fromStdString(node->name).compare("Dnssdhost", Qt::CaseInsensitive) ==
+                        0)
+                    return true;
+            return false;
+        };
+        QVERIFY(!listed());
+        gate.set_value();
+        QTRY_VERIFY_WITH_TIMEOUT(left->FindChildByName("Dnssdhost", neighborhood).isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(listed(), 10000);
     }
 };
 
