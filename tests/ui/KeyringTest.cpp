@@ -32,6 +32,35 @@ bool SettingsHold(const QString& text) {
     return false;
 }
 
+// Every message logged while it exists, passed on to the handler before it as well.
+class LogCapture {
+public:
+    LogCapture() {
+        captured().clear();
+        previous() = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+                captured().append(text);
+                previous()(type, context, text);
+            });
+    }
+    ~LogCapture() { qInstallMessageHandler(previous()); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    [[nodiscard]] bool Holds(const std::string& text) const {
+        return captured().join('\n').contains(QString::fromStdString(text));
+    }
+
+private:
+    static QStringList& captured() {
+        static QStringList messages;
+        return messages;
+    }
+    static QtMessageHandler& previous() {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+};
+
 // The password a fresh object reads for server (as a later session would); empty for none.
 QString KeptPassword(const std::string& server) {
     KeyringLogins later;
@@ -177,6 +206,7 @@ private Q_SLOTS:
         if (!kept.isEmpty())
             QVERIFY(KeyringLogins().Write(Server, {login_.user, login_.domain, password(kept)}));
 
+        const LogCapture log;
         CMainFrame frame;
         frame.show();
         QList<LoginRequest> requests;
@@ -195,6 +225,8 @@ private Q_SLOTS:
         QCOMPARE(requests[0].refusedUser, kept.isEmpty() ? std::string() : login_.user);
         QCOMPARE(SelectedRow(frame) == "reports", listed);
         QCOMPARE(KeptPassword(Server), QString::fromStdString(password(keptAfter)));
+        QVERIFY(!log.Holds(login_.password));
+        QVERIFY(!SettingsHold(QString::fromStdString(login_.password)));
     }
 };
 
