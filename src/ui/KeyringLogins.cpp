@@ -63,7 +63,7 @@ QString KeyringLogins::KeyOf(const std::string& server) {
 
 KeyringLogins::JobResult KeyringLogins::Run(QKeychain::Job* job) {
     JobResult result;
-    QEventLoop loop; // goes before result: a late answer finds no connection left
+    QEventLoop loop; // goes before result does: an answer after the wait finds no connection
     QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
         result.answered = true;
         result.error = done->error();
