@@ -10,6 +10,9 @@ packages=(
   libsmbclient-dev samba smbclient libpugixml-dev libcurl4-openssl-dev
   libavahi-client-dev avahi-daemon wsdd dbus iproute2
   qt6-base-dev xvfb xauth
+  qtkeychain-qt6-dev
+  libsecret-1-0
+  gnome-keyring
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(fd-find bfs ncdu gdu hyperfine libbenchmark-dev time bc)

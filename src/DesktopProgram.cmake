@@ -1,6 +1,8 @@
 # The desktop program: Qt 6 Widgets over the engine. Everything but main() goes into
 # quarrow_gui, so that the window tests link the same code the program runs.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+# Logins kept across sessions go to the desktop's secret store (Secret Service) through it.
+find_package(Qt6Keychain REQUIRED)
 
 add_library(quarrow_gui STATIC
     app/CQuarrowApp.cpp
@@ -21,6 +23,7 @@ add_library(quarrow_gui STATIC
     ui/COptionsDlg.cpp
     ui/CSkippedPlacesDlg.cpp
     ui/DesktopSession.cpp
+    ui/KeyringLogins.cpp
     ui/KindIcons.cpp
     ui/LoginDialog.cpp
     ui/ProfileSettings.cpp
@@ -33,7 +36,7 @@ add_library(quarrow_gui STATIC
 )
 set_target_properties(quarrow_gui PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(quarrow_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(quarrow_gui PUBLIC quarrow_core Qt6::Widgets)
+target_link_libraries(quarrow_gui PUBLIC quarrow_core Qt6::Widgets Qt6Keychain::Qt6Keychain)
 # Qt's headers come in through the imported targets as system includes; our own logging
 # category macros and signal names stay under -Werror.
 target_compile_definitions(quarrow_gui PUBLIC QT_NO_KEYWORDS)

@@ -39,9 +39,10 @@ SmbSettings SettingsFromEnvironment() {
 DesktopSession::DesktopSession()
     : local_(std::make_unique<LocalSystem>()), credentials_(std::make_shared<CredentialStore>()),
       network_(std::make_unique<SmbNetwork>(SettingsFromEnvironment(), credentials_)),
-      prompt_([](const std::string& server) {
-          return LoginDialog::Ask(QString::fromStdString(server), QApplication::activeWindow());
+      prompt_([](const LoginRequest& request) {
+          return LoginDialog::Ask(request, QApplication::activeWindow());
       }),
+      keyring_(std::make_unique<KeyringLogins>()),
       urlOpener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
     pool_.setMaxThreadCount(8); // a few silent servers must not hold up local listings
     // The windows list the network after a second at most and add the servers that answer
@@ -92,6 +93,18 @@ void DesktopSession::UseServerDirectory(std::shared_ptr<ServerDirectory> directo
             [this] { Post(this, [this] { Q_EMIT announcedServersChanged(); }); });
 }
 
+void DesktopSession::SetLoginPrompt(LoginPrompt prompt) {
+    if (!prompt) {
+        prompt_ = nullptr;
+        return;
+    }
+    prompt_ = [plain = std::move(prompt)](const LoginRequest& request) {
+        std::optional<Credentials> login = plain(request.server);
+        return login ? std::optional<LoginReply>(LoginReply{std::move(*login), request.remember})
+                     : std::nullopt;
+    };
+}
+
 void DesktopSession::SetNetworkTimeout(int seconds) {
     network_->SetTimeoutSeconds(seconds);
 }
@@ -116,36 +129,93 @@ void DesktopSession::ListInBackground(std::shared_ptr<CQuarrowDoc> document,
                                       const ResourceNode& parent, uint32_t mode, QObject* receiver,
                                       StillWanted wanted, ListingDone done) {
     StartListing(std::move(document), parent, mode, receiver, std::move(wanted), std::move(done),
-                 false);
+                 LoginStep{});
 }
 
 void DesktopSession::StartListing(std::shared_ptr<CQuarrowDoc> document, const ResourceNode& parent,
                                   uint32_t mode, QPointer<QObject> receiver, StillWanted wanted,
-                                  ListingDone done, bool loggedIn) {
+                                  ListingDone done, LoginStep step) {
     // The worker lists a copy of parent: the window may delete the original meanwhile.
     auto listed = std::make_shared<ResourceNode>(parent);
     listed->parent = nullptr;
-    Run([this, document, listed, mode, receiver, wanted, done, loggedIn] {
+    Run([this, document, listed, mode, receiver, wanted, done, step] {
         auto listing = std::make_shared<ChildListing>(document->ListChildren(mode, listed.get()));
         for (auto& child : listing->children)
             child->parent = nullptr; // the copy goes with this job
-        Post(receiver, [this, document, listed, mode, receiver, wanted, done, loggedIn, listing] {
+        Post(receiver, [this, document, listed, mode, receiver, wanted, done, step, listing] {
             if (!wanted())
                 return;
             const std::string server = ServerOfPath(listed->path);
-            if (!loggedIn && (listing->error == EACCES || listing->error == EPERM) &&
-                !server.empty() && prompt_) {
-                if (std::optional<Credentials> login = prompt_(server)) {
+            const bool refused =
+                (listing->error == EACCES || listing->error == EPERM) && !server.empty();
+            if (refused) {
+                if (std::optional<NextLogin> next = ChooseNextLogin(server, step)) {
                     if (receiver == nullptr || !wanted())
-                        return; // closed or cancelled while the dialog was open
-                    credentials_->SetForServer(server, std::move(*login));
-                    StartListing(document, *listed, mode, receiver, wanted, done, true);
+                        return; // closed or cancelled while the keyring or the user answered
+                    const LoginStep nextStep = next->step;
+                    UseLogin(server, std::move(*next));
+                    StartListing(document, *listed, mode, receiver, wanted, done, nextStep);
                     return;
                 }
+            } else if (step.kind == LoginStep::Entered && step.remember && listing->error == 0) {
+                KeepInKeyring(server);
             }
-            done(ListingOutcome{std::move(*listing), loggedIn});
+            done(ListingOutcome{std::move(*listing), step.kind != LoginStep::AsBefore});
         });
     });
+}
+
+std::optional<DesktopSession::NextLogin> DesktopSession::ChooseNextLogin(const std::string& server,
+                                                                         LoginStep step) {
+    if (step.kind == LoginStep::Entered)
+        return std::nullopt; // the user is asked once per listing
+    const std::optional<Credentials> refused = credentials_->For(server);
+    if (step.kind == LoginStep::AsBefore && !refused && keyring_) {
+        if (std::optional<Credentials> kept = keyring_->Read(server))
+            return NextLogin{std::move(*kept), {LoginStep::FromKeyring}};
+    }
+    if (!prompt_)
+        return std::nullopt;
+    LoginRequest request;
+    request.server = server;
+    if (refused) {
+        request.refusedUser = refused->user;
+        request.refusedDomain = refused->domain;
+    }
+    request.keyringUsable = keyring_ && keyring_->Usable();
+    if (request.keyringUsable)
+        request.remember = fromKeyring_.contains(KeyringLogins::KeyOf(server));
+    else if (keyring_)
+        request.keyringProblem = keyring_->Problem();
+    std::optional<LoginReply> reply = prompt_(request);
+    if (!reply)
+        return std::nullopt;
+    return NextLogin{std::move(reply->login),
+                     {LoginStep::Entered, reply->remember && request.keyringUsable},
+                     request.remember && !reply->remember};
+}
+
+void DesktopSession::UseLogin(const std::string& server, NextLogin next) {
+    const QString key = KeyringLogins::KeyOf(server);
+    if (next.forgetKept && keyring_)
+        keyring_->Remove(server);
+    if (next.step.kind == LoginStep::FromKeyring)
+        fromKeyring_.insert(key);
+    else
+        fromKeyring_.erase(key);
+    credentials_->SetForServer(server, std::move(next.login));
+}
+
+void DesktopSession::KeepInKeyring(const std::string& server) {
+    const std::optional<Credentials> login = credentials_->For(server);
+    if (!login || !keyring_)
+        return;
+    if (keyring_->Write(server, *login)) {
+        fromKeyring_.insert(KeyringLogins::KeyOf(server));
+        return;
+    }
+    Q_EMIT engineMessage(tr("The login for %1 is kept for this session only: %2")
+                             .arg(ToQString(server), keyring_->Problem()));
 }
 
 } // namespace quarrow

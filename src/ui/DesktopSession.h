@@ -4,6 +4,8 @@
 #include "platform/LocalSystem.h"
 #include "platform/SmbNetwork.h"
 #include "resources/QuarrowDoc.h"
+#include "ui/KeyringLogins.h"
+#include "ui/LoginDialog.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace quarrow {
@@ -35,6 +38,9 @@ class DesktopSession : public QObject {
 public:
     // Asks the user for a login to server; none when they decline.
     using LoginPrompt = std::function<std::optional<Credentials>(const std::string& server)>;
+    // The same, told which login was refused and what the keyring can do, and told in turn
+    // whether to keep the new login in the keyring.
+    using LoginDialogPrompt = std::function<std::optional<LoginReply>(const LoginRequest&)>;
     // Whether the job that asked for a listing still wants it (not cancelled or superseded).
     using StillWanted = std::function<bool()>;
     using ListingDone = std::function<void(ListingOutcome outcome)>;
@@ -61,14 +67,23 @@ public:
     // Bounds every network call to seconds (0: the SMB library's own 20 s).
     void SetNetworkTimeout(int seconds);
 
-    // Replaces the login dialog (tests script it).
-    void SetLoginPrompt(LoginPrompt prompt) { prompt_ = std::move(prompt); }
+    // Replace the login dialog (tests script it). A plain LoginPrompt leaves the keyring box
+    // as the dialog would have offered it.
+    void SetLoginPrompt(LoginPrompt prompt);
+    void SetLoginDialogPrompt(LoginDialogPrompt prompt) { prompt_ = std::move(prompt); }
+
+    // The logins kept across sessions; tests put one with a service name or wait of their own.
+    [[nodiscard]] KeyringLogins& Keyring() { return *keyring_; }
+    void SetKeyring(std::unique_ptr<KeyringLogins> keyring) { keyring_ = std::move(keyring); }
 
     // Lists the children of a copy of parent through document on a background thread (mode
     // applies to folders) and returns at once. On this thread afterwards, when receiver still
     // exists and wanted() holds: when a server or share refused the listing (EACCES or EPERM),
-    // asks for a login once, keeps it for this session in the credential store (never on
-    // disk) and lists again in the background; then hands the outcome to done. A listing
+    // tries the login the keyring keeps for a server the session has none for yet, else (or
+    // when that one is refused too) asks for a login once; keeps it for this session in the
+    // credential store and lists again in the background. A login entered with "remember"
+    // goes into the keyring once the server has accepted it; unticking the box for a refused
+    // login from the keyring removes it there. Then hands the outcome to done. A listing
     // nobody wants any more is dropped. The worker shares the document, so it outlives a
     // window closed meanwhile.
     void ListInBackground(std::shared_ptr<CQuarrowDoc> document, const ResourceNode& parent,
@@ -98,15 +113,38 @@ Q_SIGNALS:
     void announcedServersChanged();
 
 private:
+    // The login a listing went with: whatever the session had, the keyring's, or one just
+    // entered (to be kept in the keyring, when remember holds, once the server takes it).
+    struct LoginStep {
+        enum Kind { AsBefore, FromKeyring, Entered } kind = AsBefore;
+        bool remember = false;
+    };
+    // What to list with after server refused a listing made with step.
+    struct NextLogin {
+        Credentials login;
+        LoginStep step;
+        bool forgetKept = false; // the user unticked "remember" for the keyring's login
+    };
+
     void StartListing(std::shared_ptr<CQuarrowDoc> document, const ResourceNode& parent,
                       uint32_t mode, QPointer<QObject> receiver, StillWanted wanted,
-                      ListingDone done, bool loggedIn);
+                      ListingDone done, LoginStep step);
+    // The keyring's login or the user's answer; none when there is nothing more to try. Runs
+    // local event loops (the keyring's wait, the dialog).
+    [[nodiscard]] std::optional<NextLogin> ChooseNextLogin(const std::string& server,
+                                                           LoginStep step);
+    void UseLogin(const std::string& server, NextLogin next);
+    // Keeps the session's login for server in the keyring, saying so when it cannot.
+    void KeepInKeyring(const std::string& server);
 
     std::unique_ptr<LocalSystem> local_;
     std::shared_ptr<CredentialStore> credentials_;
     std::unique_ptr<SmbNetwork> network_;
     std::shared_ptr<ServerDirectory> directory_; // null when discovery is off
-    LoginPrompt prompt_;
+    LoginDialogPrompt prompt_;
+    std::unique_ptr<KeyringLogins> keyring_; // asked only when a server refuses a listing
+    // The servers (keyring keys) whose login in the credential store came from the keyring.
+    std::set<QString> fromKeyring_;
     std::function<bool(const QUrl&)> urlOpener_;
     // The listings and lookups; waited for in the destructor, before the network goes.
     QThreadPool pool_;

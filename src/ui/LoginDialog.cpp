@@ -1,5 +1,8 @@
 #include "ui/LoginDialog.h"
 
+#include "ui/QtText.h"
+
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -8,39 +11,60 @@
 
 namespace quarrow {
 
-LoginDialog::LoginDialog(const QString& server, QWidget* parent)
+LoginDialog::LoginDialog(const LoginRequest& request, QWidget* parent)
     : QDialog(parent), user_(new QLineEdit(this)), domain_(new QLineEdit(this)),
-      password_(new QLineEdit(this)) {
+      password_(new QLineEdit(this)),
+      remember_(new QCheckBox(tr("&Remember in the keyring"), this)) {
     setObjectName("LoginDialog");
     setWindowTitle(tr("Login"));
     password_->setEchoMode(QLineEdit::Password);
     user_->setObjectName("user");
     domain_->setObjectName("domain");
     password_->setObjectName("password");
+    remember_->setObjectName("remember");
+    user_->setText(ToQString(request.refusedUser));
+    domain_->setText(ToQString(request.refusedDomain));
+    if (request.keyringUsable) {
+        remember_->setChecked(request.remember);
+        remember_->setToolTip(
+            tr("Keeps this login in the desktop's keyring, so later sessions log in without "
+               "asking."));
+    } else {
+        remember_->setEnabled(false);
+        remember_->setToolTip(
+            tr("No keyring can keep this login, so it lasts for this session only.\n%1")
+                .arg(request.keyringProblem));
+    }
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("The server %1 refused access. Log in as:").arg(server), this));
+    layout->addWidget(new QLabel(
+        tr("The server %1 refused access. Log in as:").arg(ToQString(request.server)), this));
     auto* form = new QFormLayout;
     form->addRow(tr("&User:"), user_);
     form->addRow(tr("&Domain:"), domain_);
     form->addRow(tr("&Password:"), password_);
     layout->addLayout(form);
+    layout->addWidget(remember_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    // With the user offered again, only the password is left to type.
+    if (!request.refusedUser.empty())
+        password_->setFocus();
 }
 
-Credentials LoginDialog::Entered() const {
-    return Credentials{user_->text().toStdString(), domain_->text().toStdString(),
-                       password_->text().toStdString()};
+LoginReply LoginDialog::Entered() const {
+    return LoginReply{Credentials{user_->text().toStdString(), domain_->text().toStdString(),
+                                  password_->text().toStdString()},
+                      remember_->isEnabled() && remember_->isChecked()};
 }
 
-std::optional<Credentials> LoginDialog::Ask(const QString& server, QWidget* parent) {
-    LoginDialog dialog(server, parent);
+std::optional<LoginReply> LoginDialog::Ask(const LoginRequest& request, QWidget* parent) {
+    LoginDialog dialog(request, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    Credentials entered = dialog.Entered();
+    LoginReply entered = dialog.Entered();
     dialog.password_->clear();
     return entered;
 }
