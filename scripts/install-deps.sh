@@ -10,6 +10,8 @@ packages=(
   libsmbclient-dev samba smbclient libpugixml-dev libcurl4-openssl-dev
   libavahi-client-dev avahi-daemon wsdd dbus iproute2
   qt6-base-dev xvfb xauth
+  libcli11-dev
+  help2man
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(fd-find bfs ncdu gdu hyperfine libbenchmark-dev time bc)
