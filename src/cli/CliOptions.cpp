@@ -1,8 +1,6 @@
 #include "cli/CliOptions.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <array>
 #include <charconv>
 #include <string_view>
 
@@ -77,36 +75,37 @@ bool ParseNumber(std::string_view text, long min, long max, long& value) {
     return error == std::errc{} && end == text.data() + text.size() && value >= min && value <= max;
 }
 
-// The options that take a value, by their short letters and long names.
-constexpr std::string_view kShortOptionsWithValue = "jA";
-constexpr std::array<std::string_view, 8> kLongOptionsWithValue = {
-    "threads", "sort", "save", "depth", "port", "timeout", "user", "authentication-file"};
+// True when app has an option of that name ("-j", "--threads") and it takes a value.
+bool TakesValue(const CLI::App& app, const std::string& name) {
+    const CLI::Option* option = app.get_option_no_throw(name);
+    return option != nullptr && option->get_items_expected_max() > 0;
+}
 
 // CLI11 reads "--save= WORD" as "--save WORD": an empty value after '=' takes the next
 // argument in its place, so "--save= '*.txt' /home" would save to a file named "*.txt".
 // Returns the first option written with '=' and nothing after it, or "" when there is none.
-// Walks the arguments as CLI11 does: a value option takes the next argument whole, and "--"
-// ends the options.
-std::string OptionWithEmptyAttachedValue(const std::vector<std::string>& args) {
+// Walks the arguments as CLI11 does: a value option takes the next argument whole, a dash and
+// a digit other than 0 is an operand (a negative number), and "--" ends the options.
+std::string OptionWithEmptyAttachedValue(const CLI::App& app,
+                                         const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
+        const std::string& arg = args[i];
         if (arg == "--")
             break;
         if (arg.starts_with("--")) {
             const size_t equals = arg.find('=');
-            const std::string_view name = arg.substr(2, equals - 2);
-            if (std::find(kLongOptionsWithValue.begin(), kLongOptionsWithValue.end(), name) ==
-                kLongOptionsWithValue.end())
+            const std::string name = arg.substr(0, equals);
+            if (!TakesValue(app, name))
                 continue;
-            if (equals == std::string_view::npos)
+            if (equals == std::string::npos)
                 ++i; // the value is the next argument
             else if (equals + 1 == arg.size())
-                return std::string(arg.substr(0, equals));
-        } else if (arg.size() > 1 && arg.front() == '-') {
+                return name;
+        } else if (arg.size() > 1 && arg.front() == '-' && (arg[1] < '1' || arg[1] > '9')) {
             // Glued short options: the first that takes a value takes the rest of the
             // argument, or the next argument when it ends this one.
             for (size_t letter = 1; letter < arg.size(); ++letter) {
-                if (kShortOptionsWithValue.find(arg[letter]) == std::string_view::npos)
+                if (!TakesValue(app, std::string{'-', arg[letter]}))
                     continue;
                 if (letter + 1 == arg.size())
                     ++i;
@@ -145,11 +144,6 @@ std::string UsageErrorText(const CLI::App& app, const CLI::ParseError& error) {
 
 CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     CliOptions options;
-    if (const std::string option = OptionWithEmptyAttachedValue(args); !option.empty()) {
-        options.error = option + " needs a value";
-        return options;
-    }
-
     CLI::App app;
     app.set_help_flag("-h,--help");
     // An option given twice counts the last time, as getopt has it; a flag takes no value.
@@ -177,6 +171,11 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     // The command and its operands; after "--" everything lands here, '-' or not.
     std::vector<std::string> words;
     app.add_option("words", words);
+
+    if (const std::string option = OptionWithEmptyAttachedValue(app, args); !option.empty()) {
+        options.error = option + " needs a value";
+        return options;
+    }
 
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend()); // CLI11 takes them so
