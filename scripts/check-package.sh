@@ -52,13 +52,14 @@ mirror=${mirror:-http://deb.debian.org/debian}
 echo "== mirror: $mirror${security:+ (security: $security)}"
 
 root=$(mktemp -d /tmp/quarrow-package-root.XXXXXX)
+chmod 755 "$root" # apt's download user must reach the root's cache
 quarrow_pid=""
 cleanup() {
     if [[ -n $quarrow_pid ]] && kill -0 "$quarrow_pid" 2>/dev/null; then
         kill "$quarrow_pid" 2>/dev/null || true
         wait "$quarrow_pid" 2>/dev/null || true
     fi
-    for mounted in "$root/sys" "$root/proc"; do
+    for mounted in "$root/dev/pts" "$root/sys" "$root/proc"; do
         if mountpoint -q "$mounted"; then
             umount "$mounted" || umount -l "$mounted"
         fi
@@ -94,6 +95,7 @@ chmod 755 "$root/usr/sbin/policy-rc.d"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount -t proc proc "$root/proc"
 mount -t sysfs sysfs "$root/sys"
+mount --bind /dev/pts "$root/dev/pts" # apt logs through a terminal
 
 cp "$package" "$root/tmp/"
 echo "== apt-get install ./$(basename "$package")"

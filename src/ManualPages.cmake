@@ -14,11 +14,22 @@ add_custom_command(
             ${PROJECT_SOURCE_DIR}/cmake/ManualCommandHeadings.cmake
     COMMENT "Writing the manual page of quarrow-cli"
     VERBATIM)
-add_custom_target(quarrow-cli-manual ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/quarrow-cli.1)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quarrow-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-
+set(manual_pages ${CMAKE_CURRENT_BINARY_DIR}/quarrow-cli.1)
 if(QUARROW_BUILD_GUI)
     configure_file(${PROJECT_SOURCE_DIR}/data/man/quarrow.1.in
                    ${CMAKE_CURRENT_BINARY_DIR}/quarrow.1 @ONLY)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quarrow.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    list(APPEND manual_pages ${CMAKE_CURRENT_BINARY_DIR}/quarrow.1)
 endif()
+
+# Installed compressed, as Debian installs manual pages (gzip -9n: no name or time inside, so
+# the same page gives the same file).
+set(compressed_pages)
+foreach(page ${manual_pages})
+    add_custom_command(OUTPUT ${page}.gz
+                       COMMAND gzip -9nkf ${page}
+                       DEPENDS ${page}
+                       VERBATIM)
+    list(APPEND compressed_pages ${page}.gz)
+endforeach()
+add_custom_target(quarrow-manuals ALL DEPENDS ${compressed_pages})
+install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
