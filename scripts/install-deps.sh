@@ -13,6 +13,8 @@ packages=(
   qtkeychain-qt6-dev
   libsecret-1-0
   gnome-keyring
+  libcli11-dev
+  help2man
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(fd-find bfs ncdu gdu hyperfine libbenchmark-dev time bc)

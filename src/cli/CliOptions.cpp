@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <string_view>
 
@@ -74,141 +75,204 @@ bool ParseNumber(std::string_view text, long min, long max, long& value) {
     return error == std::errc{} && end == text.data() + text.size() && value >= min && value <= max;
 }
 
-} // namespace
+// True when app has an option of that name ("-j", "--threads") and it takes a value.
+bool TakesValue(const CLI::App& app, const std::string& name) {
+    const CLI::Option* option = app.get_option_no_throw(name);
+    return option != nullptr && option->get_items_expected_max() > 0;
+}
 
-CliOptions ParseCommandLine(int argc, char** argv) {
-    CliOptions options;
-    bool operandsOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        // Options that take a value take the next argument.
-        const auto value = [&](std::string_view name) -> const char* {
-            if (i + 1 >= argc) {
-                options.error = std::string(name) + " needs a value";
-                return nullptr;
+// CLI11 reads "--save= WORD" as "--save WORD": an empty value after '=' takes the next
+// argument in its place, so "--save= '*.txt' /home" would save to a file named "*.txt".
+// Returns the first option written with '=' and nothing after it, or "" when there is none.
+// Walks the arguments as CLI11 does: a value option takes the next argument whole, a dash and
+// a digit other than 0 is an operand (a negative number), and "--" ends the options.
+std::string OptionWithEmptyAttachedValue(const CLI::App& app,
+                                         const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--")
+            break;
+        if (arg.starts_with("--")) {
+            const size_t equals = arg.find('=');
+            const std::string name = arg.substr(0, equals);
+            if (!TakesValue(app, name))
+                continue;
+            if (equals == std::string::npos)
+                ++i; // the value is the next argument
+            else if (equals + 1 == arg.size())
+                return name;
+        } else if (arg.size() > 1 && arg.front() == '-' && (arg[1] < '1' || arg[1] > '9')) {
+            // Glued short options: the first that takes a value takes the rest of the
+            // argument, or the next argument when it ends this one.
+            for (size_t letter = 1; letter < arg.size(); ++letter) {
+                if (!TakesValue(app, std::string{'-', arg[letter]}))
+                    continue;
+                if (letter + 1 == arg.size())
+                    ++i;
+                break;
             }
-            return argv[++i];
-        };
-        if (!operandsOnly && arg == "--") {
-            operandsOnly = true;
-        } else if (!operandsOnly && (arg == "-h" || arg == "--help")) {
-            options.command = Command::Help;
-            return options;
-        } else if (!operandsOnly && arg == "--version") {
-            options.command = Command::Version;
-            return options;
-        } else if (!operandsOnly && arg == "--port") {
-            const char* text = value(arg);
-            long port = 0;
-            if (text == nullptr)
-                return options;
-            if (!ParseNumber(text, 1, 65535, port)) {
-                options.error = "--port takes a number from 1 to 65535";
-                return options;
-            }
-            options.port = static_cast<uint16_t>(port);
-        } else if (!operandsOnly && arg == "--timeout") {
-            const char* text = value(arg);
-            long seconds = 0;
-            if (text == nullptr)
-                return options;
-            if (!ParseNumber(text, 1, 3600, seconds)) {
-                options.error = "--timeout takes a number of seconds from 1 to 3600";
-                return options;
-            }
-            options.timeoutSeconds = static_cast<int>(seconds);
-        } else if (!operandsOnly && arg == "--user") {
-            const char* text = value(arg);
-            if (text == nullptr)
-                return options;
-            const std::string_view login = text;
-            const size_t percent = login.find('%');
-            options.user = std::string(login.substr(0, percent));
-            if (percent != std::string_view::npos)
-                options.domain = std::string(login.substr(percent + 1));
-        } else if (!operandsOnly && (arg == "-e" || arg == "--regex")) {
-            options.regularExpression = true;
-        } else if (!operandsOnly && (arg == "-c" || arg == "--match-case")) {
-            options.matchCase = true;
-        } else if (!operandsOnly && arg == "-0") {
-            options.nulTerminated = true;
-        } else if (!operandsOnly && (arg == "-j" || arg == "--threads")) {
-            const char* text = value(arg);
-            long threads = 0;
-            if (text == nullptr)
-                return options;
-            if (!ParseNumber(text, 0, 50, threads)) {
-                options.error = "--threads takes a number from 0 to 50";
-                return options;
-            }
-            options.threads = static_cast<int>(threads);
-        } else if (!operandsOnly && arg == "--tree") {
-            options.tree = true;
-        } else if (!operandsOnly && arg == "--desc") {
-            options.descending = true;
-        } else if (!operandsOnly && arg == "--sort") {
-            const char* text = value(arg);
-            if (text == nullptr)
-                return options;
-            const std::string_view column = text;
-            if (column == "name")
-                options.sortColumn = 0;
-            else if (column == "size")
-                options.sortColumn = 1;
-            else if (column == "type")
-                options.sortColumn = 2;
-            else {
-                options.error = "--sort takes name, size or type";
-                return options;
-            }
-        } else if (!operandsOnly && arg == "--save") {
-            const char* text = value(arg);
-            if (text == nullptr)
-                return options;
-            options.saveFile = text;
-        } else if (!operandsOnly && arg == "--depth") {
-            const char* text = value(arg);
-            long depth = 0;
-            if (text == nullptr)
-                return options;
-            if (!ParseNumber(text, 0, 100000, depth)) {
-                options.error = "--depth takes a number of levels";
-                return options;
-            }
-            options.depth = static_cast<int>(depth);
-        } else if (!operandsOnly && (arg == "-A" || arg == "--authentication-file")) {
-            const char* text = value(arg);
-            if (text == nullptr)
-                return options;
-            options.authenticationFile = text;
-        } else if (options.command == Command::None && !operandsOnly) {
-            if (arg == "ls") {
-                options.command = Command::Ls;
-            } else if (arg == "find") {
-                options.command = Command::Find;
-            } else if (arg == "resolve") {
-                options.command = Command::Resolve;
-            } else if (arg == "du") {
-                options.command = Command::Du;
-            } else {
-                options.error = "unknown command '" + std::string(arg) + "'";
-                return options;
-            }
-        } else if (!operandsOnly && arg.size() > 1 && arg.front() == '-') {
-            options.error = "unknown option '" + std::string(arg) + "'";
-            return options;
-        } else {
-            options.operands.emplace_back(arg);
         }
     }
+    return {};
+}
+
+// Says what is wrong with the command line in the program's words where it has them; CLI11's
+// own text for the rest.
+std::string UsageErrorText(const CLI::App& app, const CLI::ParseError& error) {
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+        for (const std::string& unknown : app.remaining())
+            if (unknown != "--")
+                return "unknown option '" + unknown + "'";
+    }
+    const std::string_view text = error.what();
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+        // "NAME was given a disallowed flag override": NAME without its dashes.
+        constexpr std::string_view kFlagWithValue = " was given a disallowed flag override";
+        if (text.ends_with(kFlagWithValue)) {
+            const std::string_view name = text.substr(0, text.size() - kFlagWithValue.size());
+            return (name.size() == 1 ? "-" : "--") + std::string(name) + " takes no value";
+        }
+        // "--threads: 1 required TEXT missing"
+        if (const size_t colon = text.find(':');
+            colon != std::string_view::npos && text.ends_with(" missing"))
+            return std::string(text.substr(0, colon)) + " needs a value";
+    }
+    return std::string(text);
+}
+
+} // namespace
+
+CliOptions ParseCommandLine(const std::vector<std::string>& args) {
+    CliOptions options;
+    CLI::App app;
+    app.set_help_flag("-h,--help");
+    // An option given twice counts the last time, as getopt has it; a flag takes no value.
+    app.option_defaults()
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+        ->disable_flag_override();
+    bool version = false;
+    app.add_flag("--version", version);
+    app.add_flag("-e,--regex", options.regularExpression);
+    app.add_flag("-c,--match-case", options.matchCase);
+    app.add_flag("-0", options.nulTerminated);
+    app.add_flag("--tree", options.tree);
+    app.add_flag("--desc", options.descending);
+    // Values are read as text and checked below, so that each option says what it takes.
+    std::string threads, sort, depth, port, timeout, user, saveFile, authenticationFile;
+    CLI::Option* threadsOption = app.add_option("-j,--threads", threads);
+    CLI::Option* sortOption = app.add_option("--sort", sort);
+    CLI::Option* saveOption = app.add_option("--save", saveFile);
+    CLI::Option* depthOption = app.add_option("--depth", depth);
+    CLI::Option* portOption = app.add_option("--port", port);
+    CLI::Option* timeoutOption = app.add_option("--timeout", timeout);
+    CLI::Option* userOption = app.add_option("--user", user);
+    CLI::Option* authenticationOption =
+        app.add_option("-A,--authentication-file", authenticationFile);
+    // The command and its operands; after "--" everything lands here, '-' or not.
+    std::vector<std::string> words;
+    app.add_option("words", words);
+
+    if (const std::string option = OptionWithEmptyAttachedValue(app, args); !option.empty()) {
+        options.error = option + " needs a value";
+        return options;
+    }
+
+    try {
+        std::vector<std::string> reversed(args.rbegin(), args.rend()); // CLI11 takes them so
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        options.command = Command::Help;
+        return options;
+    } catch (const CLI::ParseError& error) {
+        options.error = UsageErrorText(app, error);
+        return options;
+    }
+    if (version) {
+        options.command = Command::Version;
+        return options;
+    }
+    if (!words.empty() && words.front() == "help") {
+        options.command = Command::Help;
+        return options;
+    }
+
+    long number = 0;
+    if (threadsOption->count() > 0) {
+        if (!ParseNumber(threads, 0, 50, number)) {
+            options.error = "--threads takes a number from 0 to 50";
+            return options;
+        }
+        options.threads = static_cast<int>(number);
+    }
+    if (sortOption->count() > 0) {
+        if (sort == "name")
+            options.sortColumn = 0;
+        else if (sort == "size")
+            options.sortColumn = 1;
+        else if (sort == "type")
+            options.sortColumn = 2;
+        else {
+            options.error = "--sort takes name, size or type";
+            return options;
+        }
+    }
+    if (depthOption->count() > 0) {
+        if (!ParseNumber(depth, 0, 100000, number)) {
+            options.error = "--depth takes a number of levels";
+            return options;
+        }
+        options.depth = static_cast<int>(number);
+    }
+    if (portOption->count() > 0) {
+        if (!ParseNumber(port, 1, 65535, number)) {
+            options.error = "--port takes a number from 1 to 65535";
+            return options;
+        }
+        options.port = static_cast<uint16_t>(number);
+    }
+    if (timeoutOption->count() > 0) {
+        if (!ParseNumber(timeout, 1, 3600, number)) {
+            options.error = "--timeout takes a number of seconds from 1 to 3600";
+            return options;
+        }
+        options.timeoutSeconds = static_cast<int>(number);
+    }
+    if (userOption->count() > 0) {
+        const size_t percent = user.find('%');
+        options.user = user.substr(0, percent);
+        if (percent != std::string::npos)
+            options.domain = user.substr(percent + 1);
+    }
+    if (saveOption->count() > 0)
+        options.saveFile = saveFile;
+    if (authenticationOption->count() > 0)
+        options.authenticationFile = authenticationFile;
+
+    if (words.empty()) {
+        options.error = "no command given";
+        return options;
+    }
+    const std::string& command = words.front();
+    if (command == "ls")
+        options.command = Command::Ls;
+    else if (command == "find")
+        options.command = Command::Find;
+    else if (command == "resolve")
+        options.command = Command::Resolve;
+    else if (command == "du")
+        options.command = Command::Du;
+    else {
+        options.error = "unknown command '" + command + "'";
+        return options;
+    }
+    options.operands.assign(words.begin() + 1, words.end());
+
     // du lists the largest first unless told otherwise.
     if (options.command == Command::Du && !options.sortColumn) {
         options.sortColumn = 1;
         options.descending = true;
     }
-    if (options.command == Command::None)
-        options.error = "no command given";
-    else if (options.command == Command::Ls && options.operands.size() != 1)
+    if (options.command == Command::Ls && options.operands.size() != 1)
         options.error = "ls takes exactly one ADDRESS";
     else if (options.command == Command::Resolve && options.operands.size() != 1)
         options.error = "resolve takes exactly one ADDRESS";
@@ -217,6 +281,13 @@ CliOptions ParseCommandLine(int argc, char** argv) {
     else if (options.command == Command::Find && options.operands.size() < 2)
         options.error = "find takes a PATTERN and at least one START";
     return options;
+}
+
+CliOptions ParseCommandLine(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return ParseCommandLine(args);
 }
 
 } // namespace quarrow::cli

@@ -37,6 +37,9 @@ struct CliOptions {
     std::string error; // set when the command line is unusable
 };
 
+// args are the arguments after the program's name. Options may come before or after the
+// command; "--" ends them. Never throws: an unusable command line sets error.
+CliOptions ParseCommandLine(const std::vector<std::string>& args);
 CliOptions ParseCommandLine(int argc, char** argv);
 
 // The usage text printed by --help.
