@@ -10,6 +10,9 @@ packages=(
   libsmbclient-dev samba smbclient libpugixml-dev libcurl4-openssl-dev
   libavahi-client-dev avahi-daemon wsdd dbus iproute2
   qt6-base-dev xvfb xauth
+  qt6-tools-dev
+  qt6-l10n-tools
+  qt6-translations-l10n
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(fd-find bfs ncdu gdu hyperfine libbenchmark-dev time bc)

@@ -158,7 +158,8 @@ void CMainFrame::GoToAddress(const QString& text) {
     enteredAddress_.clear();
     lookingUp_ = true;
     addressBar_->SetBusy(true);
-    SetMessageText(tr("Looking up %1…").arg(text));
+    lookupMessage_ = tr("Looking up %1…").arg(text);
+    SetMessageText(lookupMessage_);
     StartLookup(text.toStdString(), lookupGeneration_);
 }
 
@@ -192,8 +193,8 @@ void CMainFrame::FinishLookup(uint64_t generation, const std::string& address,
             addressBar_->Remember(ToQString(remembered));
         }
         enteredAddress_.clear();
-        if (MessageText().startsWith(tr("Looking up")))
-            SetMessageText(QString::fromUtf8(IdleMessage));
+        if (MessageText() == lookupMessage_) // nothing else was said meanwhile
+            SetMessageText(IdleMessage());
         ShowLevelInViews(outcome.names, outcome.row);
         return;
     }
