@@ -23,6 +23,7 @@ add_library(quarrow_gui STATIC
     ui/CSkippedPlacesDlg.cpp
     ui/ColumnHeadings.cpp
     ui/DesktopSession.cpp
+    ui/FailureMessage.cpp
     ui/KindIcons.cpp
     ui/LoginDialog.cpp
     ui/ProfileSettings.cpp

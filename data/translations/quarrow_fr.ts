@@ -25,6 +25,57 @@
     </message>
 </context>
 <context>
+    <name>FailureMessage</name>
+    <message>
+        <source>The server</source>
+        <translation>Le serveur</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Permission refusée</translation>
+    </message>
+    <message>
+        <source>No such folder</source>
+        <translation>Dossier introuvable</translation>
+    </message>
+    <message>
+        <source>No such file or folder</source>
+        <translation>Fichier ou dossier introuvable</translation>
+    </message>
+    <message>
+        <source>Not a folder</source>
+        <translation>Ce n&apos;est pas un dossier</translation>
+    </message>
+    <message>
+        <source>%1 did not answer within %2 s</source>
+        <translation>%1 n&apos;a pas répondu en %2 s</translation>
+    </message>
+    <message>
+        <source>%1 did not answer in time</source>
+        <translation>%1 n&apos;a pas répondu à temps</translation>
+    </message>
+    <message>
+        <source>%1 refused the connection</source>
+        <translation>%1 a refusé la connexion</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached</source>
+        <translation>%1 est injoignable</translation>
+    </message>
+    <message>
+        <source>The network helper ended unexpectedly while asking %1</source>
+        <translation>L&apos;assistant réseau s&apos;est arrêté inopinément en interrogeant %1</translation>
+    </message>
+    <message>
+        <source>The network helper gave a malformed answer about %1</source>
+        <translation>L&apos;assistant réseau a donné une réponse mal formée à propos de %1</translation>
+    </message>
+    <message>
+        <source>The network helper could not be started</source>
+        <translation>L&apos;assistant réseau n&apos;a pas pu être démarré</translation>
+    </message>
+</context>
+<context>
     <name>quarrow::CAboutDlg</name>
     <message>
         <source>About Quarrow</source>

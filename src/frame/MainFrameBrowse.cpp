@@ -7,6 +7,7 @@
 #include "resources/AddressForms.h"
 #include "resources/NodeChain.h"
 #include "search/SearchContext.h"
+#include "ui/FailureMessage.h"
 #include "ui/QtText.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
@@ -219,15 +220,15 @@ void CMainFrame::FinishLookup(uint64_t generation, const std::string& address,
                     return;
                 }
                 const int error = listed.listing.error != 0 ? listed.listing.error : EACCES;
-                FailLookup(ToQString(shown + ": " + FailureText(error, address, timeout)));
+                FailLookup(ToQString(shown) + ": " + FailureMessage(error, address, timeout));
             });
         return;
     }
     if (outcome.error != 0)
-        FailLookup(
-            ToQString(shown + ": " + FailureText(outcome.error, outcome.errorPath, timeout)));
+        FailLookup(ToQString(shown) + ": " +
+                   FailureMessage(outcome.error, outcome.errorPath, timeout));
     else
-        FailLookup(ToQString(shown + ": " + FailureText(ENOENT, address, timeout)));
+        FailLookup(ToQString(shown) + ": " + FailureMessage(ENOENT, address, timeout));
 }
 
 void CMainFrame::FailLookup(const QString& why) {

@@ -261,8 +261,10 @@ void SearchEngine::ShowSearchStatus(const std::string& path, void* owner) {
 
 void SearchEngine::AddSkippedPlace(const std::string& path, int error, void* owner) {
     auto* engine = static_cast<SearchEngine*>(owner);
-    SkippedPlace place{path,
-                       FailureText(error, path, engine->document_.Network().TimeoutSeconds())};
+    SkippedPlace place;
+    place.path = path;
+    place.why = ReasonOf(error, path, engine->document_.Network().TimeoutSeconds());
+    place.reason = FailureText(place.why);
     {
         std::lock_guard guard(engine->skippedLock_);
         if (engine->skipped_.size() < MaxSkippedPlaces)

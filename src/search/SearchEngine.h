@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FailureText.h"
 #include "platform/ManualResetEvent.h"
 #include "search/FilePattern.h"
 #include "search/PathBatch.h"
@@ -29,10 +30,12 @@ struct SearchRequest {
     int workers = 5;
 };
 
-// A container a search or disk-usage run could not list, and why, in words.
+// A container a search or disk-usage run could not list, and why: in English words, and as
+// a reason a window puts into its own.
 struct SkippedPlace {
     std::string path;
     std::string reason;
+    FailureReason why;
 };
 
 // What the status bar says about a search: a stage of it, or the folder a walk has entered.

@@ -1,5 +1,6 @@
 #include "ui/CSkippedPlacesDlg.h"
 
+#include "ui/FailureMessage.h"
 #include "ui/QtText.h"
 
 #include <QDialogButtonBox>
@@ -44,7 +45,7 @@ void CSkippedPlacesDlg::SetPlaces(const std::vector<SkippedPlace>& places, uint6
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(places.size()));
     for (const SkippedPlace& place : places)
-        rows.append(new QTreeWidgetItem({ToQString(place.path), ToQString(place.reason)}));
+        rows.append(new QTreeWidgetItem({ToQString(place.path), FailureMessage(place.why)}));
     placeList_->addTopLevelItems(rows);
     count_ = count;
     QString text = count == 0 ? tr("Nothing was skipped.") : CountText(count);

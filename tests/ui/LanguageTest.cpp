@@ -5,11 +5,14 @@
 #include "support/TempTree.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CSkippedPlacesDlg.h"
+#include "ui/FailureMessage.h"
+#include "ui/QtText.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cerrno>
 
 using namespace quarrow;
 using namespace quarrow::test;
@@ -43,6 +46,7 @@ struct ShownTexts {
     QString size;
     QString closeButton; // Qt's own
     QString cancelButton;
+    QString refused; // why a listing failed
 };
 
 ShownTexts Shown(const TempTree& tree) {
@@ -64,6 +68,7 @@ ShownTexts Shown(const TempTree& tree) {
     shown.closeButton = skipped.findChild<QDialogButtonBox*>()->buttons().value(0)->text();
     QMessageBox box(QMessageBox::Question, "Quarrow", "?", QMessageBox::Cancel);
     shown.cancelButton = box.button(QMessageBox::Cancel)->text();
+    shown.refused = FailureMessage(ECONNREFUSED, "//127.0.0.2/share/", 0);
     return shown;
 }
 
@@ -88,6 +93,7 @@ private Q_SLOTS:
         QCOMPARE(shown.size, QString("2 Ko"));
         QCOMPARE(shown.closeButton, QString("Fermer"));
         QCOMPARE(shown.cancelButton, QString("Annuler"));
+        QCOMPARE(shown.refused, QString::fromUtf8("127.0.0.2 a refusé la connexion"));
     }
 
     void textsFollowTheLanguage_data() {
@@ -125,6 +131,37 @@ private Q_SLOTS:
         QCOMPARE(shown.size, french ? QString("2 Ko") : "2 KB");
         QCOMPARE(shown.closeButton, french ? QString("Fermer") : "Close");
         QCOMPARE(shown.cancelButton, french ? QString("Annuler") : "Cancel");
+        QCOMPARE(shown.refused, french ? QString::fromUtf8("127.0.0.2 a refusé la connexion")
+                                       : "127.0.0.2 refused the connection");
+    }
+
+    // The window words a failure itself; in English its words are the engine's, which the
+    // command line and the logs show.
+    void failuresReadAsTheEnginesInEnglish() {
+        QCOMPARE(App().Translations().Install(UiLanguage::English), UiLanguage::English);
+        const struct {
+            int error;
+            const char* path;
+            int timeout;
+        } cases[] = {
+            {EACCES, "/root/", 0},
+            {EPERM, "//srv/share/", 0},
+            {ENOENT, "/gone/", 0},
+            {ENOENT, "//srv/share/file", 0},
+            {ENOTDIR, "/etc/passwd", 0},
+            {ETIMEDOUT, "//127.0.0.3/", 5},
+            {ETIMEDOUT, "//u:pw@srv/", 0},
+            {ECONNREFUSED, "//127.0.0.2/a/", 0},
+            {EHOSTUNREACH, "//srv/", 0},
+            {ECONNABORTED, "//srv/", 0},
+            {EPROTO, "//srv/", 0},
+            {ELIBACC, "", 0},
+            {EIO, "/mnt/", 0},
+            {0, "/", 0},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(FailureMessage(c.error, c.path, c.timeout),
+                     ToQString(FailureText(c.error, c.path, c.timeout)));
     }
 
     // Every text the French translation holds is translated and keeps the source's
