@@ -15,6 +15,9 @@ packages=(
   gnome-keyring
   libcli11-dev
   help2man
+  qt6-tools-dev
+  qt6-l10n-tools
+  qt6-translations-l10n
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(fd-find bfs ncdu gdu hyperfine libbenchmark-dev time bc)

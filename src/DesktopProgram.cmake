@@ -1,11 +1,12 @@
 # The desktop program: Qt 6 Widgets over the engine. Everything but main() goes into
 # quarrow_gui, so that the window tests link the same code the program runs.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test LinguistTools)
 # Logins kept across sessions go to the desktop's secret store (Secret Service) through it.
 find_package(Qt6Keychain REQUIRED)
 
 add_library(quarrow_gui STATIC
     app/CQuarrowApp.cpp
+    app/UiTranslations.cpp
     controls/CAddressBar.cpp
     controls/CAddressCombo.cpp
     controls/CMultiTree.cpp
@@ -22,7 +23,9 @@ add_library(quarrow_gui STATIC
     ui/CNodeDlg.cpp
     ui/COptionsDlg.cpp
     ui/CSkippedPlacesDlg.cpp
+    ui/ColumnHeadings.cpp
     ui/DesktopSession.cpp
+    ui/FailureMessage.cpp
     ui/KeyringLogins.cpp
     ui/KindIcons.cpp
     ui/LoginDialog.cpp
@@ -40,6 +43,20 @@ target_link_libraries(quarrow_gui PUBLIC quarrow_core Qt6::Widgets Qt6Keychain::
 # Qt's headers come in through the imported targets as system includes; our own logging
 # category macros and signal names stay under -Werror.
 target_compile_definitions(quarrow_gui PUBLIC QT_NO_KEYWORDS)
+
+# The French texts: lrelease turns data/translations/quarrow_fr.ts into quarrow_fr.qm, built
+# into the program as :/i18n/quarrow_fr.qm (app/UiTranslations loads it from there).
+# When texts in tr() change, refresh the .ts from the sources with
+#     cmake --build --preset asan --target update_translations
+# (quarrow_gui_lupdate does the same for this target): new texts arrive as unfinished entries
+# with no translation, texts no longer in the sources leave the file. Translate the new
+# entries (Qt Linguist, or in the file: fill <translation> and drop type="unfinished"), then
+# commit the .ts. Until then an untranslated text shows in English.
+qt_add_translations(quarrow_gui
+    TS_FILES ${PROJECT_SOURCE_DIR}/data/translations/quarrow_fr.ts
+    RESOURCE_PREFIX /i18n
+    # No line numbers in the file, so that a refresh after merging changes only real entries.
+    LUPDATE_OPTIONS -locations none -no-obsolete)
 
 add_executable(quarrow app/main.cpp)
 target_link_libraries(quarrow PRIVATE quarrow_gui)

@@ -15,6 +15,7 @@ namespace quarrow {
 
 CQuarrowApp::CQuarrowApp(int& argc, char** argv) : QApplication(argc, argv) {
     SetApplicationIdentity();
+    translations_.Install(SessionUiLanguage());
 }
 
 CQuarrowApp::~CQuarrowApp() = default;

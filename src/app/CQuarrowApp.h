@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/UiTranslations.h"
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QFile>
@@ -10,7 +12,8 @@ namespace quarrow {
 class CMainFrame;
 
 // The application: fixes where the settings live (organisation "Vellumcraft", application
-// "Quarrow"), creates the main window and shows it. One per process.
+// "Quarrow"), shows its texts in the session's language, creates the main window and shows it.
+// One per process.
 class CQuarrowApp : public QApplication {
     Q_OBJECT
 public:
@@ -25,6 +28,10 @@ public:
     // fallback icon theme. Call once a QApplication exists.
     static void SetApplicationIdentity();
 
+    // The translators installed at start, from the session's language; installing another
+    // language shows the windows made afterwards in it.
+    [[nodiscard]] UiTranslations& Translations() { return translations_; }
+
 private:
     // A hook for the end-to-end test: with QUARROW_TEST_SNAPSHOT=prefix in the environment,
     // once the window has shown its address, writes prefix.png (a screenshot) and
@@ -36,6 +43,7 @@ private:
     static void WriteResultNames(const QAbstractItemModel& model, const QModelIndex& parent,
                                  QFile& out);
 
+    UiTranslations translations_; // installed before any window is made
     std::unique_ptr<CMainFrame> frame_;
 };
 

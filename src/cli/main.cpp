@@ -4,12 +4,15 @@
 #include "cli/Messages.h"
 #include "cli/TreeCommands.h"
 #include "platform/EngineLog.h"
+#include "resources/UiLanguage.h"
 
 #include <cstdio>
 
 using namespace quarrow::cli;
 
 int main(int argc, char** argv) {
+    // The command line's texts are English; only the units of sizes follow the session.
+    quarrow::SetUiLanguage(quarrow::SessionUiLanguage());
     quarrow::SetLogSink([](const std::string& message) { PrintError(stderr, message); });
     const CliOptions options = ParseCommandLine(argc, argv);
     if (!options.error.empty()) {

@@ -124,6 +124,10 @@ QString CMainFrame::MessageText() const {
     return temporary.isEmpty() ? messagePane_->text() : temporary;
 }
 
+QString CMainFrame::IdleMessage() {
+    return tr("Ready");
+}
+
 void CMainFrame::SetMessageText(const QString& text) {
     statusBar()->clearMessage();
     messagePane_->setText(text);
@@ -136,10 +140,10 @@ void CMainFrame::UpdateTitle(const QString& documentTitle) {
 
 bool CMainFrame::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
-        // A prompt shows over the message pane; when it ends the pane says "Prêt".
+        // A prompt shows over the message pane; when it ends the pane says "Ready".
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         if (tip.isEmpty())
-            SetMessageText(QString::fromUtf8(IdleMessage));
+            SetMessageText(IdleMessage());
         else
             statusBar()->showMessage(tip);
         return true;

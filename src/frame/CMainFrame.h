@@ -112,7 +112,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static constexpr const char* IdleMessage = "Prêt"; // the message pane when nothing is said
+    static QString IdleMessage(); // the message pane when nothing is said
+    // The engine's status in the program's language.
+    static QString StatusMessage(const SearchStatus& status);
     void ReadSettings();
     void WriteSettings();
     void CreateActions();
@@ -178,6 +180,7 @@ private:
     bool leftViewActive_ = true;
     // The text typed in the address bar for the lookup under way; empty for other lookups.
     QString enteredAddress_;
+    QString lookupMessage_;         // what the message pane said when the last lookup began
     uint64_t lookupGeneration_ = 0; // of the lookup whose reports are wanted
     bool lookingUp_ = false;
     std::string rowToSelect_; // the reported node's row, once the tree reached its parent

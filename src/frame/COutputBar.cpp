@@ -19,9 +19,9 @@ constexpr int ChangeBudget = 40;    // milliseconds one pick-up may take; the re
 } // namespace
 
 COutputBar::COutputBar(ResultTree& results, QWidget* parent)
-    : QDockWidget(QStringLiteral("Output"), parent), resultTree_(new CTreeListCtrl(this)),
-      model_(new ResultTreeModel(results, this)), menu_(new QMenu(QStringLiteral("Output"), this)),
-      skippedPlaces_(new QAction(QStringLiteral("S&kipped Places..."), this)) {
+    : QDockWidget(tr("Output"), parent), resultTree_(new CTreeListCtrl(this)),
+      model_(new ResultTreeModel(results, this)), menu_(new QMenu(tr("Output"), this)),
+      skippedPlaces_(new QAction(tr("S&kipped Places..."), this)) {
     setObjectName("outputBar");
     setAllowedAreas(Qt::BottomDockWidgetArea);
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
@@ -45,7 +45,7 @@ COutputBar::COutputBar(ResultTree& results, QWidget* parent)
             [this](const QPoint& globalPos) { menu_->popup(globalPos); });
 
     skippedPlaces_->setObjectName("skippedPlacesAction");
-    skippedPlaces_->setStatusTip(QStringLiteral("List the places the last search could not read"));
+    skippedPlaces_->setStatusTip(tr("List the places the last search could not read"));
     skippedPlaces_->setEnabled(false);
     connect(skippedPlaces_, &QAction::triggered, this, &COutputBar::skippedPlacesRequested);
 
@@ -65,8 +65,8 @@ COutputBar::~COutputBar() {
 }
 
 void COutputBar::SetContextMenuActions(QAction* expandAll, QAction* collapseAll) {
-    auto* expand = menu_->addAction(QStringLiteral("&Expand All"));
-    auto* collapse = menu_->addAction(QStringLiteral("&Collapse All"));
+    auto* expand = menu_->addAction(tr("&Expand All"));
+    auto* collapse = menu_->addAction(tr("&Collapse All"));
     connect(expand, &QAction::triggered, expandAll, &QAction::trigger);
     connect(collapse, &QAction::triggered, collapseAll, &QAction::trigger);
     menu_->addSeparator();

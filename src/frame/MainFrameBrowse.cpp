@@ -7,6 +7,7 @@
 #include "resources/AddressForms.h"
 #include "resources/NodeChain.h"
 #include "search/SearchContext.h"
+#include "ui/FailureMessage.h"
 #include "ui/QtText.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
@@ -183,7 +184,8 @@ void CMainFrame::GoToAddress(const QString& text) {
     enteredAddress_.clear();
     lookingUp_ = true;
     addressBar_->SetBusy(true);
-    SetMessageText(tr("Looking up %1…").arg(text));
+    lookupMessage_ = tr("Looking up %1…").arg(text);
+    SetMessageText(lookupMessage_);
     StartLookup(text.toStdString(), lookupGeneration_);
 }
 
@@ -217,8 +219,8 @@ void CMainFrame::FinishLookup(uint64_t generation, const std::string& address,
             addressBar_->Remember(ToQString(remembered));
         }
         enteredAddress_.clear();
-        if (MessageText().startsWith(tr("Looking up")))
-            SetMessageText(QString::fromUtf8(IdleMessage));
+        if (MessageText() == lookupMessage_) // nothing else was said meanwhile
+            SetMessageText(IdleMessage());
         ShowLevelInViews(outcome.names, outcome.row);
         return;
     }
@@ -243,15 +245,15 @@ void CMainFrame::FinishLookup(uint64_t generation, const std::string& address,
                     return;
                 }
                 const int error = listed.listing.error != 0 ? listed.listing.error : EACCES;
-                FailLookup(ToQString(shown + ": " + FailureText(error, address, timeout)));
+                FailLookup(ToQString(shown) + ": " + FailureMessage(error, address, timeout));
             });
         return;
     }
     if (outcome.error != 0)
-        FailLookup(
-            ToQString(shown + ": " + FailureText(outcome.error, outcome.errorPath, timeout)));
+        FailLookup(ToQString(shown) + ": " +
+                   FailureMessage(outcome.error, outcome.errorPath, timeout));
     else
-        FailLookup(ToQString(shown + ": " + FailureText(ENOENT, address, timeout)));
+        FailLookup(ToQString(shown) + ": " + FailureMessage(ENOENT, address, timeout));
 }
 
 void CMainFrame::FailLookup(const QString& why) {

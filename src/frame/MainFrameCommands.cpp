@@ -26,53 +26,77 @@ struct CommandText {
     const char* themeIcon;
 };
 
-// Texts are the program's own and stay as they are, "Ctlr" included.
+// Texts are the program's own and stay as they are, "Ctlr" included. They are marked for the
+// translation files and translated where they are used.
 constexpr CommandText Commands[] = {
-    {command::New, "&New\tCtlr+N", "Ctrl+N", "Erase the search result\nNew", "document-new"},
-    {command::Save, "&Save...\tCtlr+S", "Ctrl+S", "Save the search result in a text file\nSave",
+    {command::New, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&New\tCtlr+N"), "Ctrl+N",
+     QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Erase the search result\nNew"), "document-new"},
+    {command::Save, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&Save...\tCtlr+S"), "Ctrl+S",
+     QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Save the search result in a text file\nSave"),
      "document-save"},
-    {command::Exit, "E&xit", "", "", ""},
-    {command::Expand, "&Expand", "", "", ""},
-    {command::LaunchExplorer, "&Launch Explorer", "", "", ""},
-    {command::FindFrom, "&Find From...", "Ctrl+F", "Find from a tree node\nFind From", "edit-find"},
-    {command::PauseFinding, "&Pause Finding", "", "Pause finding\nPause Finding",
+    {command::Exit, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "E&xit"), "", "", ""},
+    {command::Expand, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&Expand"), "", "", ""},
+    {command::LaunchExplorer, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&Launch Explorer"), "", "",
+     ""},
+    {command::FindFrom, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&Find From..."), "Ctrl+F",
+     QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Find from a tree node\nFind From"), "edit-find"},
+    {command::PauseFinding, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&Pause Finding"), "",
+     QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Pause finding\nPause Finding"),
      "media-playback-pause"},
-    {command::StopFinding, "&Stop Finding", "", "Stop finding\nStop Finding", "process-stop"},
-    {command::ManageThread, "&Manage Thread...", "", "", ""},
-    {command::DiskUsage, "Disk &Usage", "", "", ""},
-    {command::ExpandAll, "E&xpand All", "", "", ""},
-    {command::CollapseAll, "&Collapse All", "", "", ""},
-    {command::Options, "&Options...", "", "Options\nOptions", ""},
-    {command::ToolBar, "&Tool Bar", "", "Show or hide the toolbar\nToggle ToolBar", ""},
-    {command::StatusBar, "&Status Bar", "", "Show or hide the status bar\nToggle StatusBar", ""},
-    {command::OutputPanel, "&Output Panel", "",
-     "Show or hide the output panel\nToggle output panel", ""},
-    {command::About, "&About Quarrow...", "", "", "help-about"},
+    {command::StopFinding, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&Stop Finding"), "",
+     QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Stop finding\nStop Finding"), "process-stop"},
+    {command::ManageThread, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&Manage Thread..."), "", "",
+     ""},
+    {command::DiskUsage, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Disk &Usage"), "", "", ""},
+    {command::ExpandAll, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "E&xpand All"), "", "", ""},
+    {command::CollapseAll, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&Collapse All"), "", "", ""},
+    {command::Options, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&Options..."), "",
+     QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Options\nOptions"), ""},
+    {command::ToolBar, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&Tool Bar"), "",
+     QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Show or hide the toolbar\nToggle ToolBar"), ""},
+    {command::StatusBar, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&Status Bar"), "",
+     QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Show or hide the status bar\nToggle StatusBar"), ""},
+    {command::OutputPanel, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&Output Panel"), "",
+     QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Show or hide the output panel\nToggle output panel"),
+     ""},
+    {command::About, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&About Quarrow..."), "", "",
+     "help-about"},
     {command::Refresh, "", "F5", "", ""},
     {command::HideOutput, "", "Esc", "", ""}, // inside the output panel only
-    {command::RefreshTree, "Refresh", "", "", ""},
-    {command::SmallIcons, "", "", "\nSmall Icons", "view-list-icons"},
-    {command::LargeIcons, "", "", "\nLarge Icons", "view-grid"},
-    {command::ListMode, "", "", "\nList", "view-list"},
-    {command::Details, "", "", "\nDetails", "view-list-details"},
+    {command::RefreshTree, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Refresh"), "", "", ""},
+    {command::SmallIcons, "", "", QT_TRANSLATE_NOOP("quarrow::CMainFrame", "\nSmall Icons"),
+     "view-list-icons"},
+    {command::LargeIcons, "", "", QT_TRANSLATE_NOOP("quarrow::CMainFrame", "\nLarge Icons"),
+     "view-grid"},
+    {command::ListMode, "", "", QT_TRANSLATE_NOOP("quarrow::CMainFrame", "\nList"), "view-list"},
+    {command::Details, "", "", QT_TRANSLATE_NOOP("quarrow::CMainFrame", "\nDetails"),
+     "view-list-details"},
     {command::LineUp, "", "", "", ""},
     {command::ViewNothing, "", "", "", ""},
 };
 
 // The left tree's context menu: its own texts for the same commands.
 constexpr std::pair<int, const char*> TreeMenu[] = {
-    {command::Expand, "&Expand"},      {command::LaunchExplorer, "Launch &Explorer"},
-    {command::FindFrom, "Find From"},  {command::StopFinding, "Stop Finding"},
-    {command::RefreshTree, "Refresh"}, {command::DiskUsage, "Disk Usage"},
+    {command::Expand, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&Expand")},
+    {command::LaunchExplorer, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Launch &Explorer")},
+    {command::FindFrom, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Find From")},
+    {command::StopFinding, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Stop Finding")},
+    {command::RefreshTree, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Refresh")},
+    {command::DiskUsage, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Disk Usage")},
 };
+
+// A text of the tables in the program's language; empty stays empty.
+QString Translated(const char* text) {
+    return *text == '\0' ? QString() : CMainFrame::tr(text);
+}
 
 } // namespace
 
 void CMainFrame::CreateActions() {
     for (const CommandText& entry : Commands) {
         auto* action = new QAction(this);
-        const QString text = QString::fromUtf8(entry.text);
-        const QStringList prompt = QString::fromUtf8(entry.prompt).split('\n');
+        const QString text = Translated(entry.text);
+        const QStringList prompt = Translated(entry.prompt).split('\n');
         if (!text.isEmpty())
             action->setText(text);
         else if (prompt.size() > 1)
@@ -102,7 +126,7 @@ void CMainFrame::CreateActions() {
     }
 
     for (const auto& [id, text] : TreeMenu) {
-        auto* action = new QAction(QString::fromUtf8(text), this);
+        auto* action = new QAction(Translated(text), this);
         action->setObjectName(QString("treeCommand%1").arg(id));
         QAction* target = actions_[id];
         connect(action, &QAction::triggered, target, &QAction::trigger);
@@ -197,12 +221,13 @@ void CMainFrame::CreateToolBars() {
 }
 
 void CMainFrame::CreateStatusBar() {
-    messagePane_ = new QLabel(QString::fromUtf8(IdleMessage), this);
+    messagePane_ = new QLabel(IdleMessage(), this);
     messagePane_->setObjectName("messagePane");
     statusBar()->addWidget(messagePane_, 1);
-    capsIndicator_ = new QLabel(QStringLiteral("CAP"), this);
-    numIndicator_ = new QLabel(QStringLiteral("NUM"), this);
-    scrollIndicator_ = new QLabel(QStringLiteral("SCRL"), this);
+    // The keyboard's lock states, as short as the keys' names.
+    capsIndicator_ = new QLabel(tr("CAP"), this);
+    numIndicator_ = new QLabel(tr("NUM"), this);
+    scrollIndicator_ = new QLabel(tr("SCRL"), this);
     for (QLabel* indicator : {capsIndicator_, numIndicator_, scrollIndicator_}) {
         indicator->setEnabled(false);
         statusBar()->addPermanentWidget(indicator);

@@ -42,10 +42,12 @@ void CMainFrame::CreateOutputBar() {
     addDockWidget(Qt::BottomDockWidgetArea, outputBar_);
 
     // Beside the message: shown while the last run has places it could not read.
-    skippedLink_ = new QLabel(QStringLiteral("<a href=\"skipped\">Skipped places...</a>"), this);
+    skippedLink_ = new QLabel(
+        QStringLiteral("<a href=\"skipped\">%1</a>").arg(tr("Skipped places...").toHtmlEscaped()),
+        this);
     skippedLink_->setObjectName("skippedLink");
     skippedLink_->setTextFormat(Qt::RichText);
-    skippedLink_->setToolTip(QStringLiteral("List the places the last search could not read"));
+    skippedLink_->setToolTip(tr("List the places the last search could not read"));
     skippedLink_->hide();
     connect(skippedLink_, &QLabel::linkActivated, this, &CMainFrame::ShowSkippedPlaces);
     statusBar()->addWidget(skippedLink_);
@@ -106,6 +108,22 @@ void CMainFrame::ConnectSearchCommands() {
     });
 }
 
+QString CMainFrame::StatusMessage(const SearchStatus& status) {
+    switch (status.phase) {
+    case SearchPhase::Ready:
+        return IdleMessage();
+    case SearchPhase::Preparing:
+        return tr("Prepare data to search");
+    case SearchPhase::Starting:
+        return tr("Search starting");
+    case SearchPhase::Walking:
+        return ToQString(status.folder);
+    case SearchPhase::Complete:
+        return tr("Search complete");
+    }
+    return {};
+}
+
 void CMainFrame::PollSearch() {
     const bool finished = searchSignals_->finished.exchange(false);
     // The count follows the run; the list is cleared when the next one starts.
@@ -114,10 +132,9 @@ void CMainFrame::PollSearch() {
     outputBar_->SetSkippedCount(skipped);
     const bool statusChanged = searchSignals_->statusChanged.exchange(false);
     if (finished && skipped > 0)
-        SetMessageText(QStringLiteral("Search complete \u2014 ") +
-                       CSkippedPlacesDlg::CountText(skipped));
+        SetMessageText(tr("Search complete \u2014 %1").arg(CSkippedPlacesDlg::CountText(skipped)));
     else if (statusChanged || finished)
-        SetMessageText(ToQString(engine_->StatusText()));
+        SetMessageText(StatusMessage(engine_->Status()));
     // An open list follows the run too; a closed one is filled when shown.
     if (skippedDlg_ != nullptr && skippedDlg_->isVisible() &&
         (finished || skippedDlg_->Count() != skipped))
@@ -179,7 +196,7 @@ void CMainFrame::OnSave() {
     QFileDialog dialog(this, tr("Save"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({"Text Files (*.txt)", "All Files (*)"});
+    dialog.setNameFilters({tr("Text Files (*.txt)"), tr("All Files (*)")});
     dialog.setDefaultSuffix("txt");
     // Replacing an existing file is confirmed by the dialog itself.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -193,11 +210,13 @@ bool CMainFrame::SaveResultsTo(const QString& fileName) {
     if (SaveResults(engine_->Results(), fileName.toStdString(), error, withLineBreaks)) {
         // The list cannot show such paths unambiguously: say so where it does not get in the
         // way.
-        if (withLineBreaks > 0)
-            SetMessageText(
-                QString::number(withLineBreaks) +
-                (withLineBreaks == 1 ? tr(" saved path holds") : tr(" saved paths hold")) +
-                tr(" a line break, which the saved list cannot show unambiguously"));
+        if (withLineBreaks == 1)
+            SetMessageText(tr("1 saved path holds a line break, which the saved list cannot show "
+                              "unambiguously"));
+        else if (withLineBreaks > 1)
+            SetMessageText(tr("%1 saved paths hold a line break, which the saved list cannot "
+                              "show unambiguously")
+                               .arg(withLineBreaks));
         return true;
     }
     QMessageBox::warning(this, QStringLiteral("Quarrow"), ToQString(error));

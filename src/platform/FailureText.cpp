@@ -1,5 +1,6 @@
 #include "platform/FailureText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,38 +15,88 @@ std::string ServerOfPath(std::string_view path) {
     return std::string(server);
 }
 
-std::string FailureText(int error, std::string_view path, int timeoutSeconds) {
-    const std::string server = ServerOfPath(path);
-    const std::string who = server.empty() ? std::string("The server") : server;
+FailureReason ReasonOf(int error, std::string_view path, int timeoutSeconds) {
+    FailureReason reason;
+    reason.error = error;
+    reason.server = ServerOfPath(path);
     switch (error) {
     case 0:
-        return {};
+        break;
     case EACCES:
     case EPERM:
-        return "Permission denied";
+        reason.kind = FailureKind::PermissionDenied;
+        break;
     case ENOENT:
-        return path.ends_with('/') || server.empty() ? "No such folder" : "No such file or folder";
+        reason.kind = path.ends_with('/') || reason.server.empty()
+                          ? FailureKind::NoSuchFolder
+                          : FailureKind::NoSuchFileOrFolder;
+        break;
     case ENOTDIR:
-        return "Not a folder";
+        reason.kind = FailureKind::NotAFolder;
+        break;
     case ETIMEDOUT:
-        if (timeoutSeconds > 0)
-            return who + " did not answer within " + std::to_string(timeoutSeconds) + " s";
-        return who + " did not answer in time";
+        reason.kind = FailureKind::NoAnswer;
+        reason.timeoutSeconds = std::max(timeoutSeconds, 0);
+        break;
     case ECONNREFUSED:
-        return who + " refused the connection";
+        reason.kind = FailureKind::Refused;
+        break;
     case EHOSTUNREACH:
     case ENETUNREACH:
     case EHOSTDOWN:
-        return who + " cannot be reached";
+        reason.kind = FailureKind::Unreachable;
+        break;
     case ECONNABORTED:
-        return "The network helper ended unexpectedly while asking " + who;
+        reason.kind = FailureKind::HelperEnded;
+        break;
     case EPROTO:
-        return "The network helper gave a malformed answer about " + who;
+        reason.kind = FailureKind::HelperMalformed;
+        break;
     case ELIBACC:
-        return "The network helper could not be started";
+        reason.kind = FailureKind::HelperNotStarted;
+        break;
     default:
-        return std::strerror(error);
+        reason.kind = FailureKind::Other;
+        break;
     }
+    return reason;
+}
+
+std::string FailureText(const FailureReason& reason) {
+    const std::string who = reason.server.empty() ? std::string("The server") : reason.server;
+    switch (reason.kind) {
+    case FailureKind::None:
+        return {};
+    case FailureKind::PermissionDenied:
+        return "Permission denied";
+    case FailureKind::NoSuchFolder:
+        return "No such folder";
+    case FailureKind::NoSuchFileOrFolder:
+        return "No such file or folder";
+    case FailureKind::NotAFolder:
+        return "Not a folder";
+    case FailureKind::NoAnswer:
+        if (reason.timeoutSeconds > 0)
+            return who + " did not answer within " + std::to_string(reason.timeoutSeconds) + " s";
+        return who + " did not answer in time";
+    case FailureKind::Refused:
+        return who + " refused the connection";
+    case FailureKind::Unreachable:
+        return who + " cannot be reached";
+    case FailureKind::HelperEnded:
+        return "The network helper ended unexpectedly while asking " + who;
+    case FailureKind::HelperMalformed:
+        return "The network helper gave a malformed answer about " + who;
+    case FailureKind::HelperNotStarted:
+        return "The network helper could not be started";
+    case FailureKind::Other:
+        break;
+    }
+    return std::strerror(reason.error);
+}
+
+std::string FailureText(int error, std::string_view path, int timeoutSeconds) {
+    return FailureText(ReasonOf(error, path, timeoutSeconds));
 }
 
 } // namespace quarrow

@@ -5,6 +5,34 @@
 
 namespace quarrow {
 
+// Why a listing or lookup failed, as a kind that each program puts into words of its own
+// language.
+enum class FailureKind {
+    None,
+    PermissionDenied,
+    NoSuchFolder,
+    NoSuchFileOrFolder,
+    NotAFolder,
+    NoAnswer,
+    Refused,
+    Unreachable,
+    HelperEnded,
+    HelperMalformed,
+    HelperNotStarted,
+    Other, // the system's own words for error
+};
+struct FailureReason {
+    FailureKind kind = FailureKind::None;
+    std::string server;     // the server of a network path, empty for a local one
+    int timeoutSeconds = 0; // the deadline of NoAnswer, 0 when there was none
+    int error = 0;          // the errno value
+};
+
+// The reason of an errno value met on path (timeoutSeconds as for FailureText).
+FailureReason ReasonOf(int error, std::string_view path, int timeoutSeconds);
+// The reason in English words, as FailureText gives them.
+std::string FailureText(const FailureReason& reason);
+
 // Why a listing or lookup of path failed, in words that name what failed: "Permission denied",
 // "No such folder", "127.0.0.2 refused the connection", "127.0.0.3 did not answer within 5 s".
 // error is an errno value; timeoutSeconds is the deadline network calls had (0: none).

@@ -25,20 +25,28 @@ locale_t CLocale() {
 
 } // namespace
 
-std::string FormatSize(uint64_t size) {
+std::string FormatSize(uint64_t size, UiLanguage language) {
+    // Bytes, then kilo-, mega-, giga- and terabytes of 1024 each.
+    static constexpr const char* english[] = {"B", "KB", "MB", "GB", "TB"};
+    static constexpr const char* french[] = {"o", "Ko", "Mo", "Go", "To"};
+    const char* const* units = language == UiLanguage::French ? french : english;
     constexpr uint64_t KiB = 1024;
     constexpr uint64_t MiB = KiB << 10;
     constexpr uint64_t GiB = MiB << 10;
     constexpr uint64_t TiB = GiB << 10;
     if (size < KiB)
-        return std::to_string(size) + " o";
+        return std::to_string(size) + ' ' + units[0];
     if (size < MiB)
-        return std::to_string(size >> 10) + " Ko";
+        return std::to_string(size >> 10) + ' ' + units[1];
     if (size < GiB)
-        return TwoDecimals(static_cast<double>(size) / static_cast<double>(MiB), "Mo");
+        return TwoDecimals(static_cast<double>(size) / static_cast<double>(MiB), units[2]);
     if (size < TiB)
-        return TwoDecimals(static_cast<double>(size) / static_cast<double>(GiB), "Go");
-    return TwoDecimals(static_cast<double>(size >> 20) / static_cast<double>(MiB), "To");
+        return TwoDecimals(static_cast<double>(size) / static_cast<double>(GiB), units[3]);
+    return TwoDecimals(static_cast<double>(size >> 20) / static_cast<double>(MiB), units[4]);
+}
+
+std::string FormatSize(uint64_t size) {
+    return FormatSize(size, CurrentUiLanguage());
 }
 
 std::string FormatNodeTime(const NodeTime& time) {

@@ -41,15 +41,36 @@ SearchEngine::~SearchEngine() {
         thread.join();
 }
 
-std::string SearchEngine::StatusText() const {
+SearchStatus SearchEngine::Status() const {
     std::lock_guard guard(statusLock_);
-    return statusText_;
+    return status_;
 }
 
-void SearchEngine::SetStatus(std::string text) {
+std::string SearchEngine::StatusText() const {
+    return EnglishText(Status());
+}
+
+std::string SearchEngine::EnglishText(const SearchStatus& status) {
+    switch (status.phase) {
+    case SearchPhase::Ready:
+        return "Ready";
+    case SearchPhase::Preparing:
+        return "Prepare data to search";
+    case SearchPhase::Starting:
+        return "Search starting";
+    case SearchPhase::Walking:
+        return status.folder;
+    case SearchPhase::Complete:
+        return "Search complete";
+    }
+    return {};
+}
+
+void SearchEngine::SetStatus(SearchPhase phase, std::string folder) {
     {
         std::lock_guard guard(statusLock_);
-        statusText_ = std::move(text);
+        status_.phase = phase;
+        status_.folder = std::move(folder);
     }
     if (onStatusChanged)
         onStatusChanged();
@@ -81,7 +102,7 @@ bool SearchEngine::OnFindFrom(const SearchRequest& request,
         return false;
     pattern_ = std::move(pattern);
     diskUsageRun_ = false;
-    SetStatus("Prepare data to search");
+    SetStatus(SearchPhase::Preparing);
     StartRun(selection, request.expandOnFound, request.workers);
     return true;
 }
@@ -117,7 +138,7 @@ void SearchEngine::StartRun(const std::vector<const ResourceNode*>& selection, b
     }
     queue_.Begin();
     if (!diskUsageRun_)
-        SetStatus("Search starting");
+        SetStatus(SearchPhase::Starting);
 
     if (workerCount <= 0) {
         {
@@ -189,7 +210,7 @@ void SearchEngine::EndSearch() {
     queue_.Clear();
     // Disk usage leaves the last folder it entered in the status bar.
     if (!diskUsageRun_)
-        SetStatus("Search complete");
+        SetStatus(SearchPhase::Complete);
     // A search that ends while paused must not leave a later run waiting for the event.
     pauseEvent.Signal();
     {
@@ -235,13 +256,15 @@ void SearchEngine::ShowSearchStatus(const std::string& path, void* owner) {
         engine->HandOn(*workerReports);
     engine->pauseEvent.Wait(); // a paused worker waits here, holding no lock
     ++engine->foldersEntered_;
-    engine->SetStatus(path);
+    engine->SetStatus(SearchPhase::Walking, path);
 }
 
 void SearchEngine::AddSkippedPlace(const std::string& path, int error, void* owner) {
     auto* engine = static_cast<SearchEngine*>(owner);
-    SkippedPlace place{path,
-                       FailureText(error, path, engine->document_.Network().TimeoutSeconds())};
+    SkippedPlace place;
+    place.path = path;
+    place.why = ReasonOf(error, path, engine->document_.Network().TimeoutSeconds());
+    place.reason = FailureText(place.why);
     {
         std::lock_guard guard(engine->skippedLock_);
         if (engine->skipped_.size() < MaxSkippedPlaces)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FailureText.h"
 #include "platform/ManualResetEvent.h"
 #include "search/FilePattern.h"
 #include "search/PathBatch.h"
@@ -29,10 +30,20 @@ struct SearchRequest {
     int workers = 5;
 };
 
-// A container a search or disk-usage run could not list, and why, in words.
+// A container a search or disk-usage run could not list, and why: in English words, and as
+// a reason a window puts into its own.
 struct SkippedPlace {
     std::string path;
     std::string reason;
+    FailureReason why;
+};
+
+// What the status bar says about a search: a stage of it, or the folder a walk has entered.
+// The engine keeps no words for the stages, so that each program shows them in its language.
+enum class SearchPhase { Ready, Preparing, Starting, Walking, Complete };
+struct SearchStatus {
+    SearchPhase phase = SearchPhase::Ready;
+    std::string folder; // the path entered, for Walking only
 };
 
 // Receives every chain the walks report, on the walking thread (a worker, or the caller of a
@@ -92,8 +103,12 @@ public:
     [[nodiscard]] bool Paused() const { return !pauseEvent.IsSignalled(); }
     [[nodiscard]] bool Searching() const { return searching; }
     [[nodiscard]] bool SearchIdle() const { return searchIdle; }
-    // The status-bar text the search last published.
+    // What the search last published for the status bar.
+    [[nodiscard]] SearchStatus Status() const;
+    // The same in English words: "Ready", "Prepare data to search", "Search starting", the
+    // folder entered, "Search complete".
     [[nodiscard]] std::string StatusText() const;
+    [[nodiscard]] static std::string EnglishText(const SearchStatus& status);
     // The places the last run could not list, in the order they were met (the first
     // MaxSkippedPlaces of them; SkippedCount counts them all).
     [[nodiscard]] std::vector<SkippedPlace> SkippedPlaces() const;
@@ -131,7 +146,7 @@ private:
     void WorkerProc(int32_t index);
     void OnWorkerFinished();
     void EndSearch();
-    void SetStatus(std::string text);
+    void SetStatus(SearchPhase phase, std::string folder = {});
     void JoinFinishedThreads();
     void HandOn(WorkerReports& reports);
 
@@ -155,8 +170,8 @@ private:
     int workersLeft_ = 0;              // workers of the current run that have not finished
     std::vector<std::thread> threads_; // joined before the next search and at destruction
 
-    mutable std::mutex statusLock_; // guards statusText_
-    std::string statusText_ = "Prêt";
+    mutable std::mutex statusLock_; // guards status_
+    SearchStatus status_;
     mutable std::mutex skippedLock_; // guards skipped_
     std::vector<SkippedPlace> skipped_;
     std::atomic<uint64_t> skippedCount_{0};

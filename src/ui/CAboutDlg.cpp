@@ -10,16 +10,15 @@ namespace quarrow {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("aboutBox");
-    setWindowTitle(QString::fromUtf8("A propos de Quarrow"));
+    setWindowTitle(tr("About Quarrow"));
     auto* layout = new QGridLayout(this);
     auto* icon = new QLabel(this);
     icon->setPixmap(ApplicationIcon().pixmap(32, 32));
     layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
-    auto* text =
-        new QLabel(QStringLiteral("Quarrow version ") + QStringLiteral(QUARROW_VERSION), this);
+    auto* text = new QLabel(tr("Quarrow version %1").arg(QStringLiteral(QUARROW_VERSION)), this);
     text->setObjectName("versionText");
     layout->addWidget(text, 0, 1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(tr("OK"), this);
     ok->setObjectName("okButton");
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -4,8 +4,8 @@
 
 namespace quarrow {
 
-// The About box: caption "A propos de Quarrow", the program's icon, "Quarrow version 0.8" and
-// an OK button. OK and Escape both close it with the same result.
+// The About box: caption "About Quarrow", the program's icon, "Quarrow version 0.8" and an OK
+// button. OK and Escape both close it with the same result.
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:

@@ -18,12 +18,11 @@ CFindFilesDlg::CFindFilesDlg(QWidget* parent, FindOptions options)
     : QDialog(parent), useRegularExpression(options.regularExpression),
       useMatchCase(options.matchCase), expandWhenFound(options.expandWhenFound),
       patternCombo_(new QComboBox(this)),
-      regularExpressionBox_(new QCheckBox(QStringLiteral("Regular &expression"), this)),
-      expandWhenFoundBox_(new QCheckBox(QStringLiteral("Expand result &when found"), this)),
-      matchCaseBox_(new QCheckBox(QStringLiteral("Match &case"), this)),
-      patternError_(new QLabel(this)) {
+      regularExpressionBox_(new QCheckBox(tr("Regular &expression"), this)),
+      expandWhenFoundBox_(new QCheckBox(tr("Expand result &when found"), this)),
+      matchCaseBox_(new QCheckBox(tr("Match &case"), this)), patternError_(new QLabel(this)) {
     setObjectName("findFilesDlg");
-    setWindowTitle(QStringLiteral("Find Files"));
+    setWindowTitle(tr("Find Files"));
     patternCombo_->setObjectName("patternCombo");
     patternCombo_->setEditable(true);
     patternCombo_->setInsertPolicy(QComboBox::NoInsert);
@@ -44,12 +43,12 @@ CFindFilesDlg::CFindFilesDlg(QWidget* parent, FindOptions options)
     warning.setColor(QPalette::WindowText, Qt::darkRed);
     patternError_->setPalette(warning);
     patternError_->hide();
-    auto* label = new QLabel(QStringLiteral("&Find"), this);
+    auto* label = new QLabel(tr("&Find"), this);
     label->setBuddy(patternCombo_);
-    auto* find = new QPushButton(QStringLiteral("Find"), this);
+    auto* find = new QPushButton(tr("Find"), this);
     find->setObjectName("findButton");
     find->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName("cancelButton");
     connect(find, &QPushButton::clicked, this, &CFindFilesDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CFindFilesDlg::reject);
@@ -91,13 +90,13 @@ QString CFindFilesDlg::PatternError() const {
 
 QString CFindFilesDlg::PatternProblem(const QString& text, bool regularExpression, bool matchCase) {
     if (text.isEmpty())
-        return QStringLiteral("Type the names to find, for instance *.txt.");
+        return tr("Type the names to find, for instance *.txt.");
     // The search compiles the pattern this same way before it starts.
     FilePattern pattern;
     std::string error;
     if (!pattern.Compile(ExpressionForPattern(text.toStdString(), regularExpression), matchCase,
                          error))
-        return QStringLiteral("This pattern cannot be used: %1").arg(QString::fromStdString(error));
+        return tr("This pattern cannot be used: %1").arg(QString::fromStdString(error));
     return {};
 }
 

@@ -30,17 +30,17 @@ QString WorkersText(const StartNodeView& item) {
 
 CNodeDlg::CNodeDlg(SearchEngine& engine, QWidget* parent)
     : QDialog(parent), engine_(engine), nodeList_(new QTreeWidget(this)),
-      closeButton_(new QPushButton(QStringLiteral("Close"), this)),
-      refreshButton_(new QPushButton(QStringLiteral("Refresh"), this)),
-      passButton_(new QPushButton(QStringLiteral("Pass This Node"), this)) {
+      closeButton_(new QPushButton(tr("Close"), this)),
+      refreshButton_(new QPushButton(tr("Refresh"), this)),
+      passButton_(new QPushButton(tr("Pass This Node"), this)) {
     setObjectName("nodeDlg");
-    setWindowTitle(QStringLiteral("Manage the searchs associated to the threads"));
+    setWindowTitle(tr("Manage the searchs associated to the threads"));
     setSizeGripEnabled(true);
     nodeList_->setObjectName("nodeList");
     nodeList_->setRootIsDecorated(false);
     nodeList_->setUniformRowHeights(true);
     nodeList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    nodeList_->setHeaderLabels({"Node Name", "Status", "Thread", "Workers"});
+    nodeList_->setHeaderLabels({tr("Node Name"), tr("Status"), tr("Thread"), tr("Workers")});
     nodeList_->header()->setSectionsClickable(false);
     nodeList_->header()->setStretchLastSection(false);
     nodeList_->setColumnWidth(0, 100);
@@ -78,15 +78,15 @@ CNodeDlg::CNodeDlg(SearchEngine& engine, QWidget* parent)
 QString CNodeDlg::StatusText(int status) {
     switch (status) {
     case 0:
-        return QStringLiteral("Unsearched");
+        return tr("Unsearched");
     case 1:
-        return QStringLiteral("Searching");
+        return tr("Searching");
     case 2:
-        return QStringLiteral("Done");
+        return tr("Done");
     case PassedStatus:
-        return QStringLiteral("Passed");
+        return tr("Passed");
     default:
-        return QStringLiteral("Unknown");
+        return tr("Unknown");
     }
 }
 

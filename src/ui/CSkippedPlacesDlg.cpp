@@ -1,5 +1,6 @@
 #include "ui/CSkippedPlacesDlg.h"
 
+#include "ui/FailureMessage.h"
 #include "ui/QtText.h"
 
 #include <QDialogButtonBox>
@@ -14,7 +15,7 @@ namespace quarrow {
 CSkippedPlacesDlg::CSkippedPlacesDlg(QWidget* parent)
     : QDialog(parent), summary_(new QLabel(this)), placeList_(new QTreeWidget(this)) {
     setObjectName("skippedPlacesDlg");
-    setWindowTitle(QStringLiteral("Skipped Places"));
+    setWindowTitle(tr("Skipped Places"));
     setSizeGripEnabled(true);
     summary_->setObjectName("skippedSummary");
     summary_->setWordWrap(true);
@@ -22,7 +23,7 @@ CSkippedPlacesDlg::CSkippedPlacesDlg(QWidget* parent)
     placeList_->setRootIsDecorated(false);
     placeList_->setUniformRowHeights(true);
     placeList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    placeList_->setHeaderLabels({QStringLiteral("Place"), QStringLiteral("Reason")});
+    placeList_->setHeaderLabels({tr("Place"), tr("Reason")});
     placeList_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     placeList_->setColumnWidth(0, 360);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -35,8 +36,8 @@ CSkippedPlacesDlg::CSkippedPlacesDlg(QWidget* parent)
 }
 
 QString CSkippedPlacesDlg::CountText(uint64_t count) {
-    return count == 1 ? QStringLiteral("1 folder could not be read")
-                      : QStringLiteral("%1 folders could not be read").arg(count);
+    return count == 1 ? tr("1 folder could not be read")
+                      : tr("%1 folders could not be read").arg(count);
 }
 
 void CSkippedPlacesDlg::SetPlaces(const std::vector<SkippedPlace>& places, uint64_t count) {
@@ -44,12 +45,12 @@ void CSkippedPlacesDlg::SetPlaces(const std::vector<SkippedPlace>& places, uint6
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(places.size()));
     for (const SkippedPlace& place : places)
-        rows.append(new QTreeWidgetItem({ToQString(place.path), ToQString(place.reason)}));
+        rows.append(new QTreeWidgetItem({ToQString(place.path), FailureMessage(place.why)}));
     placeList_->addTopLevelItems(rows);
     count_ = count;
-    QString text = count == 0 ? QStringLiteral("Nothing was skipped.") : CountText(count);
+    QString text = count == 0 ? tr("Nothing was skipped.") : CountText(count);
     if (count > places.size())
-        text += QStringLiteral(" (the first %1 are listed)").arg(places.size());
+        text += tr(" (the first %1 are listed)").arg(places.size());
     summary_->setText(text);
 }
 

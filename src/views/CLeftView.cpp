@@ -3,6 +3,7 @@
 #include "resources/ListRows.h"
 #include "resources/TextCompare.h"
 #include "ui/DesktopSession.h"
+#include "ui/FailureMessage.h"
 #include "ui/QtText.h"
 
 #include <QAction>
@@ -222,8 +223,9 @@ void CLeftView::FinishListing(TreeItem* item, ListingOutcome outcome) {
         }
     }
     if (listing.error != 0) {
-        const QString reason = ToQString(listing.reason);
-        model_->InsertItem(item, listing.reason, nullptr, 0, 0);
+        const QString reason =
+            FailureMessage(listing.error, node->path, document_->Network().TimeoutSeconds());
+        model_->InsertItem(item, reason.toStdString(), nullptr, 0, 0);
         Q_EMIT statusMessage(reason);
     }
     if (reveal_.at == item)

@@ -2,6 +2,7 @@
 
 #include "resources/TextCompare.h"
 #include "ui/DesktopSession.h"
+#include "ui/FailureMessage.h"
 #include "ui/ProfileSettings.h"
 #include "ui/QtText.h"
 
@@ -211,8 +212,12 @@ void CQuarrowView::ShowRows(ListLayout layout, ListingOutcome outcome) {
         return CompareItems(*a, *b, sort_->column, sort_->ascending) < 0;
     });
     const bool failed = outcome.listing.error != 0;
+    const QString reason = failed ? FailureMessage(outcome.listing.error,
+                                                   lastListed_ ? lastListed_->path : std::string(),
+                                                   document_->Network().TimeoutSeconds())
+                                  : QString();
     if (failed && rows.empty()) {
-        model_->ShowMessage(ToQString(outcome.listing.reason)); // never an empty list
+        model_->ShowMessage(reason); // never an empty list
     } else {
         model_->Reset(layout, std::move(rows));
         if (controlMode_ == Details)
@@ -222,7 +227,7 @@ void CQuarrowView::ShowRows(ListLayout layout, ListingOutcome outcome) {
     }
     ShowSortIndicator();
     if (failed)
-        Q_EMIT statusMessage(ToQString(outcome.listing.reason));
+        Q_EMIT statusMessage(reason);
     if (!selectWhenListed_.empty()) {
         SelectRowByName(selectWhenListed_);
         selectWhenListed_.clear();

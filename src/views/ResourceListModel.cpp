@@ -1,5 +1,6 @@
 #include "views/ResourceListModel.h"
 
+#include "ui/ColumnHeadings.h"
 #include "ui/KindIcons.h"
 #include "ui/QtText.h"
 
@@ -99,7 +100,7 @@ QVariant ResourceListModel::headerData(int section, Qt::Orientation orientation,
         static_cast<size_t>(section) >= headings.size())
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromStdString(headings[static_cast<size_t>(section)]);
+        return ColumnHeading(headings[static_cast<size_t>(section)].c_str());
     if (role == Qt::TextAlignmentRole)
         return QVariant(
             (layout_ == ListLayout::Folder && section == 1 ? Qt::AlignRight : Qt::AlignLeft) |

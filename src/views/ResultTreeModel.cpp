@@ -1,6 +1,7 @@
 #include "views/ResultTreeModel.h"
 
 #include "resources/NodeKind.h"
+#include "ui/ColumnHeadings.h"
 #include "ui/KindIcons.h"
 #include "ui/QtText.h"
 
@@ -333,7 +334,7 @@ QVariant ResultTreeModel::headerData(int section, Qt::Orientation orientation, i
         return {};
     if (role == Qt::DisplayRole) {
         static const char* const headings[] = {"Name", "Size", "Type"};
-        return section >= 0 && section < 3 ? QString(headings[section]) : QVariant();
+        return section >= 0 && section < 3 ? ColumnHeading(headings[section]) : QVariant();
     }
     if (role == Qt::TextAlignmentRole && section == 1)
         return int(Qt::AlignRight | Qt::AlignVCenter);

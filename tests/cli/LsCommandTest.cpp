@@ -26,10 +26,12 @@ std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
-// Runs quarrow-cli with args in the folder cwd, with a home of its own, capturing both
-// outputs; unprivileged when asked.
+// Runs quarrow-cli with args in the folder cwd, with a home of its own and the variables of
+// session ("NAME=value"; none: an English session), capturing both outputs; unprivileged when
+// asked.
 Outcome RunCli(const std::vector<std::string>& args, const TempTree& home,
-               const std::string& cwd = "/", bool unprivileged = false) {
+               const std::string& cwd = "/", bool unprivileged = false,
+               const std::vector<std::string>& session = {}) {
     TempTree outputs;
     const std::string outPath = outputs.Path("out");
     const std::string errPath = outputs.Path("err");
@@ -43,7 +45,11 @@ Outcome RunCli(const std::vector<std::string>& args, const TempTree& home,
     const std::string homeVar = "HOME=" + home.Root();
     const std::string configVar = "XDG_CONFIG_HOME=" + home.Path("config");
     std::vector<char*> env = {const_cast<char*>(homeVar.c_str()),
-                              const_cast<char*>(configVar.c_str()), nullptr};
+                              const_cast<char*>(configVar.c_str())};
+    std::vector<std::string> sessionCopies = session;
+    for (std::string& variable : sessionCopies)
+        env.push_back(variable.data());
+    env.push_back(nullptr);
 
     const pid_t child = ::fork();
     if (child == 0) {
@@ -94,11 +100,11 @@ TEST_F(LsCommand, ListsFoldersThenFilesSortedByNameWithSizeTypeAndDate) {
     const std::string expected = "Alpha\t\t\t01/01/70 00:00:00\n"
                                  "beta\t\t\t06/15/05 14:03:22\n"
                                  "gamma.d\t\t\t02/29/60 12:00:00\n"
-                                 ".hidden\t1.43 Mo\tHIDDEN\t02/29/24 08:09:10\n"
-                                 "a.tar.gz\t2 Ko\tGZ\t01/02/99 03:04:05\n"
-                                 "b.TXT\t3 o\tTXT\t12/31/40 23:59:59\n"
-                                 "README\t0 o\t\t06/15/05 14:03:22\n"
-                                 "Zed.c\t1023 o\tC\t01/01/00 00:00:00\n";
+                                 ".hidden\t1.43 MB\tHIDDEN\t02/29/24 08:09:10\n"
+                                 "a.tar.gz\t2 KB\tGZ\t01/02/99 03:04:05\n"
+                                 "b.TXT\t3 B\tTXT\t12/31/40 23:59:59\n"
+                                 "README\t0 B\t\t06/15/05 14:03:22\n"
+                                 "Zed.c\t1023 B\tC\t01/01/00 00:00:00\n";
     struct Case {
         std::vector<std::string> args;
         std::string cwd;
@@ -118,6 +124,49 @@ TEST_F(LsCommand, ListsFoldersThenFilesSortedByNameWithSizeTypeAndDate) {
     }
 }
 
+// Sizes come in the units of the session's language (du's as ls's); every other text stays
+// English.
+TEST_F(LsCommand, SizesFollowTheSessionsLanguage) {
+    TempTree tree;
+    tree.Folder("sub")
+        .File("sub/big", std::string(1500000, 'b'))
+        .File("two", std::string(2048, 't'))
+        .File("three", "abc");
+    for (const char* name : {"sub", "two", "three"})
+        tree.Times(name, UtcTime(2005, 6, 15, 14, 3, 22));
+    const struct {
+        std::vector<std::string> session;
+        const char* ls;
+        const char* total; // du's line for the tree's root
+    } cases[] = {
+        {{},
+         "sub\t\t\t06/15/05 14:03:22\nthree\t3 B\t\t06/15/05 14:03:22\n"
+         "two\t2 KB\t\t06/15/05 14:03:22\n",
+         "1.43 MB"},
+        {{"LANG=fr_FR.UTF-8"},
+         "sub\t\t\t06/15/05 14:03:22\nthree\t3 o\t\t06/15/05 14:03:22\n"
+         "two\t2 Ko\t\t06/15/05 14:03:22\n",
+         "1.43 Mo"},
+        {{"LANGUAGE=fr:en", "LANG=en_US.UTF-8"},
+         "sub\t\t\t06/15/05 14:03:22\nthree\t3 o\t\t06/15/05 14:03:22\n"
+         "two\t2 Ko\t\t06/15/05 14:03:22\n",
+         "1.43 Mo"},
+        {{"LANGUAGE=fr", "LC_ALL=C", "LANG=fr_FR.UTF-8"},
+         "sub\t\t\t06/15/05 14:03:22\nthree\t3 B\t\t06/15/05 14:03:22\n"
+         "two\t2 KB\t\t06/15/05 14:03:22\n",
+         "1.43 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        const Outcome ls = RunCli({"ls", tree.Root()}, home_, "/", false, c.session);
+        EXPECT_EQ(ls.status, 0) << ls.err;
+        EXPECT_EQ(ls.out, c.ls);
+        const Outcome du = RunCli({"du", tree.Root()}, home_, "/", false, c.session);
+        EXPECT_EQ(du.status, 0) << du.err;
+        EXPECT_NE(du.out.find(c.total), std::string::npos) << du.out;
+    }
+}
+
 TEST_F(LsCommand, PrintsNamesByteForByte) {
     TempTree tree;
     tree.File("new\nline").File("tab\there").File("\xff\xfe.BIN").File("-dash").File("sp ace");
@@ -125,11 +174,11 @@ TEST_F(LsCommand, PrintsNamesByteForByte) {
         tree.Times(name, UtcTime(2005, 6, 15, 14, 3, 22));
     const Outcome outcome = RunCli({"ls", tree.Root()}, home_);
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, "-dash\t0 o\t\t06/15/05 14:03:22\n"
-                           "new\nline\t0 o\t\t06/15/05 14:03:22\n"
-                           "sp ace\t0 o\t\t06/15/05 14:03:22\n"
-                           "tab\there\t0 o\t\t06/15/05 14:03:22\n"
-                           "\xff\xfe.BIN\t0 o\tBIN\t06/15/05 14:03:22\n");
+    EXPECT_EQ(outcome.out, "-dash\t0 B\t\t06/15/05 14:03:22\n"
+                           "new\nline\t0 B\t\t06/15/05 14:03:22\n"
+                           "sp ace\t0 B\t\t06/15/05 14:03:22\n"
+                           "tab\there\t0 B\t\t06/15/05 14:03:22\n"
+                           "\xff\xfe.BIN\t0 B\tBIN\t06/15/05 14:03:22\n");
 }
 
 TEST_F(LsCommand, ListsTheDesktopWithAndWithoutMyDocuments) {
@@ -166,7 +215,7 @@ TEST_F(LsCommand, TildeAddressesListTheHomeFolder) {
         const Outcome absolute = RunCli({"ls", c.path}, home_);
         EXPECT_EQ(typed.status, 0) << typed.err;
         EXPECT_EQ(typed.err, "");
-        EXPECT_NE(typed.out.find(c.typed == "~" ? "sub\t" : "notes.txt\t3 o"), std::string::npos)
+        EXPECT_NE(typed.out.find(c.typed == "~" ? "sub\t" : "notes.txt\t3 B"), std::string::npos)
             << typed.out;
         EXPECT_EQ(typed.out, absolute.out);
     }

@@ -55,7 +55,7 @@ TEST(LayoutFor, ChoosesTheLayoutByTheListedKind) {
 TEST(RowText, FolderRowsShowSizeOfFilesTypeAndModification) {
     ResourceNode file = Row(NodeKind::File, "notes.txt", 2048, 38518.5);
     ResourceNode folder = Row(NodeKind::Directory, "pkg.d", 4096, 38518.5);
-    const std::vector<std::string> fileTexts = {"notes.txt", "2 Ko", "TXT", "06/15/05 12:00:00"};
+    const std::vector<std::string> fileTexts = {"notes.txt", "2 KB", "TXT", "06/15/05 12:00:00"};
     const std::vector<std::string> folderTexts = {"pkg.d", "", "", "06/15/05 12:00:00"};
     for (int column = 0; column < 4; ++column) {
         EXPECT_EQ(RowText(file, ListLayout::Folder, column), fileTexts[column]) << column;

@@ -113,22 +113,22 @@ TEST_F(SmbCli, ListsTheRootOfAShareWithSizesAboveFourGibibytes) {
     EXPECT_EQ(outcome.out, "docs\t\t\t05/06/23 07:08:09\n"
                            "Dossier été\t\t\t05/06/23 07:08:09\n"
                            "empty\t\t\t05/06/23 07:08:09\n"
-                           ".hidden.txt\t7 o\tTXT\t01/02/20 03:04:05\n"
-                           "big-sparse.bin\t5.00 Go\tBIN\t06/15/21 12:00:00\n"
-                           "readme.txt\t21 o\tTXT\t01/02/20 03:04:05\n");
+                           ".hidden.txt\t7 B\tTXT\t01/02/20 03:04:05\n"
+                           "big-sparse.bin\t5.00 GB\tBIN\t06/15/21 12:00:00\n"
+                           "readme.txt\t21 B\tTXT\t01/02/20 03:04:05\n");
 }
 
 // Every folder of the share, names with spaces and non-ASCII letters among them: the same
 // entries, sizes and times as smbclient lists.
 TEST_F(SmbCli, ListsEveryFolderOfAShareAsSmbclientDoes) {
     const std::pair<std::string, std::vector<std::string>> folders[] = {
-        {"", {"big-sparse.bin\t5.00 Go\tBIN\t06/15/21 12:00:00"}},
-        {"docs", {"notes.md\t0 o\tMD\t02/22/22 22:22:22"}},
+        {"", {"big-sparse.bin\t5.00 GB\tBIN\t06/15/21 12:00:00"}},
+        {"docs", {"notes.md\t0 B\tMD\t02/22/22 22:22:22"}},
         {"empty", {}},
         {"Dossier été",
-         {"level 2\t\t\t05/06/23 07:08:09", "naïve file.txt\t1000 o\tTXT\t07/14/19 10:30:00"}},
+         {"level 2\t\t\t05/06/23 07:08:09", "naïve file.txt\t1000 B\tTXT\t07/14/19 10:30:00"}},
         {"Dossier été/level 2", {"level 3\t\t\t05/06/23 07:08:09"}},
-        {"Dossier été/level 2/level 3", {"deep.txt\t4 Ko\tTXT\t12/31/18 23:59:59"}},
+        {"Dossier été/level 2/level 3", {"deep.txt\t4 KB\tTXT\t12/31/18 23:59:59"}},
     };
     for (const auto& [folder, known] : folders) {
         SCOPED_TRACE(folder);

@@ -61,7 +61,7 @@ TEST_F(DiskUsage, TotalsAreTheApparentSizesOfEveryFile) {
     EXPECT_EQ(Find("top")->size, total);
     EXPECT_EQ(Find("Work Area")->size, total);
     EXPECT_EQ(Find("sub")->size, (1ULL << 40) + 2048 + 1);
-    EXPECT_EQ(Find("deeper")->sizeText, "1 o");
+    EXPECT_EQ(Find("deeper")->sizeText, "1 B");
     EXPECT_EQ(Find("empty"), nullptr); // folders without files get no item
     const std::string lastFolder = tree_.Path("top/sub/deeper/");
     EXPECT_EQ(engine_.StatusText(), lastFolder); // the last folder entered stays shown
@@ -82,7 +82,7 @@ TEST_F(DiskUsage, OfASingleFileAndOfAnEmptyFolder) {
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items.back().name, "one");
     for (const ResultItemData& item : items)
-        EXPECT_EQ(item.sizeText, "5 o") << item.name;
+        EXPECT_EQ(item.sizeText, "5 B") << item.name;
 }
 
 TEST_F(DiskUsage, ClearingWhileAWorkerInsertsKeepsTheTreeConsistent) {

@@ -36,15 +36,15 @@ TEST(ResultTree, MergesChainsLevelByLevelAndSumsEveryLevel) {
     tree.AddSearchResult(LocalFile("/data/a/", "new.txt", 5), false);
 
     EXPECT_EQ(Lines(tree), (std::vector<std::string>{
-                               "0:Work Area|1 Ko| WorkArea",
-                               "1:(/)|1 Ko| Drive",
-                               "2:data|1 Ko| Directory",
-                               "3:a|35 o| Directory",
-                               "4:one.txt|10 o| File",
-                               "4:two.txt|20 o| File",
-                               "4:new.txt|5 o| File",
-                               "3:b|1000 o| Directory",
-                               "4:three.txt|1000 o| File",
+                               "0:Work Area|1 KB| WorkArea",
+                               "1:(/)|1 KB| Drive",
+                               "2:data|1 KB| Directory",
+                               "3:a|35 B| Directory",
+                               "4:one.txt|10 B| File",
+                               "4:two.txt|20 B| File",
+                               "4:new.txt|5 B| File",
+                               "3:b|1000 B| Directory",
+                               "4:three.txt|1000 B| File",
                            }));
 }
 
@@ -76,24 +76,24 @@ TEST(ResultTree, ReportsSharingTheWalksLinksLandInTheirOwnFolders) {
     tree.AddSearchResult(test::LocalFile("/data/b/", "v", 64), false);
 
     EXPECT_EQ(Lines(tree), (std::vector<std::string>{
-                               "0:Work Area|127 o| WorkArea",
-                               "1:(/)|127 o| Drive",
-                               "2:data|127 o| Directory",
-                               "3:a|43 o| Directory",
-                               "4:sub|9 o| Directory",
-                               "5:deep|1 o| File",
-                               "5:deeper|8 o| File",
-                               "4:x|2 o| File",
-                               "4:w|32 o| File",
-                               "3:b|68 o| Directory",
-                               "4:y|4 o| File",
-                               "4:v|64 o| File",
-                               "3:z|16 o| File",
+                               "0:Work Area|127 B| WorkArea",
+                               "1:(/)|127 B| Drive",
+                               "2:data|127 B| Directory",
+                               "3:a|43 B| Directory",
+                               "4:sub|9 B| Directory",
+                               "5:deep|1 B| File",
+                               "5:deeper|8 B| File",
+                               "4:x|2 B| File",
+                               "4:w|32 B| File",
+                               "3:b|68 B| Directory",
+                               "4:y|4 B| File",
+                               "4:v|64 B| File",
+                               "3:z|16 B| File",
                            }));
     // After emptying, the same links start a new tree.
     tree.ClearResults();
     tree.AddSearchResult(report(sub, "/data/a/sub/again", 5), false);
-    EXPECT_EQ(Lines(tree).back(), "5:again|5 o| File");
+    EXPECT_EQ(Lines(tree).back(), "5:again|5 B| File");
     EXPECT_EQ(Lines(tree).size(), 6u);
 }
 
@@ -111,9 +111,9 @@ TEST(ResultTree, LocalFoldersDifferingInCaseStayApartWhileNetworkNamesMerge) {
     tree.AddSearchResult(share("SRV", "g", 8), false);
 
     const std::vector<std::string> lines = Lines(tree);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "3:a|1 o| Directory"), 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "3:A|2 o| Directory"), 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "1:Srv|12 o| Server"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "3:a|1 B| Directory"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "3:A|2 B| Directory"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "1:Srv|12 B| Server"), 1);
 
     // Paths come back as reported, so a result leads to the right folder.
     std::vector<ResultItemId> files;

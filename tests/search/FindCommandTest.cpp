@@ -165,7 +165,7 @@ TEST_F(FindCommand, OverlappingStartNodesCountEachFileOnce) {
         args.insert(args.begin() + 1, {"--tree", "--save", home_.Path("saved.txt")});
         const ProgramOutcome tree = Run(args);
         EXPECT_EQ(tree.status, 0) << tree.err;
-        EXPECT_NE(tree.out.find("a\t10 o\t"), std::string::npos) << tree.out;
+        EXPECT_NE(tree.out.find("a\t10 B\t"), std::string::npos) << tree.out;
         const std::string saved = test::ReadWholeFile(home_.Path("saved.txt"));
         EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 2) << saved;
     }

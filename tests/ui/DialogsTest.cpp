@@ -1,4 +1,4 @@
-// The Find Files dialog's recent patterns and options, and the Options dialog's checks.
+// The Find Files dialog's recent patterns and options, and the Options dialog's ranges.
 #include "SearchTestSupport.h"
 #include "UiTestSupport.h"
 #include "ui/CFindFilesDlg.h"
@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace quarrow;
 using namespace quarrow::test;
@@ -133,73 +134,64 @@ private Q_SLOTS:
         QCOMPARE(StoredPatterns(), QStringList{"*.log"});
     }
 
-    void optionsValidation_data() {
-        QTest::addColumn<QString>("threads");
-        QTest::addColumn<QString>("timeout");
-        QTest::addColumn<QString>("message"); // empty: accepted
-        QTest::addColumn<QString>("focused");
+    // The boxes keep to their ranges as the user types: a key that would leave the range is
+    // refused, and a box left empty keeps its number.
+    void optionsKeepTheirRanges_data() {
+        QTest::addColumn<QString>("threadKeys");
+        QTest::addColumn<QString>("timeoutKeys");
+        QTest::addColumn<int>("threads"); // taken by OK
+        QTest::addColumn<int>("timeout");
         QTest::newRow("in range") << "7"
-                                  << "45"
-                                  << ""
-                                  << "";
+                                  << "45" << 7 << 45;
         QTest::newRow("zero threads typed") << "0"
-                                            << "0"
-                                            << ""
-                                            << "";
+                                            << "0" << 0 << 0;
         QTest::newRow("upper bounds") << "50"
-                                      << "120"
-                                      << ""
-                                      << "";
+                                      << "120" << 50 << 120;
         QTest::newRow("51 threads") << "51"
-                                    << "30"
-                                    << "Tapez un nombre entier compris entre 0 et 50."
-                                    << "threadEdit";
+                                    << "30" << 5 << 30;
         QTest::newRow("timeout 121") << "5"
-                                     << "121"
-                                     << "Tapez un nombre entier compris entre 0 et 120."
-                                     << "timeoutEdit";
-        QTest::newRow("empty threads") << ""
-                                       << "30"
-                                       << "Tapez un nombre entier."
-                                       << "threadEdit";
-        QTest::newRow("threads checked first") << "99"
-                                               << ""
-                                               << "Tapez un nombre entier compris entre 0 et 50."
-                                               << "threadEdit";
-        QTest::newRow("empty timeout") << "5"
-                                       << ""
-                                       << "Tapez un nombre entier."
-                                       << "timeoutEdit";
+                                     << "121" << 5 << 12;
+        QTest::newRow("999 threads") << "999"
+                                     << "1200" << 9 << 120;
+        QTest::newRow("signs and letters") << "-3x"
+                                           << "a1b" << 3 << 1;
+        QTest::newRow("empty keeps the number") << ""
+                                                << "" << 5 << 30;
     }
-    void optionsValidation() {
-        QFETCH(QString, threads);
-        QFETCH(QString, timeout);
-        QFETCH(QString, message);
-        QFETCH(QString, focused);
+    void optionsKeepTheirRanges() {
+        QFETCH(QString, threadKeys);
+        QFETCH(QString, timeoutKeys);
+        QFETCH(int, threads);
+        QFETCH(int, timeout);
         COptionsDlg dialog;
         dialog.threadCount = 5;
         dialog.timeout = 30;
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.ThreadEdit()->Edit()->setText(threads);
-        dialog.TimeoutEdit()->Edit()->setText(timeout);
-        QString shown;
-        if (!message.isEmpty())
-            AnswerNextMessageBox(shown);
-        dialog.findChild<QPushButton*>("okButton")->click();
-        if (message.isEmpty()) {
-            QCOMPARE(dialog.result(), int(QDialog::Accepted));
-            QCOMPARE(dialog.threadCount, threads.toInt());
-            QCOMPARE(dialog.timeout, timeout.toInt());
-            return;
-        }
-        QCOMPARE(shown, message);
-        QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.threadCount, 5);
-        QCOMPARE(dialog.timeout, 30);
-        // The offending box has the dialog's focus.
-        QWidget* box = dialog.findChild<QWidget*>(focused);
-        QVERIFY(dialog.focusWidget() == box || box->isAncestorOf(dialog.focusWidget()));
+        QTimer::singleShot(0, &dialog, [&] {
+            for (const auto& [box, keys] : {std::pair{dialog.ThreadEdit(), threadKeys},
+                                            std::pair{dialog.TimeoutEdit(), timeoutKeys}}) {
+                box->setFocus();
+                box->Edit()->clear();
+                QTest::keyClicks(box, keys);
+            }
+            dialog.findChild<QPushButton*>("okButton")->click();
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(dialog.threadCount, threads);
+        QCOMPARE(dialog.timeout, timeout);
+        // The boxes show what was taken.
+        QCOMPARE(dialog.ThreadEdit()->Edit()->text(), QString::number(threads));
+        QCOMPARE(dialog.TimeoutEdit()->Edit()->text(), QString::number(timeout));
+        QCOMPARE(dialog.ThreadEdit()->minimum(), 0);
+        QCOMPARE(dialog.ThreadEdit()->maximum(), 50);
+        QCOMPARE(dialog.TimeoutEdit()->minimum(), 0);
+        QCOMPARE(dialog.TimeoutEdit()->maximum(), 120);
+        // Cancel takes nothing.
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            dialog.ThreadEdit()->Edit()->setText("1");
+            dialog.findChild<QPushButton*>("cancelButton")->click();
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QCOMPARE(dialog.threadCount, threads);
     }
 
     void optionsArrowsAndDigits() {

@@ -86,12 +86,12 @@ private Q_SLOTS:
         QCOMPARE(frame.Action(command::New)->text(), QString("&New\tCtlr+N"));
         QCOMPARE(frame.Action(command::FindFrom)->shortcut(), QKeySequence("Ctrl+F"));
         QCOMPARE(frame.Action(command::FindFrom)->statusTip(), QString("Find from a tree node"));
-        QCOMPARE(frame.MessageText(), QString::fromUtf8("Prêt"));
+        QCOMPARE(frame.MessageText(), QString("Ready"));
     }
 
     void aboutBoxClosesWithEscapeAsWithOk() {
         CAboutDlg box;
-        QCOMPARE(box.windowTitle(), QString("A propos de Quarrow"));
+        QCOMPARE(box.windowTitle(), QString("About Quarrow"));
         QTimer::singleShot(0, &box, [&box] { QTest::keyClick(&box, Qt::Key_Escape); });
         QCOMPARE(box.exec(), int(QDialog::Accepted));
         QTimer::singleShot(0, &box, [&box] {

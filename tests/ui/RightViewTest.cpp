@@ -71,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(Headings(), (QStringList{"Name", "Size", "Type", "Modify"}));
         QCOMPARE(Names(), (QStringList{"b", "d", "a.log", "m.txt", "z.txt"}));
         QCOMPARE(view_->ListModel().index(2, 2).data().toString(), QString("LOG"));
-        QCOMPARE(view_->ListModel().index(2, 1).data().toString(), QString("10 o"));
+        QCOMPARE(view_->ListModel().index(2, 1).data().toString(), QString("10 B"));
         QCOMPARE(QString::fromStdString(document_->Title()), QString::fromStdString(folder_->path));
 
         auto desktop = std::unique_ptr<ResourceNode>(

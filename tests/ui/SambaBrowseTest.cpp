@@ -77,7 +77,7 @@ private Q_SLOTS:
         frame.OutputBar()->Refresh();
         ResultTreeModel& model = *frame.OutputBar()->Model();
         const QStringList rows = Rows(model);
-        QVERIFY2(rows.size() >= 4 && rows.last().trimmed() == "deep.txt|4 Ko| File",
+        QVERIFY2(rows.size() >= 4 && rows.last().trimmed() == "deep.txt|4 KB| File",
                  qPrintable(rows.join('\n')));
 
         // The deepest row is the file: it shows in its folder, its row selected.

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <cerrno>
 #include <set>
 #include <unistd.h>
 
@@ -159,7 +160,8 @@ private Q_SLOTS:
         QCOMPARE(CSkippedPlacesDlg::CountText(1), QString("1 folder could not be read"));
         QCOMPARE(CSkippedPlacesDlg::CountText(12), QString("12 folders could not be read"));
         CSkippedPlacesDlg dialog;
-        dialog.SetPlaces({{"//127.0.0.2/", "127.0.0.2 refused the connection"}}, 3);
+        // The dialog words the reason itself, in the program's language.
+        dialog.SetPlaces({{"//127.0.0.2/", "", ReasonOf(ECONNREFUSED, "//127.0.0.2/", 0)}}, 3);
         QCOMPARE(PlaceRows(dialog), QStringList{"//127.0.0.2/|127.0.0.2 refused the connection"});
         QCOMPARE(dialog.Summary(), QString("3 folders could not be read (the first 1 are listed)"));
     }

@@ -55,8 +55,8 @@ private Q_SLOTS:
         // level sums its files.
         Q_EMIT frame.OutputBar()->ResultTreeCtrl()->header()->sectionClicked(0);
         QCOMPARE(Rows(*frame.OutputBar()->Model()),
-                 (QStringList{"a|8 o| Directory", "  sub|5 o| Directory", "    y.txt|5 o| File",
-                              "  x.txt|3 o| File", "b|7 o| Directory", "  z.txt|7 o| File"}));
+                 (QStringList{"a|8 B| Directory", "  sub|5 B| Directory", "    y.txt|5 B| File",
+                              "  x.txt|3 B| File", "b|7 B| Directory", "  z.txt|7 B| File"}));
         QVERIFY(frame.Action(command::Save)->isEnabled());
         QVERIFY(!frame.OutputBar()->isHidden());
 
@@ -66,9 +66,9 @@ private Q_SLOTS:
         QVERIFY(WaitIdle(frame));
         frame.OutputBar()->Refresh();
         QCOMPARE(Rows(*frame.OutputBar()->Model()),
-                 (QStringList{"a|10 o| Directory", "  sub|5 o| Directory", "    y.txt|5 o| File",
-                              "  x.txt|3 o| File", "  skip.dat|2 o| File", "b|7 o| Directory",
-                              "  z.txt|7 o| File"}));
+                 (QStringList{"a|10 B| Directory", "  sub|5 B| Directory", "    y.txt|5 B| File",
+                              "  x.txt|3 B| File", "  skip.dat|2 B| File", "b|7 B| Directory",
+                              "  z.txt|7 B| File"}));
         frame.Action(command::New)->trigger();
         QCOMPARE(frame.OutputBar()->Model()->rowCount({}), 0);
         frame.UpdateCommands();
@@ -92,7 +92,7 @@ private Q_SLOTS:
             20000);
         QVERIFY(WaitIdle(frame));
         const QModelIndex big = frame.OutputBar()->Model()->index(0, 0, {});
-        QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("400 o"));
+        QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("400 B"));
         // Expand when found: the panel's timer gets to it within its budget per tick.
         QTRY_VERIFY_WITH_TIMEOUT(frame.OutputBar()->ResultTreeCtrl()->isExpanded(big), 5000);
 
@@ -127,7 +127,7 @@ private Q_SLOTS:
         // Only the top level is mirrored; "big" says it has children to fetch.
         QCOMPARE(model.rowCount({}), 1);
         const QModelIndex big = model.index(0, 0, {});
-        QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("50 o"));
+        QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("50 B"));
         QVERIFY(model.hasChildren(big));
         QCOMPARE(model.rowCount(big), 0);
         QVERIFY(model.canFetchMore(big));
@@ -154,11 +154,11 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(big), 51);
         QCOMPARE(model.index(50, 0, big).data().toString(), QString("new.txt"));
         QCOMPARE(model.rowCount(d0), 0);
-        QCOMPARE(d0.siblingAtColumn(1).data().toString(), QString("6 o"));
-        QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("58 o"));
+        QCOMPARE(d0.siblingAtColumn(1).data().toString(), QString("6 B"));
+        QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("58 B"));
         ctrl->expand(d0);
         QTRY_COMPARE(model.rowCount(d0), 2);
-        QCOMPARE(Rows(model, d0), (QStringList{"f.txt|1 o| File", "g.txt|5 o| File"}));
+        QCOMPARE(Rows(model, d0), (QStringList{"f.txt|1 B| File", "g.txt|5 B| File"}));
     }
 
     void pauseResumeAndStop() {
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QVERIFY(WaitIdle(frame));
         QCOMPARE(frame.Engine().FilesReported(), uint64_t{200});
         frame.OutputBar()->Refresh();
-        QCOMPARE(frame.OutputBar()->Model()->index(0, 1, {}).data().toString(), QString("200 o"));
+        QCOMPARE(frame.OutputBar()->Model()->index(0, 1, {}).data().toString(), QString("200 B"));
     }
 
     void passThisNodeMovesTheWorkerOn() {
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(frame.Engine().FilesReported(), uint64_t{1});
         frame.OutputBar()->Refresh();
         const QStringList rows = Rows(*frame.OutputBar()->Model());
-        QVERIFY2(rows.contains("  s.txt|2 o| File"), qPrintable(rows.join('\n')));
+        QVERIFY2(rows.contains("  s.txt|2 B| File"), qPrintable(rows.join('\n')));
 
         // The queue is empty now: the rows show how each start node ended, and keep it.
         for (int refresh = 0; refresh < 2; ++refresh) {
@@ -276,8 +276,8 @@ private Q_SLOTS:
         QVERIFY(WaitIdle(frame));
         frame.OutputBar()->Refresh();
         QCOMPARE(Rows(*frame.OutputBar()->Model()),
-                 (QStringList{"du|2 Ko| Directory", "  inner|2 Ko| Directory", "    two|2 Ko| File",
-                              "  one|4 o| File"}));
+                 (QStringList{"du|2 KB| Directory", "  inner|2 KB| Directory", "    two|2 KB| File",
+                              "  one|4 B| File"}));
         // The last folder entered stays in the status bar.
         QTRY_VERIFY_WITH_TIMEOUT(frame.MessageText().startsWith(Q(tree.Path("du"))), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::DiskUsage)->isEnabled(), 5000);
@@ -407,7 +407,7 @@ private Q_SLOTS:
             QVERIFY(WaitIdle(frame));
             frame.OutputBar()->Refresh();
             QCOMPARE(Rows(*frame.OutputBar()->Model()),
-                     (QStringList{"f|2 o| Directory", "  b.txt|2 o| File"}));
+                     (QStringList{"f|2 B| Directory", "  b.txt|2 B| File"}));
 
             // Cancelling starts nothing.
             AnswerNextDialog<CFindFilesDlg>([](CFindFilesDlg& dialog) { dialog.reject(); });

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/FailureText.h"
+
+#include <QString>
+#include <string_view>
+
+namespace quarrow {
+
+// Why a listing or lookup failed, in the program's language: the engine's FailureText words.
+QString FailureMessage(const FailureReason& reason);
+QString FailureMessage(int error, std::string_view path, int timeoutSeconds);
+
+} // namespace quarrow
