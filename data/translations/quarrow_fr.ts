@@ -76,6 +76,17 @@
     </message>
 </context>
 <context>
+    <name>KeyringLogins</name>
+    <message>
+        <source>The desktop&apos;s keyring did not answer in time.</source>
+        <translation>Le trousseau du bureau n&apos;a pas répondu à temps.</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s keyring cannot be used: %1</source>
+        <translation>Le trousseau du bureau ne peut pas être utilisé : %1</translation>
+    </message>
+</context>
+<context>
     <name>quarrow::CAboutDlg</name>
     <message>
         <source>About Quarrow</source>
@@ -604,6 +615,13 @@ Détails</translation>
     </message>
 </context>
 <context>
+    <name>quarrow::DesktopSession</name>
+    <message>
+        <source>The login for %1 is kept for this session only: %2</source>
+        <translation>L&apos;identification pour %1 n&apos;est gardée que pour cette session : %2</translation>
+    </message>
+</context>
+<context>
     <name>quarrow::LoginDialog</name>
     <message>
         <source>Login</source>
@@ -624,6 +642,20 @@ Détails</translation>
     <message>
         <source>&amp;Password:</source>
         <translation>&amp;Mot de passe :</translation>
+    </message>
+    <message>
+        <source>&amp;Remember in the keyring</source>
+        <translation>&amp;Mémoriser dans le trousseau</translation>
+    </message>
+    <message>
+        <source>Keeps this login in the desktop&apos;s keyring, so later sessions log in without asking.</source>
+        <translation>Garde cette identification dans le trousseau du bureau : les sessions suivantes se connectent sans la demander.</translation>
+    </message>
+    <message>
+        <source>No keyring can keep this login, so it lasts for this session only.
+%1</source>
+        <translation>Aucun trousseau ne peut garder cette identification : elle ne vaut que pour cette session.
+%1</translation>
     </message>
 </context>
 </TS>
