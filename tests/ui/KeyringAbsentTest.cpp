@@ -1,6 +1,7 @@
 // Without a Secret Service: no session bus at all, and one that never answers. The keyring
 // gives up at once or after its wait, says so once, and the login dialog offers no "remember"
 // but still logs in for the session. Runs with DBUS_SESSION_BUS_ADDRESS naming no socket.
+#include "LocalServers.h"
 #include "LoginDialogDriver.h"
 #include "UiTestSupport.h"
 #include "frame/CMainFrame.h"
@@ -25,11 +26,7 @@ class KeyringAbsentTest : public QObject {
     QString state_ = qEnvironmentVariable("QUARROW_SAMBA_DIR");
 
 private Q_SLOTS:
-    void initTestCase() {
-        QFile port(state_ + "/port");
-        QVERIFY2(port.open(QIODevice::ReadOnly), "the samba fixture is not running");
-        qputenv("QUARROW_SMB_PORT", port.readAll().trimmed());
-    }
+    void initTestCase() { QVERIFY2(UsePrivateSambaServer(), "the samba fixture is not running"); }
     void init() { ResetProfile(); }
 
     void noBusMeansNoKeyring() {

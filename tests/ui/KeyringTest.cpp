@@ -2,6 +2,7 @@
 // a private session bus, started by with-keyring.sh) and the test Samba server: a login kept in
 // one object is read back by a fresh one as a later session would, a kept login opens the
 // private share without the dialog, and a refused one asks again and is replaced or forgotten.
+#include "LocalServers.h"
 #include "LoginDialogDriver.h"
 #include "UiTestSupport.h"
 #include "frame/CMainFrame.h"
@@ -78,9 +79,7 @@ class KeyringTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QFile port(state_ + "/port");
-        QVERIFY2(port.open(QIODevice::ReadOnly), "the samba fixture is not running");
-        qputenv("QUARROW_SMB_PORT", port.readAll().trimmed());
+        QVERIFY2(UsePrivateSambaServer(), "the samba fixture is not running");
         std::string reason;
         QVERIFY2(ReadAuthenticationFile((state_ + "/credentials").toStdString(), login_, reason),
                  reason.c_str());

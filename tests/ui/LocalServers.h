@@ -23,6 +23,16 @@ struct PortOverride {
     PortOverride& operator=(const PortOverride&) = delete;
 };
 
+// Points the program at the private Samba server that ctest started (its state folder in
+// QUARROW_SAMBA_DIR) for the rest of the process. False when the server is not running.
+[[nodiscard]] inline bool UsePrivateSambaServer() {
+    QFile port(qEnvironmentVariable("QUARROW_SAMBA_DIR") + "/port");
+    if (!port.open(QIODevice::ReadOnly))
+        return false;
+    qputenv("QUARROW_SMB_PORT", port.readAll().trimmed());
+    return true;
+}
+
 // The library reads $HOME/.smb/smb.conf instead of the machine's: no NetBIOS, names through
 // the host's resolver only, its state in the test's HOME. False when it cannot be written.
 [[nodiscard]] inline bool WriteClientConfiguration() {

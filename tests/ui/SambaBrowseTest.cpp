@@ -1,6 +1,7 @@
 // Browsing the test Samba server: a typed share address reaches both views, a share that
 // refuses the guest asks for a login once and then lists, and a file found in a share shows in
 // both views on a double click.
+#include "LocalServers.h"
 #include "SearchTestSupport.h"
 #include "UiTestSupport.h"
 #include "controls/CAddressBar.h"
@@ -39,11 +40,7 @@ class SambaBrowseTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QFile port(state_ + "/port");
-        QVERIFY2(port.open(QIODevice::ReadOnly), "the samba fixture is not running");
-        qputenv("QUARROW_SMB_PORT", port.readAll().trimmed());
-    }
+    void initTestCase() { QVERIFY2(UsePrivateSambaServer(), "the samba fixture is not running"); }
     void init() { ResetProfile(); }
 
     void typedShareAddressShowsBothViews() {
