@@ -2,6 +2,7 @@
 
 #include "resources/Formatting.h"
 #include "resources/TextCompare.h"
+#include "search/ResultTreeSnapshot.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -227,6 +228,8 @@ void ResultTree::AddToSums(uint32_t container, uint64_t size) {
         if (trackChanges_)
             changes_.resized.push_back(ResultItemId{at});
     }
+    // The invisible root sums everything: the whole a top-level item is a share of.
+    containers_[0].size += size;
 }
 
 void ResultTree::AddFile(uint32_t parent, const ResourceNode& node, bool expandOnFound) {
@@ -280,16 +283,22 @@ void ResultTree::FlushDeferredSums() {
 
 void ResultTree::AddSearchResult(const ResultPathList& list, bool expandOnFound) {
     std::lock_guard guard(lock_);
+    const size_t before = containers_.size() + files_.size();
     AddSearchResultLocked(list, expandOnFound);
+    if (containers_.size() + files_.size() != before)
+        revision_.fetch_add(1, std::memory_order_release);
 }
 
 void ResultTree::AddSearchResults(const std::vector<ResultPathList>& lists, bool expandOnFound) {
     std::lock_guard guard(lock_);
+    const size_t before = containers_.size() + files_.size();
     deferSums_ = true;
     for (const ResultPathList& list : lists)
         AddSearchResultLocked(list, expandOnFound);
     FlushDeferredSums();
     deferSums_ = false;
+    if (containers_.size() + files_.size() != before)
+        revision_.fetch_add(1, std::memory_order_release);
 }
 
 void ResultTree::AddSearchResultLocked(const ResultPathList& list, bool expandOnFound) {
@@ -346,6 +355,7 @@ void ResultTree::ClearResults() {
     const uint64_t generation = changes_.generation + 1;
     changes_ = ResultTreeChanges{};
     changes_.generation = generation;
+    revision_.fetch_add(1, std::memory_order_release);
 }
 
 size_t ResultTree::ChildCount(ResultItemId parent) const {
@@ -458,6 +468,9 @@ ResultItemData ResultTree::DataLocked(ResultItemId item, bool withPath) const {
     data.name = NameLocked(item);
     if (withPath)
         data.path = PathLocked(item);
+    data.parentSize =
+        containers_[item.IsFile() ? files_[item.Index()].parent : containers_[item.Index()].parent]
+            .size;
     if (item.IsFile()) {
         const File& file = files_[item.Index()];
         data.kind = NodeKind::File;
@@ -489,6 +502,13 @@ ResultItemData ResultTree::ShownData(ResultItemId item) const {
     if (!ValidLocked(item) || item == Root)
         return ResultItemData{};
     return DataLocked(item, false);
+}
+
+std::string ResultTree::Name(ResultItemId item) const {
+    std::lock_guard guard(lock_);
+    if (!ValidLocked(item) || item == Root)
+        return {};
+    return std::string(NameLocked(item));
 }
 
 ResultPathList ResultTree::PathList(ResultItemId item) const {
@@ -594,6 +614,63 @@ bool ResultTree::WriteResults(std::FILE* file) const {
             return false;
     }
     return true;
+}
+
+namespace {
+
+// FNV-1a over the extension as ExtensionOf gives it (the text after the last dot, upper case),
+// so that "a.TXT" and "b.txt" are one type; 0 for a name without an extension.
+uint32_t TypeKeyOf(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == name.size())
+        return 0;
+    uint32_t hash = 2166136261u;
+    for (const char c : name.substr(dot + 1)) {
+        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        hash = (hash ^ static_cast<unsigned char>(upper)) * 16777619u;
+    }
+    return hash != 0 ? hash : 1;
+}
+
+} // namespace
+
+ResultTreeSnapshot ResultTree::TakeSnapshot() const {
+    ResultTreeSnapshot snapshot;
+    std::lock_guard guard(lock_);
+    snapshot.generation = changes_.generation;
+    snapshot.revision = revision_.load(std::memory_order_relaxed);
+    snapshot.containerNodes.assign(containers_.size(), ResultTreeSnapshot::NoNode);
+    snapshot.fileNodes.assign(files_.size(), ResultTreeSnapshot::NoNode);
+    std::vector<SnapshotNode>& nodes = snapshot.nodes;
+    nodes.reserve(containers_.size() + files_.size());
+    SnapshotNode& root = nodes.emplace_back();
+    root.size = containers_[0].size;
+    snapshot.containerNodes[0] = 0;
+    // Breadth first: a node's children are appended together when the node's turn comes, so
+    // they are contiguous; the loop ends when it has reached the last node appended.
+    for (uint32_t at = 0; at < nodes.size(); ++at) {
+        if (nodes[at].IsFile())
+            continue;
+        const std::vector<ResultItemId>& children = containers_[nodes[at].id.Index()].children;
+        nodes[at].firstChild = static_cast<uint32_t>(nodes.size());
+        nodes[at].childCount = static_cast<uint32_t>(children.size());
+        for (const ResultItemId child : children) {
+            SnapshotNode node;
+            node.id = child;
+            node.parent = at;
+            if (child.IsFile()) {
+                const File& file = files_[child.Index()];
+                node.size = file.size;
+                node.typeKey = TypeKeyOf({file.name, file.nameLength});
+                snapshot.fileNodes[child.Index()] = static_cast<uint32_t>(nodes.size());
+            } else {
+                node.size = containers_[child.Index()].size;
+                snapshot.containerNodes[child.Index()] = static_cast<uint32_t>(nodes.size());
+            }
+            nodes.push_back(node);
+        }
+    }
+    return snapshot;
 }
 
 void ResultTree::TrackChanges(bool on) {
