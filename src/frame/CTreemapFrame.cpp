@@ -32,6 +32,8 @@ CTreemapFrame::CTreemapFrame(ResultTree& tree, QWidget* parent)
     rootLabel_->setObjectName("treemapRoot");
     rootLabel_->setTextFormat(Qt::PlainText);
     rootLabel_->setContentsMargins(8, 0, 0, 0);
+    // It takes the rest of the bar, so a longer path later is not cut short.
+    rootLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolBar->addWidget(rootLabel_);
 
     hoverLabel_->setObjectName("treemapHover");

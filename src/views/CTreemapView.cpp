@@ -4,6 +4,7 @@
 #include "ui/QtText.h"
 #include "views/TreemapPainter.h"
 
+#include <QCursor>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -114,7 +115,9 @@ void CTreemapView::OnLayoutDone() {
         if (zoom_ && zoom_->generation != done->snapshot->generation)
             zoom_.reset();
         picture_ = std::move(done);
-        hoverTile_ = -1;
+        // The tile under the pointer is one of the new picture now.
+        hoverTile_ = -2;
+        SetHoverTile(underMouse() ? TileAt(mapFromGlobal(QCursor::pos())) : -1);
         update();
         const int root = picture_->layout.Tiles().empty() ? -1 : 0;
         Q_EMIT pictureShown(root >= 0 ? Describe(root, QStringLiteral("  \u2014  ")) : QString());

@@ -12,13 +12,13 @@ namespace quarrow {
 namespace {
 
 // Distinct, mid-light hues (a categorical palette in the manner of Tableau's twenty) that keep
-// dark label text readable; grey is kept for files without an extension and for folders.
+// dark label text readable; greys are kept for folders, Blocks and Rests.
 constexpr std::array<QRgb, 19> Palette = {
     0x4e79a7, 0xf28e2b, 0xe15759, 0x76b7b2, 0x59a14f, 0xedc948, 0xb07aa1,
     0xff9da7, 0x9c755f, 0xa0cbe8, 0xffbe7d, 0x8cd17d, 0xb6992d, 0xf1ce63,
     0x86bcb6, 0xff9d9a, 0xd37295, 0xfabfd2, 0xd4a6c8,
 };
-constexpr QRgb NoTypeColour = 0xbab0ac;
+constexpr QRgb NoTypeColour = 0xece4d2; // ivory: apart from the grey of folders and rests
 constexpr QRgb BlockColour = 0x9a9a9a;
 constexpr QRgb RestColour = 0xcdcdcd;
 constexpr QRgb BackgroundColour = 0xf4f4f4;

@@ -12,7 +12,7 @@ namespace quarrow {
 
 // The colour of a file type (SnapshotNode::typeKey): one of a fixed palette of distinct hues
 // picked by the key, so an extension has the same colour in every run; files without an
-// extension are grey.
+// extension are ivory.
 [[nodiscard]] QColor TypeColour(uint32_t typeKey);
 
 // Draws a treemap layout into image (made by the caller at the layout's size times its device
