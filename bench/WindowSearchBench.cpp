@@ -104,17 +104,23 @@ int RunTreemap(const std::string& path) {
     const auto measure = [&](const char* what, const std::function<void()>& start) {
         CTreemapView* view =
             frame.TreemapFrame() != nullptr ? frame.TreemapFrame()->View() : nullptr;
-        meter.Restart();
+        QElapsedTimer total;
+        total.start();
         start();
+        // The command itself (making and showing the window the first time) is one stretch on
+        // the event loop; the gaps are measured from its end, while the worker lays out.
+        const qint64 command = total.elapsed();
+        meter.Restart();
         if (view == nullptr)
             view = frame.TreemapFrame()->View();
         // The first check comes after the event loop ran, so the request is under way.
         const bool shown = RunUntil([&] { return view->UpToDate(); });
         view->repaint();
-        std::printf("treemap, %s: %.3f s to lay out and show %dx%d, longest event-loop gap "
-                    "%lld ms%s\n",
-                    what, static_cast<double>(meter.Elapsed()) / 1000.0, view->width(),
-                    view->height(), meter.Longest(), shown ? "" : " (not shown within a minute)");
+        std::printf("treemap, %s: %.3f s to lay out and show %dx%d (the command itself %lld ms), "
+                    "longest event-loop gap %lld ms%s\n",
+                    what, static_cast<double>(total.elapsed()) / 1000.0, view->width(),
+                    view->height(), command, meter.Longest(),
+                    shown ? "" : " (not shown within a minute)");
         return shown;
     };
     if (!measure("opened", [&] { frame.ShowTreemap(); }))

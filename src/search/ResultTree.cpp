@@ -635,42 +635,80 @@ uint32_t TypeKeyOf(std::string_view name) {
 } // namespace
 
 ResultTreeSnapshot ResultTree::TakeSnapshot() const {
-    ResultTreeSnapshot snapshot;
-    std::lock_guard guard(lock_);
-    snapshot.generation = changes_.generation;
-    snapshot.revision = revision_.load(std::memory_order_relaxed);
-    snapshot.containerNodes.assign(containers_.size(), ResultTreeSnapshot::NoNode);
-    snapshot.fileNodes.assign(files_.size(), ResultTreeSnapshot::NoNode);
-    std::vector<SnapshotNode>& nodes = snapshot.nodes;
-    nodes.reserve(containers_.size() + files_.size());
-    SnapshotNode& root = nodes.emplace_back();
-    root.size = containers_[0].size;
-    snapshot.containerNodes[0] = 0;
-    // Breadth first: a node's children are appended together when the node's turn comes, so
-    // they are contiguous; the loop ends when it has reached the last node appended.
-    for (uint32_t at = 0; at < nodes.size(); ++at) {
-        if (nodes[at].IsFile())
-            continue;
-        const std::vector<ResultItemId>& children = containers_[nodes[at].id.Index()].children;
-        nodes[at].firstChild = static_cast<uint32_t>(nodes.size());
-        nodes[at].childCount = static_cast<uint32_t>(children.size());
-        for (const ResultItemId child : children) {
-            SnapshotNode node;
-            node.id = child;
-            node.parent = at;
-            if (child.IsFile()) {
-                const File& file = files_[child.Index()];
-                node.size = file.size;
-                node.typeKey = TypeKeyOf({file.name, file.nameLength});
-                snapshot.fileNodes[child.Index()] = static_cast<uint32_t>(nodes.size());
-            } else {
-                node.size = containers_[child.Index()].size;
-                snapshot.containerNodes[child.Index()] = static_cast<uint32_t>(nodes.size());
+    // Slices of this many nodes, the lock given up between them, so that the windows and the
+    // workers never wait long for it while a large tree is copied.
+    constexpr size_t SliceNodes = 16384;
+    std::unique_lock guard(lock_);
+    for (;;) {
+        ResultTreeSnapshot snapshot;
+        snapshot.generation = changes_.generation;
+        snapshot.revision = revision_.load(std::memory_order_relaxed);
+        // Items added while the lock is given up are left out: only these are copied.
+        const size_t containerCount = containers_.size();
+        const size_t fileCount = files_.size();
+        snapshot.containerNodes.assign(containerCount, ResultTreeSnapshot::NoNode);
+        snapshot.fileNodes.assign(fileCount, ResultTreeSnapshot::NoNode);
+        std::vector<SnapshotNode>& nodes = snapshot.nodes;
+        nodes.reserve(containerCount + fileCount);
+        nodes.emplace_back();
+        snapshot.containerNodes[0] = 0;
+        bool emptied = false;
+        size_t sliceEnd = SliceNodes;
+        // Breadth first: a node's children are appended together when the node's turn comes,
+        // so they are contiguous; the loop ends when it has reached the last node appended.
+        for (uint32_t at = 0; at < nodes.size(); ++at) {
+            if (nodes[at].IsFile())
+                continue;
+            if (nodes.size() >= sliceEnd) {
+                // Between two containers: no list of children is being read. Containers and
+                // files stay where they are while the tree grows; only emptying moves them.
+                guard.unlock();
+                guard.lock();
+                sliceEnd = nodes.size() + SliceNodes;
+                if (changes_.generation != snapshot.generation) {
+                    emptied = true;
+                    break;
+                }
             }
-            nodes.push_back(node);
+            const std::vector<ResultItemId>& children = containers_[nodes[at].id.Index()].children;
+            nodes[at].firstChild = static_cast<uint32_t>(nodes.size());
+            for (const ResultItemId child : children) {
+                SnapshotNode node;
+                node.id = child;
+                node.parent = at;
+                if (child.IsFile()) {
+                    if (child.Index() >= fileCount)
+                        continue;
+                    const File& file = files_[child.Index()];
+                    node.size = file.size;
+                    node.typeKey = TypeKeyOf({file.name, file.nameLength});
+                    snapshot.fileNodes[child.Index()] = static_cast<uint32_t>(nodes.size());
+                } else {
+                    if (child.Index() >= containerCount)
+                        continue;
+                    snapshot.containerNodes[child.Index()] = static_cast<uint32_t>(nodes.size());
+                }
+                nodes.push_back(node);
+            }
+            nodes[at].childCount = static_cast<uint32_t>(nodes.size()) - nodes[at].firstChild;
         }
+        if (!emptied) {
+            guard.unlock();
+            // Sums of what the copy holds (the tree's may count files added meanwhile):
+            // children come after their parents, so going backwards sums every level.
+            for (uint32_t at = static_cast<uint32_t>(nodes.size()); at-- > 0;) {
+                if (nodes[at].IsFile())
+                    continue;
+                uint64_t sum = 0;
+                for (uint32_t child = nodes[at].firstChild;
+                     child < nodes[at].firstChild + nodes[at].childCount; ++child)
+                    sum += nodes[child].size;
+                nodes[at].size = sum;
+            }
+            return snapshot;
+        }
+        // Emptied meanwhile: the ids copied are void. The new tree is copied instead.
     }
-    return snapshot;
 }
 
 void ResultTree::TrackChanges(bool on) {

@@ -102,7 +102,8 @@ public:
     // lock, so that a picture of the tree can tell cheaply whether it is out of date.
     [[nodiscard]] uint64_t Revision() const { return revision_.load(std::memory_order_acquire); }
     // A copy of the structure and sums for a picture of the tree (ResultTreeSnapshot), taken
-    // under the lock in one pass over the items.
+    // under the lock in slices, given up in between: items added meanwhile are left out (and
+    // the copy's sums are of what it holds), an emptying meanwhile starts the copy over.
     [[nodiscard]] ResultTreeSnapshot TakeSnapshot() const;
 
     // Sorts the children of every item by a column: 0 name, 1 size, 2 modification time.

@@ -16,7 +16,7 @@ struct SnapshotNode {
     // A file's type: a hash of its extension (as ExtensionOf gives it), the same for the same
     // extension in every run; 0 for a file without one and for containers.
     uint32_t typeKey = 0;
-    uint64_t size = 0; // a file's size, or the sum of the files below a container
+    uint64_t size = 0; // a file's size, or the sum of the files below a container in the copy
     [[nodiscard]] bool IsFile() const { return id.IsFile(); }
 };
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quarrow {
@@ -349,6 +350,50 @@ TEST(ResultTreeSnapshot, CopiesStructureSizesAndTypes) {
     EXPECT_EQ(cleared.nodes[0].size, 0u);
     EXPECT_GT(cleared.generation, snapshot.generation);
     EXPECT_EQ(cleared.NodeOf(snapshot.nodes[9].id), ResultTreeSnapshot::NoNode);
+}
+
+// Copied in slices while workers add to (and once empty) the tree: every copy is still a
+// whole tree whose sums are of what it holds.
+TEST(ResultTreeSnapshot, CopiesOfAGrowingTreeStayWhole) {
+    ResultTree tree;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int round = 0; round < 2; ++round) {
+            for (int folder = 0; folder < 40; ++folder) {
+                std::vector<ResultPathList> batch;
+                for (int file = 0; file < 1000; ++file)
+                    batch.push_back(test::LocalFile("/data/d" + std::to_string(folder) + "/",
+                                                    "f" + std::to_string(file) + ".txt", 3));
+                tree.AddSearchResults(batch, false);
+            }
+            if (round == 0)
+                tree.ClearResults();
+        }
+        done = true;
+    });
+    size_t copies = 0;
+    while (!done || copies == 0) {
+        const ResultTreeSnapshot snapshot = tree.TakeSnapshot();
+        ++copies;
+        for (uint32_t at = 0; at < snapshot.nodes.size(); ++at) {
+            const SnapshotNode& node = snapshot.nodes[at];
+            ASSERT_EQ(snapshot.NodeOf(node.id), at);
+            uint64_t sum = 0;
+            for (uint32_t child = node.firstChild; child < node.firstChild + node.childCount;
+                 ++child) {
+                ASSERT_LT(child, snapshot.nodes.size());
+                ASSERT_EQ(snapshot.nodes[child].parent, at);
+                sum += snapshot.nodes[child].size;
+            }
+            if (!node.IsFile()) {
+                ASSERT_EQ(node.size, sum);
+            }
+        }
+    }
+    writer.join();
+    const ResultTreeSnapshot last = tree.TakeSnapshot();
+    EXPECT_EQ(last.nodes[0].size, 40u * 1000u * 3u);
+    EXPECT_EQ(last.nodes.size(), 1u + 3u + 40u + 40u * 1000u); // the root, Work Area, (/), data
 }
 
 } // namespace
