@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <unordered_set>
 
 namespace quarrow {
@@ -638,6 +640,7 @@ ResultTreeSnapshot ResultTree::TakeSnapshot() const {
     // Slices of this many nodes, the lock given up between them, so that the windows and the
     // workers never wait long for it while a large tree is copied.
     constexpr size_t SliceNodes = 16384;
+    constexpr std::chrono::microseconds SlicePause{50};
     std::unique_lock guard(lock_);
     for (;;) {
         ResultTreeSnapshot snapshot;
@@ -662,7 +665,10 @@ ResultTreeSnapshot ResultTree::TakeSnapshot() const {
             if (nodes.size() >= sliceEnd) {
                 // Between two containers: no list of children is being read. Containers and
                 // files stay where they are while the tree grows; only emptying moves them.
+                // A mutex is not fair: unlocked and locked again at once, it would stay ours
+                // while a waiter wakes. The short pause lets a waiting thread take it first.
                 guard.unlock();
+                std::this_thread::sleep_for(SlicePause);
                 guard.lock();
                 sliceEnd = nodes.size() + SliceNodes;
                 if (changes_.generation != snapshot.generation) {
