@@ -22,6 +22,7 @@ CTreemapFrame::CTreemapFrame(ResultTree& tree, QWidget* parent)
     zoomOut_->setShortcut(QKeySequence(Qt::Key_Backspace));
     zoomOut_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     zoomOut_->setStatusTip(tr("Show the folder above the one shown"));
+    zoomOut_->setEnabled(false); // until a picture shows a folder below the top
     connect(zoomOut_, &QAction::triggered, view_, &CTreemapView::ZoomOut);
     addAction(zoomOut_);
 
