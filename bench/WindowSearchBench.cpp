@@ -1,38 +1,38 @@
 // Drives a real search in the main window over a folder and reports the time from Find From to
 // "Search complete", the longest time the event loop went without running and the peak memory.
+// With --treemap, runs Disk Usage over the folder instead and then opens the treemap of the
+// results: the time until it shows them and the longest event-loop gap meanwhile, the same
+// after the window grows, and after a zoom into the largest folder.
 // Usage: window_bench FOLDER PATTERN [--expand-when-found]
+//        window_bench --treemap FOLDER
 // (run with QT_QPA_PLATFORM=offscreen or under xvfb-run)
 
 #include "controls/CTreeListCtrl.h"
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
+#include "frame/CTreemapFrame.h"
 #include "frame/CommandState.h"
 #include "search/SearchEngine.h"
 #include "views/CLeftView.h"
+#include "views/CTreemapView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 
 using namespace quarrow;
 
-int main(int argc, char** argv) {
-    const bool expandWhenFound = argc == 4 && std::string(argv[3]) == "--expand-when-found";
-    if (argc != 3 && !expandWhenFound) {
-        std::fprintf(stderr, "usage: window_bench FOLDER PATTERN [--expand-when-found]\n");
-        return 2;
-    }
-    QApplication app(argc, argv);
-    CMainFrame frame;
-    frame.show();
+namespace {
 
-    // The folder as a left-tree item of its own, selected as Find From's start node.
-    const std::string path = argv[1];
+// The folder as a left-tree item of its own, selected as the start node.
+void SelectFolder(CMainFrame& frame, const std::string& path) {
     CLeftView& view = *frame.LeftView();
     ResourceNode* desktop = view.NodeOf(view.RootItem());
     ResourceNode* folder = NewNode(NodeKind::Directory, FolderFlags,
@@ -40,6 +40,125 @@ int main(int argc, char** argv) {
     CLeftView::InsertFolderItem(folder, desktop, nullptr);
     view.SetMultiState(view.TreeModel().IndexOf(static_cast<const TreeItem*>(folder->treeItem)),
                        CMultiTree::SelectedBit | CMultiTree::CaretBit, CMultiTree::SelectedBit);
+}
+
+// Measures the longest time the event loop goes without running: a timer every 2 ms, and the
+// longest gap between two of its ticks since the last Restart.
+class GapMeter {
+public:
+    GapMeter() {
+        ticker_.setInterval(2);
+        QObject::connect(&ticker_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.elapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    void Restart() {
+        clock_.start();
+        last_ = 0;
+        longest_ = 0;
+        ticker_.start();
+    }
+    [[nodiscard]] qint64 Elapsed() const { return clock_.elapsed(); }
+    [[nodiscard]] qint64 Longest() const { return std::max(longest_, clock_.elapsed() - last_); }
+
+private:
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+    QTimer ticker_;
+};
+
+// Runs the event loop until done() holds, looking every 2 ms; false after a minute.
+bool RunUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer check;
+    QElapsedTimer waited;
+    waited.start();
+    bool reached = false;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        reached = done();
+        if (reached || waited.elapsed() > 60000)
+            loop.quit();
+    });
+    check.start(2);
+    loop.exec();
+    return reached;
+}
+
+int RunTreemap(const std::string& path) {
+    CMainFrame frame;
+    frame.show();
+    SelectFolder(frame, path);
+    GapMeter meter;
+    meter.Restart();
+    frame.Action(command::DiskUsage)->trigger();
+    if (!RunUntil([&] { return frame.Engine().SearchIdle(); }))
+        return 2;
+    std::printf("disk usage in the window: %.3f s, %llu files, longest event-loop gap %lld ms\n",
+                static_cast<double>(meter.Elapsed()) / 1000.0,
+                static_cast<unsigned long long>(frame.Engine().FilesReported()), meter.Longest());
+    frame.OutputBar()->Refresh();
+
+    const auto measure = [&](const char* what, const std::function<void()>& start) {
+        CTreemapView* view =
+            frame.TreemapFrame() != nullptr ? frame.TreemapFrame()->View() : nullptr;
+        QElapsedTimer total;
+        total.start();
+        start();
+        // The command itself (making and showing the window the first time) is one stretch on
+        // the event loop; the gaps are measured from its end, while the worker lays out.
+        const qint64 command = total.elapsed();
+        meter.Restart();
+        if (view == nullptr)
+            view = frame.TreemapFrame()->View();
+        // The first check comes after the event loop ran, so the request is under way.
+        const bool shown = RunUntil([&] { return view->UpToDate(); });
+        view->repaint();
+        std::printf("treemap, %s: %.3f s to lay out and show %dx%d (the command itself %lld ms), "
+                    "longest event-loop gap %lld ms%s\n",
+                    what, static_cast<double>(total.elapsed()) / 1000.0, view->width(),
+                    view->height(), command, meter.Longest(),
+                    shown ? "" : " (not shown within a minute)");
+        return shown;
+    };
+    if (!measure("opened", [&] { frame.ShowTreemap(); }))
+        return 2;
+    CTreemapFrame& window = *frame.TreemapFrame();
+    if (!measure("resized", [&] { window.resize(window.width() + 400, window.height() + 300); }))
+        return 2;
+    // The child of the start folder under the middle of the picture (the largest lies there
+    // or near), when it is a folder.
+    CTreemapView& view = *window.View();
+    const ResultTree& results = frame.Engine().Results();
+    ResultItemId inner = view.ItemAt(view.rect().center());
+    while (inner != ResultTree::Root && results.Parent(inner) != view.ZoomRoot())
+        inner = results.Parent(inner);
+    if (inner != ResultTree::Root && !inner.IsFile() &&
+        !measure("zoomed in", [&] { view.ZoomTo(inner); }))
+        return 2;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--treemap") {
+        QApplication app(argc, argv);
+        return RunTreemap(argv[2]);
+    }
+    const bool expandWhenFound = argc == 4 && std::string(argv[3]) == "--expand-when-found";
+    if (argc != 3 && !expandWhenFound) {
+        std::fprintf(stderr, "usage: window_bench FOLDER PATTERN [--expand-when-found]\n"
+                             "       window_bench --treemap FOLDER\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    CMainFrame frame;
+    frame.show();
+
+    SelectFolder(frame, argv[1]); // Find From's start node
 
     // A timer every 2 ms: the longest gap between two of its ticks is the longest time the
     // event loop did not run.

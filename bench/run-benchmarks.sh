@@ -117,6 +117,8 @@ if [[ $what == window || $what == all ]]; then
   QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$(mktemp -d) build/release/bench/window_bench "$PWD/$tree/copy0" '*'
   echo "### the same with \"Expand result when found\""
   QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$(mktemp -d) build/release/bench/window_bench "$PWD/$tree/copy0" '*' --expand-when-found
+  echo "### disk usage of the whole tree in the window, then its treemap"
+  QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$(mktemp -d) build/release/bench/window_bench --treemap "$PWD/$tree"
   hyperfine --runs 3 --style basic "$q find -j 5 '*' $PWD/$tree/copy0" 2>&1 | grep -E '^(Benchmark|  Time)'
   /usr/bin/time -f '  quarrow-cli find --tree, same search: peak memory %M KiB' \
     "$q" find --tree -j 5 '*' "$PWD/$tree/copy0" >/dev/null

@@ -1,6 +1,6 @@
 # The desktop program: Qt 6 Widgets over the engine. Everything but main() goes into
 # quarrow_gui, so that the window tests link the same code the program runs.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Test LinguistTools)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Concurrent Test LinguistTools)
 # Logins kept across sessions go to the desktop's secret store (Secret Service) through it.
 find_package(Qt6Keychain REQUIRED)
 
@@ -13,11 +13,13 @@ add_library(quarrow_gui STATIC
     controls/CTreeListCtrl.cpp
     frame/CMainFrame.cpp
     frame/COutputBar.cpp
+    frame/CTreemapFrame.cpp
     frame/CommandState.cpp
     frame/MainFrameBrowse.cpp
     frame/MainFrameCommands.cpp
     frame/MainFrameSearch.cpp
     frame/MainFrameSettings.cpp
+    frame/MainFrameTreemap.cpp
     ui/CAboutDlg.cpp
     ui/CFindFilesDlg.cpp
     ui/CNodeDlg.cpp
@@ -33,13 +35,17 @@ add_library(quarrow_gui STATIC
     ui/RecentList.cpp
     views/CLeftView.cpp
     views/CQuarrowView.cpp
+    views/CTreemapView.cpp
     views/ResourceListModel.cpp
     views/ResourceTreeModel.cpp
     views/ResultTreeModel.cpp
+    views/SizeShareDelegate.cpp
+    views/TreemapPainter.cpp
 )
 set_target_properties(quarrow_gui PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(quarrow_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(quarrow_gui PUBLIC quarrow_core Qt6::Widgets Qt6Keychain::Qt6Keychain)
+target_link_libraries(quarrow_gui PUBLIC quarrow_core Qt6::Widgets Qt6Keychain::Qt6Keychain
+                                  PRIVATE Qt6::Concurrent)
 # Qt's headers come in through the imported targets as system includes; our own logging
 # category macros and signal names stay under -Werror.
 target_compile_definitions(quarrow_gui PUBLIC QT_NO_KEYWORDS)

@@ -2,6 +2,7 @@
 
 #include "controls/CAddressBar.h"
 #include "frame/COutputBar.h"
+#include "frame/CTreemapFrame.h"
 #include "ui/KindIcons.h"
 #include "ui/ProfileSettings.h"
 #include "views/CLeftView.h"
@@ -75,7 +76,9 @@ CMainFrame::~CMainFrame() {
     engine_->WaitUntilIdle();
     engine_->Results().ClearResults();
     WriteSettings();
-    // The panel's model reads the engine's tree: it goes first.
+    // The treemap and the panel's model read the engine's tree: they go first.
+    delete treemap_;
+    treemap_ = nullptr;
     delete outputBar_;
     outputBar_ = nullptr;
     // The views go before the session and the documents they list through.

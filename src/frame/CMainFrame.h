@@ -28,6 +28,7 @@ class COutputBar;
 class CLeftView;
 class CSkippedPlacesDlg;
 class CQuarrowView;
+class CTreemapFrame;
 
 // The main window: the tool bar and the address bar at the top, the splitter with the left
 // tree (CLeftView) and the right list (CQuarrowView), the status bar, the menu, and the
@@ -92,6 +93,10 @@ public:
     // Lists the places the last run could not read, in a window that stays beside this one.
     void ShowSkippedPlaces();
     [[nodiscard]] CSkippedPlacesDlg* SkippedPlacesDialog() const { return skippedDlg_; }
+    // Shows the result tree as a treemap in a window beside this one, whose items and the
+    // output panel's select each other.
+    void ShowTreemap();
+    [[nodiscard]] CTreemapFrame* TreemapFrame() const { return treemap_; }
     // Shows a result in both views: a file in the left tree's folder and the right list's row,
     // a container through GoToAddress.
     void LocateResult(ResultItemId item);
@@ -128,6 +133,7 @@ private:
     void ShowAnnouncedServersInList();
     void UpdateTitle(const QString& documentTitle);
     void CreateOutputBar();
+    void CreateTreemapCommand();
     void PlaceOutputBar();
     void ConnectSearchCommands();
     // Shows the level that names lead to (each below the one before, from just below the
@@ -169,6 +175,8 @@ private:
     // Find Files options last confirmed (offered again by the next Find From).
     QLabel* skippedLink_ = nullptr;           // in the status bar; owned (Qt child)
     CSkippedPlacesDlg* skippedDlg_ = nullptr; // owned (Qt child), made when first shown
+    // Owned (Qt child), made when first shown; deleted before the engine, whose tree it reads.
+    CTreemapFrame* treemap_ = nullptr;
     SearchRequest lastFind_;
 
     // Set by the engine's notifications on any thread, cleared by PollSearch.

@@ -3,6 +3,7 @@
 #include "controls/CTreeListCtrl.h"
 #include "ui/ProfileSettings.h"
 #include "views/ResultTreeModel.h"
+#include "views/SizeShareDelegate.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -19,7 +20,7 @@ constexpr int ChangeBudget = 40;    // milliseconds one pick-up may take; the re
 } // namespace
 
 COutputBar::COutputBar(ResultTree& results, QWidget* parent)
-    : QDockWidget(tr("Output"), parent), resultTree_(new CTreeListCtrl(this)),
+    : QDockWidget(tr("Output"), parent), results_(results), resultTree_(new CTreeListCtrl(this)),
       model_(new ResultTreeModel(results, this)), menu_(new QMenu(tr("Output"), this)),
       skippedPlaces_(new QAction(tr("S&kipped Places..."), this)) {
     setObjectName("outputBar");
@@ -30,6 +31,7 @@ COutputBar::COutputBar(ResultTree& results, QWidget* parent)
     ReadSizes();
 
     resultTree_->SetResultModel(model_);
+    resultTree_->setItemDelegateForColumn(1, new SizeShareDelegate(resultTree_));
     setWidget(resultTree_);
     const std::unique_ptr<QSettings> settings = OpenProfile();
     for (int column = 0; column < 3; ++column) {
@@ -43,6 +45,9 @@ COutputBar::COutputBar(ResultTree& results, QWidget* parent)
             [this](const QModelIndex& item) { Q_EMIT resultActivated(model_->IdOf(item)); });
     connect(resultTree_, &CTreeListCtrl::contextMenuRequested, this,
             [this](const QPoint& globalPos) { menu_->popup(globalPos); });
+    connect(
+        resultTree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& current) { Q_EMIT currentResultChanged(model_->IdOf(current)); });
 
     skippedPlaces_->setObjectName("skippedPlacesAction");
     skippedPlaces_->setStatusTip(tr("List the places the last search could not read"));
@@ -64,13 +69,32 @@ COutputBar::~COutputBar() {
                            columnWidths_[static_cast<size_t>(column)]);
 }
 
-void COutputBar::SetContextMenuActions(QAction* expandAll, QAction* collapseAll) {
+void COutputBar::SetContextMenuActions(QAction* expandAll, QAction* collapseAll, QAction* treemap) {
     auto* expand = menu_->addAction(tr("&Expand All"));
     auto* collapse = menu_->addAction(tr("&Collapse All"));
     connect(expand, &QAction::triggered, expandAll, &QAction::trigger);
     connect(collapse, &QAction::triggered, collapseAll, &QAction::trigger);
     menu_->addSeparator();
+    auto* showTreemap = menu_->addAction(tr("&Treemap"));
+    showTreemap->setObjectName("outputTreemapAction");
+    showTreemap->setStatusTip(treemap->statusTip());
+    connect(showTreemap, &QAction::triggered, treemap, &QAction::trigger);
     menu_->addAction(skippedPlaces_);
+}
+
+bool COutputBar::SelectResult(ResultItemId item) {
+    const QModelIndex index = model_->RevealIndex(item);
+    if (!index.isValid())
+        return false;
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+        resultTree_->expand(above);
+    resultTree_->setCurrentIndex(index);
+    resultTree_->scrollTo(index);
+    return true;
+}
+
+ResultItemId COutputBar::CurrentResult() const {
+    return model_->IdOf(resultTree_->currentIndex());
 }
 
 void COutputBar::SetHideAction(QAction* hideOutput) {
@@ -95,10 +119,22 @@ void COutputBar::CollapseAll() {
 
 void COutputBar::Refresh() {
     model_->Refresh();
+    RepaintShares();
 }
 
 void COutputBar::RefreshSome() {
     model_->Refresh(ChangeBudget);
+    RepaintShares();
+}
+
+void COutputBar::RepaintShares() {
+    // A sum that grew changes the share of every item below it, whose own cells the model
+    // does not announce: the rows on screen (no more) are painted again.
+    const uint64_t revision = results_.Revision();
+    if (revision == paintedRevision_)
+        return;
+    paintedRevision_ = revision;
+    resultTree_->viewport()->update();
 }
 
 void COutputBar::ReadSizes() {

@@ -16,7 +16,9 @@ class ResultTreeModel;
 // The output panel: a dock widget titled "Output" (bottom edge only, floatable, closable)
 // filled by a CTreeListCtrl over the engine's result tree. It reads its column widths
 // ("ColumnOutput0..2" in "UI") and its sizes (section "Output-SCBar-123") when made and
-// writes them when destroyed. Its context menu offers Expand All and Collapse All; a double
+// writes them when destroyed. The Size column shows each item's share of its parent as a bar
+// and a percentage (SizeShareDelegate). Its context menu offers Expand All, Collapse All and
+// the treemap of the results; a double
 // click on a result asks the frame to show it (resultActivated). A timer picks up the tree's
 // changes in batches. The menu also leads to the places the last run could not read
 // (skippedPlacesRequested), enabled while there are some. Escape hides the panel only while
@@ -40,8 +42,13 @@ public:
     // many as one tick may take.
     void Refresh();
     void RefreshSome();
-    // The context menu's entries: the frame's Expand All and Collapse All commands.
-    void SetContextMenuActions(QAction* expandAll, QAction* collapseAll);
+    // The context menu's entries: the frame's Expand All, Collapse All and Treemap commands.
+    void SetContextMenuActions(QAction* expandAll, QAction* collapseAll, QAction* treemap);
+    // Makes an item the current one, opening the levels above it; false for an id the tree
+    // no longer holds.
+    bool SelectResult(ResultItemId item);
+    // The current item, ResultTree::Root for none.
+    [[nodiscard]] ResultItemId CurrentResult() const;
     // Gives the panel the frame's Hide Output command; its key works only inside the panel.
     void SetHideAction(QAction* hideOutput);
     // How many places the last run could not read: enables the menu's Skipped Places entry.
@@ -50,16 +57,21 @@ public:
 
 Q_SIGNALS:
     void resultActivated(ResultItemId item);
+    // The current item changed (ResultTree::Root: none).
+    void currentResultChanged(ResultItemId item);
     void skippedPlacesRequested();
 
 private:
     void ReadSizes();
     void WriteSizes();
+    void RepaintShares();
 
-    CTreeListCtrl* resultTree_; // owned (Qt child)
-    ResultTreeModel* model_;    // owned (Qt child)
-    QMenu* menu_;               // owned (Qt child)
-    QAction* skippedPlaces_;    // owned (Qt child)
+    ResultTree& results_;          // not owned: the engine's tree outlives the panel
+    uint64_t paintedRevision_ = 0; // the tree's revision when the rows were last repainted
+    CTreeListCtrl* resultTree_;    // owned (Qt child)
+    ResultTreeModel* model_;       // owned (Qt child)
+    QMenu* menu_;                  // owned (Qt child)
+    QAction* skippedPlaces_;       // owned (Qt child)
     std::array<int, 3> columnWidths_{500, 100, 100};
     QSize horz_;
     QSize vert_;

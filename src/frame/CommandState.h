@@ -31,6 +31,7 @@ enum : int {
     Details = 59411,
     LineUp = 59412,
     ViewNothing = 59413,
+    Treemap = 32810, // the result tree as a treemap, in a window of its own
 };
 } // namespace command
 

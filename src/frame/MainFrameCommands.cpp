@@ -150,6 +150,7 @@ void CMainFrame::CreateActions() {
     for (int id : {command::SmallIcons, command::LargeIcons, command::ListMode, command::Details,
                    command::LineUp, command::ViewNothing})
         on(id, [this, id] { OnViewMode(id); });
+    CreateTreemapCommand();
     // The search commands and the output panel's are connected by ConnectSearchCommands.
 }
 
@@ -178,6 +179,7 @@ void CMainFrame::CreateMenus() {
     add(view, command::ToolBar);
     add(view, command::StatusBar);
     add(view, command::OutputPanel);
+    add(view, command::Treemap);
     QMenu* help = menuBar()->addMenu(tr("&?"));
     add(help, command::About);
     for (QMenu* menu : {file, edit, view, help})

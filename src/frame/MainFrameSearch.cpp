@@ -31,7 +31,8 @@ constexpr int PollInterval = 100; // milliseconds between two looks at the engin
 
 void CMainFrame::CreateOutputBar() {
     outputBar_ = new COutputBar(engine_->Results(), this);
-    outputBar_->SetContextMenuActions(actions_[command::ExpandAll], actions_[command::CollapseAll]);
+    outputBar_->SetContextMenuActions(actions_[command::ExpandAll], actions_[command::CollapseAll],
+                                      actions_[command::Treemap]);
     connect(outputBar_, &COutputBar::resultActivated, this, &CMainFrame::LocateResult);
     connect(outputBar_, &QDockWidget::visibilityChanged, this, [this] { UpdateCommands(); });
     connect(outputBar_, &COutputBar::skippedPlacesRequested, this, &CMainFrame::ShowSkippedPlaces);

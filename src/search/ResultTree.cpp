@@ -2,9 +2,12 @@
 
 #include "resources/Formatting.h"
 #include "resources/TextCompare.h"
+#include "search/ResultTreeSnapshot.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <unordered_set>
 
 namespace quarrow {
@@ -227,6 +230,8 @@ void ResultTree::AddToSums(uint32_t container, uint64_t size) {
         if (trackChanges_)
             changes_.resized.push_back(ResultItemId{at});
     }
+    // The invisible root sums everything: the whole a top-level item is a share of.
+    containers_[0].size += size;
 }
 
 void ResultTree::AddFile(uint32_t parent, const ResourceNode& node, bool expandOnFound) {
@@ -280,16 +285,22 @@ void ResultTree::FlushDeferredSums() {
 
 void ResultTree::AddSearchResult(const ResultPathList& list, bool expandOnFound) {
     std::lock_guard guard(lock_);
+    const size_t before = containers_.size() + files_.size();
     AddSearchResultLocked(list, expandOnFound);
+    if (containers_.size() + files_.size() != before)
+        revision_.fetch_add(1, std::memory_order_release);
 }
 
 void ResultTree::AddSearchResults(const std::vector<ResultPathList>& lists, bool expandOnFound) {
     std::lock_guard guard(lock_);
+    const size_t before = containers_.size() + files_.size();
     deferSums_ = true;
     for (const ResultPathList& list : lists)
         AddSearchResultLocked(list, expandOnFound);
     FlushDeferredSums();
     deferSums_ = false;
+    if (containers_.size() + files_.size() != before)
+        revision_.fetch_add(1, std::memory_order_release);
 }
 
 void ResultTree::AddSearchResultLocked(const ResultPathList& list, bool expandOnFound) {
@@ -346,6 +357,7 @@ void ResultTree::ClearResults() {
     const uint64_t generation = changes_.generation + 1;
     changes_ = ResultTreeChanges{};
     changes_.generation = generation;
+    revision_.fetch_add(1, std::memory_order_release);
 }
 
 size_t ResultTree::ChildCount(ResultItemId parent) const {
@@ -458,6 +470,9 @@ ResultItemData ResultTree::DataLocked(ResultItemId item, bool withPath) const {
     data.name = NameLocked(item);
     if (withPath)
         data.path = PathLocked(item);
+    data.parentSize =
+        containers_[item.IsFile() ? files_[item.Index()].parent : containers_[item.Index()].parent]
+            .size;
     if (item.IsFile()) {
         const File& file = files_[item.Index()];
         data.kind = NodeKind::File;
@@ -489,6 +504,13 @@ ResultItemData ResultTree::ShownData(ResultItemId item) const {
     if (!ValidLocked(item) || item == Root)
         return ResultItemData{};
     return DataLocked(item, false);
+}
+
+std::string ResultTree::Name(ResultItemId item) const {
+    std::lock_guard guard(lock_);
+    if (!ValidLocked(item) || item == Root)
+        return {};
+    return std::string(NameLocked(item));
 }
 
 ResultPathList ResultTree::PathList(ResultItemId item) const {
@@ -594,6 +616,105 @@ bool ResultTree::WriteResults(std::FILE* file) const {
             return false;
     }
     return true;
+}
+
+namespace {
+
+// FNV-1a over the extension as ExtensionOf gives it (the text after the last dot, upper case),
+// so that "a.TXT" and "b.txt" are one type; 0 for a name without an extension.
+uint32_t TypeKeyOf(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == name.size())
+        return 0;
+    uint32_t hash = 2166136261u;
+    for (const char c : name.substr(dot + 1)) {
+        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        hash = (hash ^ static_cast<unsigned char>(upper)) * 16777619u;
+    }
+    return hash != 0 ? hash : 1;
+}
+
+} // namespace
+
+ResultTreeSnapshot ResultTree::TakeSnapshot() const {
+    // Slices of this many nodes, the lock given up between them, so that the windows and the
+    // workers never wait long for it while a large tree is copied.
+    constexpr size_t SliceNodes = 16384;
+    constexpr std::chrono::microseconds SlicePause{50};
+    std::unique_lock guard(lock_);
+    for (;;) {
+        ResultTreeSnapshot snapshot;
+        snapshot.generation = changes_.generation;
+        snapshot.revision = revision_.load(std::memory_order_relaxed);
+        // Items added while the lock is given up are left out: only these are copied.
+        const size_t containerCount = containers_.size();
+        const size_t fileCount = files_.size();
+        snapshot.containerNodes.assign(containerCount, ResultTreeSnapshot::NoNode);
+        snapshot.fileNodes.assign(fileCount, ResultTreeSnapshot::NoNode);
+        std::vector<SnapshotNode>& nodes = snapshot.nodes;
+        nodes.reserve(containerCount + fileCount);
+        nodes.emplace_back();
+        snapshot.containerNodes[0] = 0;
+        bool emptied = false;
+        size_t sliceEnd = SliceNodes;
+        // Breadth first: a node's children are appended together when the node's turn comes,
+        // so they are contiguous; the loop ends when it has reached the last node appended.
+        for (uint32_t at = 0; at < nodes.size(); ++at) {
+            if (nodes[at].IsFile())
+                continue;
+            if (nodes.size() >= sliceEnd) {
+                // Between two containers: no list of children is being read. Containers and
+                // files stay where they are while the tree grows; only emptying moves them.
+                // A mutex is not fair: unlocked and locked again at once, it would stay ours
+                // while a waiter wakes. The short pause lets a waiting thread take it first.
+                guard.unlock();
+                std::this_thread::sleep_for(SlicePause);
+                guard.lock();
+                sliceEnd = nodes.size() + SliceNodes;
+                if (changes_.generation != snapshot.generation) {
+                    emptied = true;
+                    break;
+                }
+            }
+            const std::vector<ResultItemId>& children = containers_[nodes[at].id.Index()].children;
+            nodes[at].firstChild = static_cast<uint32_t>(nodes.size());
+            for (const ResultItemId child : children) {
+                SnapshotNode node;
+                node.id = child;
+                node.parent = at;
+                if (child.IsFile()) {
+                    if (child.Index() >= fileCount)
+                        continue;
+                    const File& file = files_[child.Index()];
+                    node.size = file.size;
+                    node.typeKey = TypeKeyOf({file.name, file.nameLength});
+                    snapshot.fileNodes[child.Index()] = static_cast<uint32_t>(nodes.size());
+                } else {
+                    if (child.Index() >= containerCount)
+                        continue;
+                    snapshot.containerNodes[child.Index()] = static_cast<uint32_t>(nodes.size());
+                }
+                nodes.push_back(node);
+            }
+            nodes[at].childCount = static_cast<uint32_t>(nodes.size()) - nodes[at].firstChild;
+        }
+        if (!emptied) {
+            guard.unlock();
+            // Sums of what the copy holds (the tree's may count files added meanwhile):
+            // children come after their parents, so going backwards sums every level.
+            for (uint32_t at = static_cast<uint32_t>(nodes.size()); at-- > 0;) {
+                if (nodes[at].IsFile())
+                    continue;
+                uint64_t sum = 0;
+                for (uint32_t child = nodes[at].firstChild;
+                     child < nodes[at].firstChild + nodes[at].childCount; ++child)
+                    sum += nodes[child].size;
+                nodes[at].size = sum;
+            }
+            return snapshot;
+        }
+        // Emptied meanwhile: the ids copied are void. The new tree is copied instead.
+    }
 }
 
 void ResultTree::TrackChanges(bool on) {

@@ -2,6 +2,7 @@
 
 #include "search/ResultPathList.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace quarrow {
+
+struct ResultTreeSnapshot;
 
 // Identifies one item of the result tree: a container (work area, drive, network container,
 // server, share, folder) or a file. Stable until the tree is emptied.
@@ -31,8 +34,9 @@ struct ResultItemData {
     NodeKind kind = NodeKind::File;
     std::string name;
     std::string path;
-    uint64_t size = 0;    // a file's size, or the sum of the files inserted below a container
-    bool hasSize = false; // containers show no size until a file is inserted below them
+    uint64_t size = 0;       // a file's size, or the sum of the files inserted below a container
+    uint64_t parentSize = 0; // the parent's sum; for a top-level item, the sum of all of them
+    bool hasSize = false;    // containers show no size until a file is inserted below them
     std::string sizeText;
     std::string typeText;
     size_t childCount = 0;
@@ -91,6 +95,16 @@ public:
     [[nodiscard]] ResultItemData ShownData(ResultItemId item) const;
     // The chain of an item: the item's node, then every node above it up to the Desktop.
     [[nodiscard]] ResultPathList PathList(ResultItemId item) const;
+    // Just the name, for a picture that labels a few of many items.
+    [[nodiscard]] std::string Name(ResultItemId item) const;
+
+    // Grows whenever items or sums change (and when the tree is emptied); read without the
+    // lock, so that a picture of the tree can tell cheaply whether it is out of date.
+    [[nodiscard]] uint64_t Revision() const { return revision_.load(std::memory_order_acquire); }
+    // A copy of the structure and sums for a picture of the tree (ResultTreeSnapshot), taken
+    // under the lock in slices, given up in between: items added meanwhile are left out (and
+    // the copy's sums are of what it holds), an emptying meanwhile starts the copy over.
+    [[nodiscard]] ResultTreeSnapshot TakeSnapshot() const;
 
     // Sorts the children of every item by a column: 0 name, 1 size, 2 modification time.
     void Sort(int column, bool ascending);
@@ -150,7 +164,8 @@ private:
     // containers. lastParentLink_ keeps those links alive, so a link of a new chain that is one
     // of them is the same node at the same level: its container needs no search.
     std::vector<std::pair<const ChainLink*, uint32_t>> lastChain_;
-    uint32_t run_ = 0; // counts BeginRun calls
+    uint32_t run_ = 0;                  // counts BeginRun calls
+    std::atomic<uint64_t> revision_{0}; // written under the lock, read without it
     bool trackChanges_ = false;
     ResultTreeChanges changes_;
 };

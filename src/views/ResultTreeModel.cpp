@@ -46,6 +46,10 @@ QVariant Cell(const ResultItemData& shown, int column, int role) {
         return column == 0 ? QVariant(KindIcon(KindImage(shown.kind))) : QVariant();
     case Qt::TextAlignmentRole:
         return column == 1 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    case ResultTreeModel::ShareRole:
+        if (column != 1 || !shown.hasSize || shown.parentSize == 0)
+            return {};
+        return static_cast<double>(shown.size) / static_cast<double>(shown.parentSize);
     default:
         return {};
     }
@@ -127,6 +131,10 @@ bool ResultTreeModel::Reveal(ResultItemId id) {
     for (auto container = above.rbegin(); container != above.rend(); ++container)
         Open(*container);
     return items_.count(id.value) != 0;
+}
+
+QModelIndex ResultTreeModel::RevealIndex(ResultItemId id) {
+    return id.value != 0 && Reveal(id) ? IndexOf(id) : QModelIndex();
 }
 
 void ResultTreeModel::FetchAll() {

@@ -27,6 +27,10 @@ namespace quarrow {
 class ResultTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
+    // The Size column's item's share of its parent's size (of the sum of the top-level items
+    // for those), from 0 to 1, as a double; none while it has no size.
+    static constexpr int ShareRole = Qt::UserRole + 1;
+
     explicit ResultTreeModel(ResultTree& tree, QObject* parent = nullptr);
     ~ResultTreeModel() override;
 
@@ -42,6 +46,9 @@ public:
     [[nodiscard]] ResultItemId IdOf(const QModelIndex& index) const;
     // The item's index, or an invalid one while it is not mirrored.
     [[nodiscard]] QModelIndex IndexOf(ResultItemId id) const;
+    // The item's index, mirroring it first by opening the containers above it; invalid for
+    // an id the tree no longer holds.
+    [[nodiscard]] QModelIndex RevealIndex(ResultItemId id);
 
     QModelIndex index(int row, int column, const QModelIndex& parent) const override;
     QModelIndex parent(const QModelIndex& child) const override;

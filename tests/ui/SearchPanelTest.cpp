@@ -452,8 +452,9 @@ private Q_SLOTS:
         QStringList texts;
         for (QAction* action : menu->actions())
             texts.append(action->text());
-        // After a separator, the way to the places the search could not read.
-        QCOMPARE(texts, (QStringList{"&Expand All", "&Collapse All", "", "S&kipped Places..."}));
+        // After a separator, the treemap and the way to the places the search could not read.
+        QCOMPARE(texts, (QStringList{"&Expand All", "&Collapse All", "", "&Treemap",
+                                     "S&kipped Places..."}));
         menu->actions().front()->trigger(); // the frame's Expand All
         QVERIFY(ctrl->isExpanded(frame.OutputBar()->Model()->index(0, 0, {})));
         menu->close();
