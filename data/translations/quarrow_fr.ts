@@ -434,6 +434,14 @@ Détails</translation>
         <source>%1 saved paths hold a line break, which the saved list cannot show unambiguously</source>
         <translation>%1 chemins enregistrés contiennent un saut de ligne, que la liste enregistrée ne peut pas montrer sans ambiguïté</translation>
     </message>
+    <message>
+        <source>&amp;Treemap</source>
+        <translation>Carte &amp;proportionnelle</translation>
+    </message>
+    <message>
+        <source>Show the search results as a treemap</source>
+        <translation>Afficher les résultats de la recherche en carte proportionnelle</translation>
+    </message>
 </context>
 <context>
     <name>quarrow::CNodeDlg</name>
@@ -535,6 +543,10 @@ Détails</translation>
         <source>&amp;Collapse All</source>
         <translation>Tout &amp;réduire</translation>
     </message>
+    <message>
+        <source>&amp;Treemap</source>
+        <translation>Carte &amp;proportionnelle</translation>
+    </message>
 </context>
 <context>
     <name>quarrow::CQuarrowView</name>
@@ -612,6 +624,43 @@ Détails</translation>
     <message>
         <source> (the first %1 are listed)</source>
         <translation> (les %1 premiers sont listés)</translation>
+    </message>
+</context>
+<context>
+    <name>quarrow::CTreemapFrame</name>
+    <message>
+        <source>Zoom &amp;Out</source>
+        <translation>&amp;Zoom arrière</translation>
+    </message>
+    <message>
+        <source>Treemap - Quarrow</source>
+        <translation>Carte proportionnelle - Quarrow</translation>
+    </message>
+    <message>
+        <source>Show the folder above the one shown</source>
+        <translation>Afficher le dossier au-dessus de celui affiché</translation>
+    </message>
+</context>
+<context>
+    <name>quarrow::CTreemapView</name>
+    <message>
+        <source>All results</source>
+        <translation>Tous les résultats</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n small item(s) in %1</source>
+        <translation>
+            <numerusform>%n petit élément dans %1</numerusform>
+            <numerusform>%n petits éléments dans %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Laying out…</source>
+        <translation>Disposition…</translation>
+    </message>
+    <message>
+        <source>No results to show: Disk Usage or Find From fills the treemap.</source>
+        <translation>Aucun résultat à afficher : Utilisation du disque ou Rechercher à partir de remplit la carte.</translation>
     </message>
 </context>
 <context>
