@@ -620,17 +620,15 @@ bool ResultTree::WriteResults(std::FILE* file) const {
 
 namespace {
 
-// FNV-1a over the extension as ExtensionOf gives it (the text after the last dot, upper case),
-// so that "a.TXT" and "b.txt" are one type; 0 for a name without an extension.
+// FNV-1a over the file's extension as the Type column has it, so that "a.TXT" and "b.txt" are
+// one type; 0 for a name without an extension.
 uint32_t TypeKeyOf(std::string_view name) {
-    const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot + 1 == name.size())
+    const std::string extension = ExtensionOf(name);
+    if (extension.empty())
         return 0;
     uint32_t hash = 2166136261u;
-    for (const char c : name.substr(dot + 1)) {
-        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        hash = (hash ^ static_cast<unsigned char>(upper)) * 16777619u;
-    }
+    for (const char c : extension)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     return hash != 0 ? hash : 1;
 }
 

@@ -31,23 +31,8 @@ readonly SRV_ADDR=10.251.0.1
 readonly CLI_ADDR=10.251.0.2
 readonly IFACE=qrw0
 
-die() {
-  echo "netns-fixture: $*" >&2
-  exit 1
-}
-
-usage() {
-  echo "usage: $0 start|stop STATE_DIR" >&2
-  exit 2
-}
-
-[[ $# -eq 2 ]] || usage
-command=$1
-if [[ $command == stop && ! -d $2 ]]; then
-  exit 0
-fi
-mkdir -p "$2"
-state=$(cd "$2" && pwd -P)
+# shellcheck source=../support/fixture-arguments.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/fixture-arguments.sh" "$@"
 
 # env_value KEY: the value recorded in STATE_DIR/env, empty if none.
 env_value() {

@@ -40,23 +40,8 @@ set -euo pipefail
 readonly FIXTURE_USER=quarrowtest
 readonly WORKGROUP=QUARROWTEST
 
-die() {
-  echo "smbd-fixture: $*" >&2
-  exit 1
-}
-
-usage() {
-  echo "usage: $0 start|stop STATE_DIR" >&2
-  exit 2
-}
-
-[[ $# -eq 2 ]] || usage
-command=$1
-if [[ $command == stop && ! -d $2 ]]; then
-  exit 0
-fi
-mkdir -p "$2"
-state=$(cd "$2" && pwd -P)
+# shellcheck source=../support/fixture-arguments.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/fixture-arguments.sh" "$@"
 
 # Processes that run with this STATE_DIR's configuration: smbd, its per-client children,
 # samba-dcerpcd (started on demand, in a session of its own) and its rpcd_* workers.
