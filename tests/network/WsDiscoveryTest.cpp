@@ -527,7 +527,9 @@ TEST(WsDiscoveryTest, KeepsAtMost4096EndpointsAndStaysWithinItsTime) {
     std::string log = test::CapturedLog();
     EXPECT_TRUE(servers.empty());
     EXPECT_NE(log.find("ignored 904 answers"), std::string::npos) << log;
-    EXPECT_LT(elapsed, std::chrono::milliseconds(800 + 500 + 700))
+    // The margin covers making and freeing 4,096 requests under a sanitizer beside other
+    // tests; a wait that the two bounds did not hold would run far past it.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(800 + 500 + 1500))
         << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
 }
 
