@@ -5,7 +5,7 @@
 #include "cli/Session.h"
 #include "cli/TerminalText.h"
 #include "resources/NodeChain.h"
-#include "search/SearchContext.h"
+#include "search/AddressLookup.h"
 #include "search/SearchEngine.h"
 
 #include <atomic>
@@ -63,9 +63,15 @@ private:
     std::atomic<uint64_t> count_{0};
 };
 
-void PrintPath(ResultPathList list, void* owner) {
-    static_cast<PathPrinter*>(owner)->Print(list.Front().path);
-}
+// Prints every level an address lookup reaches.
+class LevelPrinter : public WalkReporter {
+public:
+    explicit LevelPrinter(PathPrinter& printer) : printer_(printer) {}
+    void Found(ResultPathList list) override { printer_.Print(list.Front().path); }
+
+private:
+    PathPrinter& printer_;
+};
 
 } // namespace
 
@@ -121,16 +127,15 @@ ExitCode RunResolve(const CliOptions& options, std::FILE* out, std::FILE* err) {
         return ExitBadInput;
     }
     PathPrinter printer(out, '\n');
-    SearchContext context;
-    context.Attach(&session.Document(), PrintPath, &printer, nullptr);
+    LevelPrinter levels(printer);
     const std::string address = session.TakeLogin(options.operands.front());
-    context.ResolveAddress(address);
+    const bool reached = AddressLookup(session.Document()).Resolve(address, levels);
     std::fflush(out);
     if (printer.Count() == 0) {
         PrintError(err, address + ": no level of this address could be reached");
         return ExitBadInput;
     }
-    if (!context.addressReached) {
+    if (!reached) {
         PrintError(err, address + ": the levels above could be reached, not the address itself");
         return ExitTrouble;
     }

@@ -6,7 +6,7 @@
 #include "platform/FailureText.h"
 #include "resources/AddressForms.h"
 #include "resources/NodeChain.h"
-#include "search/SearchContext.h"
+#include "search/AddressLookup.h"
 #include "ui/FailureMessage.h"
 #include "ui/QtText.h"
 #include "views/CLeftView.h"
@@ -33,16 +33,20 @@ struct AddressOutcome {
 
 namespace {
 
-// The walk's reports, kept on the lookup's thread.
-void KeepLevel(ResultPathList list, void* owner) {
-    static_cast<AddressOutcome*>(owner)->last = std::move(list);
-}
+// Keeps the deepest level a lookup reached and the last place it could not list, on the
+// lookup's thread.
+class OutcomeReporter : public WalkReporter {
+public:
+    explicit OutcomeReporter(AddressOutcome& outcome) : outcome_(outcome) {}
+    void Found(ResultPathList list) override { outcome_.last = std::move(list); }
+    void Skipped(const std::string& path, int error) override {
+        outcome_.error = error;
+        outcome_.errorPath = path;
+    }
 
-void KeepSkip(const std::string& path, int error, void* owner) {
-    auto* outcome = static_cast<AddressOutcome*>(owner);
-    outcome->error = error;
-    outcome->errorPath = path;
-}
+private:
+    AddressOutcome& outcome_;
+};
 
 std::vector<std::string> NamesBelowDesktop(const ResultPathList& list) {
     std::vector<std::string> names; // the reported node first, the Desktop last
@@ -78,11 +82,8 @@ AddressOutcome LookUp(CQuarrowDoc& document, const std::string& address) {
             walked.pop_back();
     }
     outcome.failure.clear();
-    SearchContext context;
-    context.Attach(&document, &KeepLevel, &outcome, nullptr);
-    context.skipCallback = &KeepSkip;
-    context.ResolveAddress(walked);
-    outcome.reached = context.addressReached && !outcome.last.Empty();
+    OutcomeReporter reporter(outcome);
+    outcome.reached = AddressLookup(document).Resolve(walked, reporter) && !outcome.last.Empty();
     if (outcome.reached)
         outcome.names = NamesBelowDesktop(outcome.last);
     return outcome;

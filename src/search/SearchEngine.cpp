@@ -23,12 +23,49 @@ constexpr size_t ReportBatch = 256;
 
 } // namespace
 
-struct SearchEngine::WorkerReports {
-    std::vector<ResultPathList> lists;
-    PathBatch paths;
-};
+// Made by a worker for the walks it runs, and used on its thread only: what it gathers needs
+// no lock until it is handed on to the engine, which takes the result tree's lock once a batch.
+class SearchEngine::WorkerReporter : public WalkReporter {
+public:
+    explicit WorkerReporter(SearchEngine& engine) : engine_(engine) { lists_.reserve(ReportBatch); }
+    ~WorkerReporter() override { HandOn(); }
+    WorkerReporter(const WorkerReporter&) = delete;
+    WorkerReporter& operator=(const WorkerReporter&) = delete;
 
-thread_local SearchEngine::WorkerReports* SearchEngine::workerReports = nullptr;
+    [[nodiscard]] bool WantsFileDetails() const override { return engine_.fileDetails_; }
+    [[nodiscard]] bool WantsPathsOnly() const override { return engine_.pathsOnly_; }
+
+    // What was found in the folders before reaches the tree before the next one is listed.
+    void Entering(const std::string& path) override {
+        HandOn();
+        engine_.EnterFolder(path);
+    }
+    void WaitWhilePaused() override { engine_.pauseEvent.Wait(); }
+    void Found(ResultPathList list) override {
+        lists_.push_back(std::move(list));
+        if (lists_.size() >= ReportBatch)
+            engine_.HandOn(lists_);
+    }
+    void FoundPath(const std::string& folder, const std::string& name) override {
+        paths_.Add(folder, name);
+        if (paths_.Size() >= ReportBatch)
+            engine_.HandOn(paths_);
+    }
+    void Skipped(const std::string& path, int error) override {
+        engine_.AddSkippedPlace(path, error);
+    }
+
+    // Hands on everything gathered; a worker calls it at the end of each task.
+    void HandOn() {
+        engine_.HandOn(lists_);
+        engine_.HandOn(paths_);
+    }
+
+private:
+    SearchEngine& engine_;
+    std::vector<ResultPathList> lists_; // found, not yet handed on
+    PathBatch paths_;                   // the same, for a run that wants paths only
+};
 
 SearchEngine::SearchEngine(CQuarrowDoc& document) : document_(document) {
 }
@@ -122,11 +159,8 @@ void SearchEngine::StartRun(const std::vector<const ResourceNode*>& selection, b
         queue_.Add(*node);
     results_.BeginRun();
     expandOnFound = expand;
-    output_ = WalkOutput{&SearchEngine::AddSearchResult, &SearchEngine::ShowSearchStatus,
-                         &SearchEngine::AddSkippedPlace, this,
-                         keepResults_ || (sink_ != nullptr && sink_->WantsFileDetails())};
-    if (!keepResults_ && sink_ != nullptr && sink_->WantsPathsOnly())
-        output_.foundPath = &SearchEngine::AddFoundPath;
+    fileDetails_ = keepResults_ || (sink_ != nullptr && sink_->WantsFileDetails());
+    pathsOnly_ = !keepResults_ && sink_ != nullptr && sink_->WantsPathsOnly();
     // A search that ended while paused left the event reset; a new one starts running.
     pauseEvent.Signal();
     searching = true;
@@ -178,21 +212,20 @@ void SearchEngine::WorkerProc(int32_t index) {
         visitor = std::make_unique<DiskUsageVisitor>();
     else
         visitor = std::make_unique<NameMatchVisitor>(*pattern_);
-    WorkerReports reports;
-    reports.lists.reserve(ReportBatch);
-    workerReports = &reports;
-    // Ends: every task is handed out once, and Take returns nothing once the run is stopped
-    // or no work is left.
-    while (std::optional<WalkTask> task = queue_.Take(systemId, index)) {
-        Walk walk(document_, *visitor, output_, queue_.ShareOf(task->index));
-        if (task->start != nullptr)
-            walk.Run(std::make_unique<ResourceNode>(*task->start));
-        else
-            walk.Run(std::move(task->folder));
-        HandOn(reports);
-        queue_.Finish(task->index);
+    {
+        WorkerReporter reporter(*this);
+        // Ends: every task is handed out once, and Take returns nothing once the run is
+        // stopped or no work is left.
+        while (std::optional<WalkTask> task = queue_.Take(systemId, index)) {
+            Walk walk(document_, *visitor, reporter, queue_.ShareOf(task->index));
+            if (task->start != nullptr)
+                walk.Run(std::make_unique<ResourceNode>(*task->start));
+            else
+                walk.Run(std::move(task->folder));
+            reporter.HandOn();
+            queue_.Finish(task->index);
+        }
     }
-    workerReports = nullptr;
     OnWorkerFinished();
 }
 
@@ -250,29 +283,24 @@ bool SearchEngine::WaitUntilIdleFor(int milliseconds) {
                           [this] { return searchIdle.load(); });
 }
 
-void SearchEngine::ShowSearchStatus(const std::string& path, void* owner) {
-    auto* engine = static_cast<SearchEngine*>(owner);
-    if (workerReports != nullptr)
-        engine->HandOn(*workerReports);
-    engine->pauseEvent.Wait(); // a paused worker waits here, holding no lock
-    ++engine->foldersEntered_;
-    engine->SetStatus(SearchPhase::Walking, path);
+void SearchEngine::EnterFolder(const std::string& path) {
+    ++foldersEntered_;
+    SetStatus(SearchPhase::Walking, path);
 }
 
-void SearchEngine::AddSkippedPlace(const std::string& path, int error, void* owner) {
-    auto* engine = static_cast<SearchEngine*>(owner);
+void SearchEngine::AddSkippedPlace(const std::string& path, int error) {
     SkippedPlace place;
     place.path = path;
-    place.why = ReasonOf(error, path, engine->document_.Network().TimeoutSeconds());
+    place.why = ReasonOf(error, path, document_.Network().TimeoutSeconds());
     place.reason = FailureText(place.why);
     {
-        std::lock_guard guard(engine->skippedLock_);
-        if (engine->skipped_.size() < MaxSkippedPlaces)
-            engine->skipped_.push_back(place);
-        ++engine->skippedCount_;
+        std::lock_guard guard(skippedLock_);
+        if (skipped_.size() < MaxSkippedPlaces)
+            skipped_.push_back(place);
+        ++skippedCount_;
     }
-    if (engine->onSkipped)
-        engine->onSkipped(place);
+    if (onSkipped)
+        onSkipped(place);
 }
 
 std::vector<SkippedPlace> SearchEngine::SkippedPlaces() const {
@@ -280,44 +308,23 @@ std::vector<SkippedPlace> SearchEngine::SkippedPlaces() const {
     return skipped_;
 }
 
-void SearchEngine::AddSearchResult(ResultPathList list, void* owner) {
-    auto* engine = static_cast<SearchEngine*>(owner);
-    if (workerReports != nullptr) {
-        workerReports->lists.push_back(std::move(list));
-        if (workerReports->lists.size() >= ReportBatch)
-            engine->HandOn(*workerReports);
+void SearchEngine::HandOn(std::vector<ResultPathList>& lists) {
+    if (lists.empty())
         return;
-    }
-    ++engine->filesReported_;
-    if (engine->keepResults_)
-        engine->results_.AddSearchResult(list, engine->expandOnFound);
-    if (engine->sink_ != nullptr)
-        engine->sink_->AddSearchResult(std::move(list), engine->expandOnFound);
+    filesReported_ += lists.size();
+    if (keepResults_)
+        results_.AddSearchResults(lists, expandOnFound);
+    if (sink_ != nullptr)
+        sink_->AddSearchResults(lists, expandOnFound);
+    lists.clear();
 }
 
-void SearchEngine::AddFoundPath(const std::string& folder, const std::string& name, void* owner) {
-    auto* engine = static_cast<SearchEngine*>(owner);
-    WorkerReports single;
-    WorkerReports& reports = workerReports != nullptr ? *workerReports : single;
-    reports.paths.Add(folder, name);
-    if (&reports == &single || reports.paths.Size() >= ReportBatch)
-        engine->HandOn(reports);
-}
-
-void SearchEngine::HandOn(WorkerReports& reports) {
-    if (!reports.lists.empty()) {
-        filesReported_ += reports.lists.size();
-        if (keepResults_)
-            results_.AddSearchResults(reports.lists, expandOnFound);
-        if (sink_ != nullptr)
-            sink_->AddSearchResults(reports.lists, expandOnFound);
-        reports.lists.clear();
-    }
-    if (!reports.paths.Empty()) {
-        filesReported_ += reports.paths.Size();
-        sink_->AddPaths(reports.paths); // only a sink that asked for paths gets them
-        reports.paths.Clear();
-    }
+void SearchEngine::HandOn(PathBatch& paths) {
+    if (paths.Empty())
+        return;
+    filesReported_ += paths.Size();
+    sink_->AddPaths(paths); // only a run whose sink asked for paths gathers them
+    paths.Clear();
 }
 
 } // namespace quarrow

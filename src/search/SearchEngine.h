@@ -133,14 +133,8 @@ public:
     std::function<void(const SkippedPlace&)> onSkipped;
 
 private:
-    // Where the walks report.
-    static void ShowSearchStatus(const std::string& path, void* owner);
-    static void AddSearchResult(ResultPathList list, void* owner);
-    static void AddSkippedPlace(const std::string& path, int error, void* owner);
-    static void AddFoundPath(const std::string& folder, const std::string& name, void* owner);
-    struct WorkerReports;
-    // The reports of the worker running on this thread, not yet handed on; null elsewhere.
-    static thread_local WorkerReports* workerReports;
+    // The reporter of one worker: gathers its results and hands them on in batches.
+    class WorkerReporter;
 
     void StartRun(const std::vector<const ResourceNode*>& selection, bool expand, int workers);
     void WorkerProc(int32_t index);
@@ -148,7 +142,11 @@ private:
     void EndSearch();
     void SetStatus(SearchPhase phase, std::string folder = {});
     void JoinFinishedThreads();
-    void HandOn(WorkerReports& reports);
+    // What the workers' reporters hand on, on the walking threads.
+    void HandOn(std::vector<ResultPathList>& lists);
+    void HandOn(PathBatch& paths);
+    void EnterFolder(const std::string& path);
+    void AddSkippedPlace(const std::string& path, int error);
 
     CQuarrowDoc& document_;
     StartNodeQueue queue_;
@@ -158,7 +156,9 @@ private:
     bool diskUsageRun_ = false; // the current run measures disk usage
     // The current search's pattern, compiled once and read by every worker.
     std::unique_ptr<FilePattern> pattern_;
-    WalkOutput output_; // written before the workers start, then only read
+    // What reports carry; written before the workers start, then only read.
+    bool fileDetails_ = true;
+    bool pathsOnly_ = false;
     std::atomic<bool> searching{false};
     std::atomic<bool> searchIdle{true};
     std::atomic<bool> expandOnFound{false};

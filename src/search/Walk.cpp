@@ -72,8 +72,10 @@ private:
     size_t index_;
 };
 
-Walk::Walk(CQuarrowDoc& document, WalkVisitor& visitor, const WalkOutput& output, WalkShare& share)
-    : document_(document), visitor_(visitor), output_(output), share_(share) {
+Walk::Walk(CQuarrowDoc& document, WalkVisitor& visitor, WalkReporter& reporter, WalkShare& share)
+    : document_(document), visitor_(visitor), reporter_(reporter),
+      fileDetails_(reporter.WantsFileDetails() && !reporter.WantsPathsOnly()),
+      pathsOnly_(reporter.WantsPathsOnly()), share_(share) {
 }
 
 Walk::~Walk() = default;
@@ -136,8 +138,8 @@ void Walk::Visit(std::unique_ptr<ResourceNode> node) {
 }
 
 void Walk::Enter(std::unique_ptr<ResourceNode> node) {
-    if (output_.status != nullptr)
-        output_.status(node->path, output_.owner);
+    reporter_.Entering(node->path);
+    reporter_.WaitWhilePaused();
     if (Ended())
         return;
     frames_.push_back(Frame{std::move(node), nullptr, {}, {}, 0, nullptr, std::nullopt});
@@ -172,7 +174,7 @@ void Walk::List(Frame& frame, size_t index) {
             device.reset();
         const int parentFolder = node->kind == NodeKind::Directory ? ParentFolderOf(index) : -1;
         document_.ListForWalk(node, visitor_.ListMode(), visitor_.Confined(), device,
-                              visitor_.ReportsEveryFile() && output_.fileDetails, parentFolder,
+                              visitor_.ReportsEveryFile() && fileDetails_, parentFolder,
                               frame.listing);
         if (frame.listing.folder.Valid())
             KeepOpenFolder(index, std::move(frame.listing.folder));
@@ -186,8 +188,8 @@ void Walk::List(Frame& frame, size_t index) {
             (child->kind == NodeKind::File ? frame.files : frame.listing.folders)
                 .push_back(std::move(child));
     }
-    if (error != 0 && output_.skipped != nullptr)
-        output_.skipped(node->path, error, output_.owner);
+    if (error != 0)
+        reporter_.Skipped(node->path, error);
 }
 
 void Walk::KeepOpenFolder(size_t index, UniqueFd folder) {
@@ -255,8 +257,8 @@ void Walk::VisitFiles(size_t index) {
         const VisitAction action = visitor_.File(entry.name);
         if (action == VisitAction::Skip)
             continue;
-        if (output_.foundPath != nullptr) {
-            output_.foundPath(frames_[index].node->path, entry.name, output_.owner);
+        if (pathsOnly_) {
+            reporter_.FoundPath(frames_[index].node->path, entry.name);
             if (action == VisitAction::Stop) {
                 stopped_ = true;
                 return;
@@ -266,11 +268,11 @@ void Walk::VisitFiles(size_t index) {
         // The report's copy of the file is made in place: the name is tested before any
         // detail of the file is read, and the details only when someone needs them.
         const bool detailsKnown = frames_[index].listing.fileDetailsKnown;
-        const int folder = output_.fileDetails && !detailsKnown ? OpenFolderOf(index) : -1;
+        const int folder = fileDetails_ && !detailsKnown ? OpenFolderOf(index) : -1;
         auto link = std::make_shared<ChainLink>();
         link->above = LinkOf(index);
         CQuarrowDoc::FileForWalk(link->node, const_cast<ResourceNode*>(&link->above->node), entry,
-                                 output_.fileDetails, detailsKnown, folder);
+                                 fileDetails_, detailsKnown, folder);
         Report(std::move(link));
         if (action == VisitAction::Stop) {
             stopped_ = true;
@@ -292,8 +294,8 @@ void Walk::VisitFileNode(std::unique_ptr<ResourceNode> file,
     const VisitAction action = visitor_.File(file->name);
     if (action == VisitAction::Skip)
         return;
-    if (output_.foundPath != nullptr)
-        output_.foundPath(file->path, {}, output_.owner);
+    if (pathsOnly_)
+        reporter_.FoundPath(file->path, {});
     else
         Report(ResultPathList::Link(*file, std::move(above)));
     if (action == VisitAction::Stop)
@@ -301,8 +303,7 @@ void Walk::VisitFileNode(std::unique_ptr<ResourceNode> file,
 }
 
 void Walk::Report(std::shared_ptr<const ChainLink> link) {
-    if (output_.found != nullptr)
-        output_.found(ResultPathList(std::move(link)), output_.owner);
+    reporter_.Found(ResultPathList(std::move(link)));
 }
 
 std::shared_ptr<const ChainLink> Walk::LinkOf(size_t index) {

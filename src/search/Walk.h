@@ -2,6 +2,7 @@
 
 #include "platform/UniqueFd.h"
 #include "search/ResultPathList.h"
+#include "search/WalkReporter.h"
 #include "search/WalkVisitor.h"
 
 #include <cstdint>
@@ -13,27 +14,6 @@
 namespace quarrow {
 
 class CQuarrowDoc;
-
-// Receives every reported chain (it may keep it) and the path of every container a walk
-// enters. Both run on the walking thread; owner is what the walk's output names.
-using FoundCallback = void (*)(ResultPathList list, void* owner);
-using StatusCallback = void (*)(const std::string& path, void* owner);
-// Told of every container a walk could not list (error is the errno value), on the walking
-// thread.
-using SkipCallback = void (*)(const std::string& path, int error, void* owner);
-// Receives the full path of a reported file in two pieces (folder, then name) instead of its
-// chain, for a receiver that needs the path alone: no node is built for the file.
-using PathCallback = void (*)(const std::string& folder, const std::string& name, void* owner);
-
-// Where the reports of a walk go.
-struct WalkOutput {
-    FoundCallback found = nullptr;
-    StatusCallback status = nullptr;
-    SkipCallback skipped = nullptr;
-    void* owner = nullptr;            // not owned
-    bool fileDetails = true;          // reported files carry size, times and attributes
-    PathCallback foundPath = nullptr; // when set, files are reported here and not to found
-};
 
 // A container one walk has listed but not entered, handed to another walk.
 struct PendingFolder {
@@ -62,7 +42,7 @@ public:
 // waits, the walk gives away containers it has listed but not entered, the shallowest first.
 class Walk {
 public:
-    Walk(CQuarrowDoc& document, WalkVisitor& visitor, const WalkOutput& output, WalkShare& share);
+    Walk(CQuarrowDoc& document, WalkVisitor& visitor, WalkReporter& reporter, WalkShare& share);
     ~Walk();
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
@@ -95,7 +75,9 @@ private:
 
     CQuarrowDoc& document_;
     WalkVisitor& visitor_;
-    const WalkOutput& output_;
+    WalkReporter& reporter_;
+    const bool fileDetails_; // reported files carry their details
+    const bool pathsOnly_;   // files are reported by path, without a chain
     WalkShare& share_;
     bool stopped_ = false;
     std::vector<Frame> frames_;

@@ -6,7 +6,6 @@
 #include "platform/LocalSystem.h"
 #include "resources/NodeChain.h"
 #include "resources/QuarrowDoc.h"
-#include "search/SearchContext.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,10 +38,6 @@ inline NodeChain ChainFor(CQuarrowDoc& document, const std::string& path) {
 // The paths of the reported nodes, from any thread.
 class FoundPaths {
 public:
-    // A FoundCallback whose owner is a FoundPaths.
-    static void Add(ResultPathList list, void* owner) {
-        static_cast<FoundPaths*>(owner)->Add(list.Front().path);
-    }
     void Add(const std::string& path) {
         std::lock_guard guard(lock_);
         paths_.push_back(path);

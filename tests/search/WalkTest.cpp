@@ -1,4 +1,5 @@
-#include "SearchTestSupport.h"
+#include "EngineRun.h"
+#include "search/SearchVisitors.h"
 #include "support/TempTree.h"
 
 #include <climits>
@@ -14,22 +15,39 @@ using test::ChainFor;
 using test::FoundPaths;
 using test::TempTree;
 
-// One search, on the calling thread, from the local path start; every reported path in the
-// order of the reports.
+// Keeps every chain a run reports, in the order of the reports.
+class ChainSink : public ResultSink {
+public:
+    void AddSearchResult(ResultPathList list, bool) override { lists.push_back(std::move(list)); }
+    std::vector<ResultPathList> lists; // one worker at most: no lock
+};
+
+// One search through the engine with no workers, so on the calling thread and in the walk's
+// own order, from the local path start.
 class LocalWalk : public testing::Test {
 protected:
-    std::vector<std::string> Search(const std::string& pattern, const std::string& start,
-                                    bool regularExpression = false) {
+    // Every reported chain; the pattern must compile.
+    std::vector<ResultPathList> Run(const std::string& pattern, const std::string& start) {
         NodeChain chain = ChainFor(local_.document, start);
-        SearchContext context;
-        context.Attach(&local_.document, FoundPaths::Add, &found_, nullptr);
-        context.regularExpression = regularExpression;
-        context.RunSearch(pattern, chain.ReleaseTarget());
-        return found_.InOrder();
+        SearchEngine engine(local_.document);
+        ChainSink sink;
+        engine.SetResultSink(&sink, false);
+        SearchRequest request;
+        request.pattern = pattern;
+        request.workers = 0;
+        std::string error;
+        EXPECT_TRUE(engine.OnFindFrom(request, {chain.Target()}, error)) << error;
+        EXPECT_FALSE(engine.Searching()); // a run without workers has ended when it returns
+        return std::move(sink.lists);
+    }
+    std::vector<std::string> Search(const std::string& pattern, const std::string& start) {
+        std::vector<std::string> paths;
+        for (const ResultPathList& list : Run(pattern, start))
+            paths.push_back(list.Front().path);
+        return paths;
     }
 
     test::LocalDocument local_;
-    FoundPaths found_;
     TempTree tree_;
 };
 
@@ -58,16 +76,7 @@ TEST_F(LocalWalk, SubFoldersComeBeforeTheFilesOfTheirFolder) {
 
 TEST_F(LocalWalk, AReportCarriesTheWholeChainUpToTheDesktop) {
     tree_.Folder("sub").File("sub/hit.txt", "12345");
-    std::vector<ResultPathList> lists;
-    NodeChain chain = ChainFor(local_.document, tree_.Root());
-    SearchContext context;
-    context.Attach(
-        &local_.document,
-        [](ResultPathList list, void* owner) {
-            static_cast<std::vector<ResultPathList>*>(owner)->push_back(std::move(list));
-        },
-        &lists, nullptr);
-    context.RunSearch("hit.txt", chain.ReleaseTarget());
+    const std::vector<ResultPathList> lists = Run("hit.txt", tree_.Root());
 
     ASSERT_EQ(lists.size(), 1u);
     const ResultPathList& list = lists.front();
@@ -139,34 +148,43 @@ TEST_F(LocalWalk, AFileTheVisitorStopsAtIsTheLastReport) {
         [[nodiscard]] uint32_t ListMode() const override { return ListFiles | ListDirectories; }
         VisitAction File(const std::string&) override { return VisitAction::Stop; }
     } visitor;
-    SearchContext control; // only its stop flag
-    control.running = true;
-    const WalkOutput output{FoundPaths::Add, nullptr, nullptr, &found_, false};
+    struct Counter : WalkReporter {
+        void Found(ResultPathList) override { ++found; }
+        int found = 0;
+    } reporter;
+    struct NeverStopped : WalkShare {
+        [[nodiscard]] bool Stopped() const override { return false; }
+    } share;
     NodeChain chain = ChainFor(local_.document, tree_.Root());
 
-    Walk(local_.document, visitor, output, control)
+    Walk(local_.document, visitor, reporter, share)
         .Run(std::unique_ptr<ResourceNode>(chain.ReleaseTarget()));
 
-    EXPECT_EQ(found_.Count(), 1u);
+    EXPECT_EQ(reporter.found, 1);
 }
 
 TEST_F(LocalWalk, AStartNodeThatIsAFileIsMatchedAlone) {
     tree_.Folder("a").File("a/x.txt").File("a/y.txt");
     EXPECT_EQ(Search("*.txt", tree_.Path("a/x.txt")),
               std::vector<std::string>{tree_.Path("a/x.txt")});
-    EXPECT_EQ(Search("*.doc", tree_.Path("a/x.txt")),
-              std::vector<std::string>{tree_.Path("a/x.txt")}); // nothing more
+    EXPECT_TRUE(Search("*.doc", tree_.Path("a/x.txt")).empty());
 }
 
 TEST_F(LocalWalk, APatternThatDoesNotCompileWalksNothing) {
     tree_.File("a[1.txt");
     NodeChain chain = ChainFor(local_.document, tree_.Root());
-    SearchContext context;
-    context.Attach(&local_.document, FoundPaths::Add, &found_, nullptr);
-    context.regularExpression = true;
-    EXPECT_FALSE(context.RunSearch("a[1", chain.ReleaseTarget()));
-    EXPECT_FALSE(context.compileError.empty());
-    EXPECT_EQ(found_.Count(), 0u);
+    SearchEngine engine(local_.document);
+    test::PathSink sink;
+    engine.SetResultSink(&sink, false);
+    SearchRequest request;
+    request.pattern = "a[1";
+    request.regularExpression = true;
+    request.workers = 0;
+    std::string error;
+    EXPECT_FALSE(engine.OnFindFrom(request, {chain.Target()}, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(sink.paths.Count(), 0u);
+    EXPECT_EQ(engine.FoldersEntered(), 0u);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
+#include "search/AddressLookup.h"
+
 #include "platform/NetworkServices.h"
 #include "resources/AddressForms.h"
 #include "resources/QuarrowDoc.h"
 #include "resources/TextCompare.h"
-#include "search/SearchContext.h"
+#include "search/Walk.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -128,11 +130,21 @@ private:
     std::string address_;
 };
 
+// What a lookup shares with no other walk: only whether it must end.
+class LookupShare : public WalkShare {
+public:
+    explicit LookupShare(const std::atomic<bool>& stopped) : stopped_(stopped) {}
+    [[nodiscard]] bool Stopped() const override { return stopped_; }
+
+private:
+    const std::atomic<bool>& stopped_;
+};
+
 } // namespace
 
-void SearchContext::ResolveAddress(const std::string& address) {
+bool AddressLookup::Resolve(const std::string& address, WalkReporter& reporter) {
     if (address.empty())
-        return;
+        return false;
     ChainAbove chain;
     chain.Add(NodeKind::Desktop, 0, "Desktop", "Desktop", "Desktop");
     ResourceNode* start = nullptr;
@@ -144,8 +156,8 @@ void SearchContext::ResolveAddress(const std::string& address) {
         const std::string serverPart = pattern.substr(0, slash);
         const std::string serverName = serverPart.substr(2);
         if (serverName.empty())
-            return;
-        NetworkServices& network = document->Network();
+            return false;
+        NetworkServices& network = document_.Network();
         NetResource info;
         const bool known = network.GetResourceInformation(serverPart, info) == NetSuccess;
         const std::string comment = known ? info.comment.value_or("") : "";
@@ -153,17 +165,17 @@ void SearchContext::ResolveAddress(const std::string& address) {
         if (!known || LooksLikeIpAddress(serverName)) {
             // A server the browse lists do not know is reached through "All Network", with its
             // name (and the share the address names) added for the enumerators to list.
-            document->AddName(AllNetwork, serverName);
+            document_.AddName(AllNetwork, serverName);
             if (slash != std::string::npos) {
                 const std::string remainder = pattern.substr(slash + 1);
                 const size_t next = remainder.find('/');
                 if (next != std::string::npos && next > 0)
-                    document->AddName(serverName, remainder.substr(0, next));
+                    document_.AddName(serverName, remainder.substr(0, next));
             }
         } else {
             NetResource parent;
             if (network.GetResourceParent(info, parent) != NetSuccess)
-                return;
+                return false;
             const std::string domain = Capitalized(parent.remoteName.value_or(""));
             const std::string provider = parent.provider.value_or("");
             chain.Add(NodeKind::Network, ContainerFlags, AllNetwork, AllNetwork, AllNetwork);
@@ -181,13 +193,13 @@ void SearchContext::ResolveAddress(const std::string& address) {
         start = NewNode(NodeKind::WorkArea, ContainerFlags, "Work Area", "Work Area", "Work Area",
                         chain.Last());
     } else {
-        return; // a bare name or a relative path names nothing
+        return false; // a bare name or a relative path names nothing
     }
 
-    AddressVisitor visitor(*document, pattern);
-    addressReached = false;
-    RunWalk(visitor, std::unique_ptr<ResourceNode>(start));
-    addressReached = visitor.reached;
+    AddressVisitor visitor(document_, pattern);
+    LookupShare share(stopped_);
+    Walk(document_, visitor, reporter, share).Run(std::unique_ptr<ResourceNode>(start));
+    return visitor.reached;
 }
 
 } // namespace quarrow

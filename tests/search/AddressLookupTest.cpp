@@ -1,3 +1,5 @@
+#include "search/AddressLookup.h"
+
 #include "SearchTestSupport.h"
 #include "platform/MemoryNetwork.h"
 #include "support/RunProgram.h"
@@ -17,12 +19,17 @@ struct Level {
     std::vector<std::pair<NodeKind, std::string>> chain; // the node first
 };
 
-void Record(ResultPathList list, void* owner) {
-    Level level{list.Front().path, {}};
-    for (const ResourceNode& node : list)
-        level.chain.emplace_back(node.kind, node.name);
-    static_cast<std::vector<Level>*>(owner)->push_back(std::move(level));
-}
+// Every level a lookup reports, in order.
+class LevelRecorder : public WalkReporter {
+public:
+    void Found(ResultPathList list) override {
+        Level level{list.Front().path, {}};
+        for (const ResourceNode& node : list)
+            level.chain.emplace_back(node.kind, node.name);
+        levels.push_back(std::move(level));
+    }
+    std::vector<Level> levels;
+};
 
 std::vector<std::string> Paths(const std::vector<Level>& levels) {
     std::vector<std::string> paths;
@@ -49,12 +56,9 @@ protected:
     NetworkAddress() : local_(LocalSystem::Sources{"/nonexistent", false, "/nonexistent", ""}) {}
 
     std::vector<Level> Resolve(const std::string& address) {
-        std::vector<Level> levels;
-        SearchContext context;
-        context.Attach(&document_, Record, &levels, nullptr);
-        context.ResolveAddress(address);
-        EXPECT_FALSE(context.running);
-        return levels;
+        LevelRecorder recorder;
+        AddressLookup(document_).Resolve(address, recorder);
+        return recorder.levels;
     }
     // A server the provider knows, below the workgroup WORKGROUP, with its shares and their
     // (empty) root folders.
@@ -173,11 +177,9 @@ protected:
     }
 
     std::vector<Level> Resolve(const std::string& address) {
-        std::vector<Level> levels;
-        SearchContext context;
-        context.Attach(document_.get(), Record, &levels, nullptr);
-        context.ResolveAddress(address);
-        return levels;
+        LevelRecorder recorder;
+        AddressLookup(*document_).Resolve(address, recorder);
+        return recorder.levels;
     }
 
     TempTree tree_;
