@@ -1,8 +1,9 @@
 #include "cli/CliOptions.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
-#include <string_view>
+#include <algorithm>
+#include <climits>
+#include <map>
 
 namespace quarrow::cli {
 
@@ -70,183 +71,181 @@ const char* UsageText() {
 
 namespace {
 
-bool ParseNumber(std::string_view text, long min, long max, long& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size() && value >= min && value <= max;
+// No argument can hold a NUL byte, so no command line holds this.
+const std::string kNoValue(1, '\0');
+
+// CLI11 takes the argument after an option written without its value as the value: after
+// "--save=" as after "--save". The marker follows every argument ending in '=' and the last
+// argument, so that such an option takes the marker, which its checks refuse, and never the
+// argument after it ("--save= '*.txt' /home" would save to a file named "*.txt"). A marker
+// that no option takes is read as an operand and dropped there.
+std::vector<std::string> WithValueMarkers(const std::vector<std::string>& args) {
+    std::vector<std::string> marked;
+    for (const std::string& arg : args) {
+        marked.push_back(arg);
+        if (arg.starts_with("--") && arg.ends_with('='))
+            marked.push_back(kNoValue);
+    }
+    marked.push_back(kNoValue);
+    return marked;
 }
 
-// True when app has an option of that name ("-j", "--threads") and it takes a value.
-bool TakesValue(const CLI::App& app, const std::string& name) {
-    const CLI::Option* option = app.get_option_no_throw(name);
-    return option != nullptr && option->get_items_expected_max() > 0;
-}
+// A check of an option's values and the program's words for a value it refuses.
+struct ValueCheck {
+    CLI::Validator validator;
+    std::string refusal;
+};
 
-// CLI11 reads "--save= WORD" as "--save WORD": an empty value after '=' takes the next
-// argument in its place, so "--save= '*.txt' /home" would save to a file named "*.txt".
-// Returns the first option written with '=' and nothing after it, or "" when there is none.
-// Walks the arguments as CLI11 does: a value option takes the next argument whole, a dash and
-// a digit other than 0 is an operand (a negative number), and "--" ends the options.
-std::string OptionWithEmptyAttachedValue(const CLI::App& app,
-                                         const std::vector<std::string>& args) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--")
-            break;
-        if (arg.starts_with("--")) {
-            const size_t equals = arg.find('=');
-            const std::string name = arg.substr(0, equals);
-            if (!TakesValue(app, name))
-                continue;
-            if (equals == std::string::npos)
-                ++i; // the value is the next argument
-            else if (equals + 1 == arg.size())
-                return name;
-        } else if (arg.size() > 1 && arg.front() == '-' && (arg[1] < '1' || arg[1] > '9')) {
-            // Glued short options: the first that takes a value takes the rest of the
-            // argument, or the next argument when it ends this one.
-            for (size_t letter = 1; letter < arg.size(); ++letter) {
-                if (!TakesValue(app, std::string{'-', arg[letter]}))
-                    continue;
-                if (letter + 1 == arg.size())
-                    ++i;
-                break;
+// Gives option its checks, run in this order on every value it is given. CLI11 stops the parse
+// at a refused value with a ValidationError that names the option only in English text, so the
+// first check to refuse a value leaves its words in refusal.
+void Check(CLI::Option* option, std::vector<ValueCheck> checks, std::string& refusal) {
+    option->transform(CLI::Validator(
+        [checks = std::move(checks), &refusal](std::string& value) {
+            for (const ValueCheck& check : checks) {
+                // A check may change the value, as a transformer does, for the next one.
+                bool refused = false;
+                try {
+                    refused = !check.validator(value).empty();
+                } catch (const CLI::ValidationError&) {
+                    refused = true; // IsMember's way with a value it cannot compare
+                }
+                if (refused) {
+                    refusal = check.refusal;
+                    return check.refusal;
+                }
             }
-        }
-    }
-    return {};
+            return std::string();
+        },
+        ""));
 }
 
-// Says what is wrong with the command line in the program's words where it has them; CLI11's
-// own text for the rest.
-std::string UsageErrorText(const CLI::App& app, const CLI::ParseError& error) {
-    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
-        for (const std::string& unknown : app.remaining())
-            if (unknown != "--")
-                return "unknown option '" + unknown + "'";
-    }
-    const std::string_view text = error.what();
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
-        // "NAME was given a disallowed flag override": NAME without its dashes.
-        constexpr std::string_view kFlagWithValue = " was given a disallowed flag override";
-        if (text.ends_with(kFlagWithValue)) {
-            const std::string_view name = text.substr(0, text.size() - kFlagWithValue.size());
-            return (name.size() == 1 ? "-" : "--") + std::string(name) + " takes no value";
-        }
-        // "--threads: 1 required TEXT missing"
-        if (const size_t colon = text.find(':');
-            colon != std::string_view::npos && text.ends_with(" missing"))
-            return std::string(text.substr(0, colon)) + " needs a value";
-    }
-    return std::string(text);
+// The value is there: neither empty nor the marker of a missing one.
+const CLI::Validator kGiven(
+    [](const std::string& value) { return value.empty() || value == kNoValue ? "missing" : ""; },
+    "");
+
+// Numbers are written in decimal. CLI11 converts them as strtoll does with base 0, which reads
+// "010" as eight and "0x10" as sixteen, so leading zeros go first and anything but digits is
+// refused; CLI::Range then checks the number.
+const CLI::Validator kDecimal(
+    [](std::string& value) -> std::string {
+        if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos)
+            return "not a decimal number";
+        value.erase(0, std::min(value.find_first_not_of('0'), value.size() - 1));
+        return {};
+    },
+    "");
+
+// CLI11 records a flag written bare as "true", and one written with a value ("--tree=yes") as
+// that value.
+const CLI::Validator kBare([](const std::string& value) { return value == "true" ? "" : "value"; },
+                           "");
+
+// The command line asks for that and nothing else.
+CliOptions Asking(Command command) {
+    CliOptions options;
+    options.command = command;
+    return options;
 }
+
+CliOptions Refused(std::string error) {
+    CliOptions options;
+    options.error = std::move(error);
+    return options;
+}
+
+// Said where the parse fails in a way the checks above do not foresee.
+const std::string kUnusable = "the command line is unusable";
 
 } // namespace
 
 CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     CliOptions options;
+    std::string refusal; // the program's words for the value a check refused
     CLI::App app;
     app.set_help_flag("-h,--help");
-    // An option given twice counts the last time, as getopt has it; a flag takes no value.
-    app.option_defaults()
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
-        ->disable_flag_override();
+    // An option given twice counts the last time, as getopt has it.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
     bool version = false;
-    app.add_flag("--version", version);
-    app.add_flag("-e,--regex", options.regularExpression);
-    app.add_flag("-c,--match-case", options.matchCase);
-    app.add_flag("-0", options.nulTerminated);
-    app.add_flag("--tree", options.tree);
-    app.add_flag("--desc", options.descending);
-    // Values are read as text and checked below, so that each option says what it takes.
-    std::string threads, sort, depth, port, timeout, user, saveFile, authenticationFile;
-    CLI::Option* threadsOption = app.add_option("-j,--threads", threads);
-    CLI::Option* sortOption = app.add_option("--sort", sort);
-    CLI::Option* saveOption = app.add_option("--save", saveFile);
-    CLI::Option* depthOption = app.add_option("--depth", depth);
-    CLI::Option* portOption = app.add_option("--port", port);
-    CLI::Option* timeoutOption = app.add_option("--timeout", timeout);
-    CLI::Option* userOption = app.add_option("--user", user);
-    CLI::Option* authenticationOption =
-        app.add_option("-A,--authentication-file", authenticationFile);
-    // The command and its operands; after "--" everything lands here, '-' or not.
-    std::vector<std::string> words;
-    app.add_option("words", words);
+    for (CLI::Option* flag :
+         {app.add_flag("--version", version), app.add_flag("-e,--regex", options.regularExpression),
+          app.add_flag("-c,--match-case", options.matchCase),
+          app.add_flag("-0", options.nulTerminated), app.add_flag("--tree", options.tree),
+          app.add_flag("--desc", options.descending)})
+        Check(flag, {{kBare, flag->get_name() + " takes no value"}}, refusal);
 
-    if (const std::string option = OptionWithEmptyAttachedValue(app, args); !option.empty()) {
-        options.error = option + " needs a value";
-        return options;
-    }
+    // Every value option refuses a missing value first, then one it cannot take.
+    const auto checkValue = [&refusal](CLI::Option* option, std::vector<ValueCheck> checks) {
+        checks.insert(checks.begin(), {kGiven, option->get_name() + " needs a value"});
+        Check(option, std::move(checks), refusal);
+    };
+    const auto checkNumber = [&checkValue](CLI::Option* option, int min, int max,
+                                           const std::string& takes) {
+        checkValue(option, {{kDecimal, takes}, {CLI::Range(min, max), takes}});
+    };
+    checkNumber(app.add_option("-j,--threads", options.workers), 0, 50,
+                "--threads takes a number from 0 to 50");
+    checkNumber(app.add_option("--depth", options.depth), 0, 100000,
+                "--depth takes a number of levels");
+    checkNumber(app.add_option("--port", options.port), 1, 65535,
+                "--port takes a number from 1 to 65535");
+    checkNumber(app.add_option("--timeout", options.timeoutSeconds), 1, 3600,
+                "--timeout takes a number of seconds from 1 to 3600");
 
-    try {
-        std::vector<std::string> reversed(args.rbegin(), args.rend()); // CLI11 takes them so
-        app.parse(reversed);
-    } catch (const CLI::CallForHelp&) {
-        options.command = Command::Help;
-        return options;
-    } catch (const CLI::ParseError& error) {
-        options.error = UsageErrorText(app, error);
-        return options;
-    }
-    if (version) {
-        options.command = Command::Version;
-        return options;
-    }
-    if (!words.empty() && words.front() == "help") {
-        options.command = Command::Help;
-        return options;
-    }
-
-    long number = 0;
-    if (threadsOption->count() > 0) {
-        if (!ParseNumber(threads, 0, 50, number)) {
-            options.error = "--threads takes a number from 0 to 50";
-            return options;
-        }
-        options.threads = static_cast<int>(number);
-    }
-    if (sortOption->count() > 0) {
-        if (sort == "name")
-            options.sortColumn = 0;
-        else if (sort == "size")
-            options.sortColumn = 1;
-        else if (sort == "type")
-            options.sortColumn = 2;
-        else {
-            options.error = "--sort takes name, size or type";
-            return options;
-        }
-    }
-    if (depthOption->count() > 0) {
-        if (!ParseNumber(depth, 0, 100000, number)) {
-            options.error = "--depth takes a number of levels";
-            return options;
-        }
-        options.depth = static_cast<int>(number);
-    }
-    if (portOption->count() > 0) {
-        if (!ParseNumber(port, 1, 65535, number)) {
-            options.error = "--port takes a number from 1 to 65535";
-            return options;
-        }
-        options.port = static_cast<uint16_t>(number);
-    }
-    if (timeoutOption->count() > 0) {
-        if (!ParseNumber(timeout, 1, 3600, number)) {
-            options.error = "--timeout takes a number of seconds from 1 to 3600";
-            return options;
-        }
-        options.timeoutSeconds = static_cast<int>(number);
-    }
-    if (userOption->count() > 0) {
+    const std::map<std::string, int> sortColumns{{"name", 0}, {"size", 1}, {"type", 2}};
+    const std::string sortTakes = "--sort takes name, size or type";
+    checkValue(
+        app.add_option_function<int>(
+            "--sort", [&options](const int& column) { options.sortColumn = column; }),
+        {{CLI::IsMember(sortColumns), sortTakes}, {CLI::Transformer(sortColumns), sortTakes}});
+    checkValue(app.add_option_function<std::string>(
+                   "--save", [&options](const std::string& file) { options.saveFile = file; }),
+               {});
+    checkValue(app.add_option_function<std::string>(
+                   "-A,--authentication-file",
+                   [&options](const std::string& file) { options.authenticationFile = file; }),
+               {});
+    const auto setUser = [&options](const std::string& user) { // USER[%DOMAIN]
         const size_t percent = user.find('%');
         options.user = user.substr(0, percent);
         if (percent != std::string::npos)
             options.domain = user.substr(percent + 1);
+    };
+    checkValue(app.add_option_function<std::string>("--user", setUser), {});
+
+    // The command and its operands; after "--" everything lands here, '-' or not. A positional
+    // that takes any number of values reads an argument written "[a,b]" as the two values a and
+    // b, and "[x]" as x: CLI11's syntax for a container value. This one expects exactly one value
+    // for each argument instead, and with extra arguments off takes each argument whole.
+    const std::vector<std::string> marked = WithValueMarkers(args);
+    std::vector<std::string> words;
+    app.add_option("words", words)
+        ->allow_extra_args(false)
+        ->expected(static_cast<int>(std::min<size_t>(marked.size(), INT_MAX)))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+
+    try {
+        std::vector<std::string> reversed(marked.rbegin(), marked.rend()); // CLI11 takes them so
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        return Asking(Command::Help);
+    } catch (const CLI::ExtrasError&) {
+        // Left over are the options none was declared for, and the "--" that ended them.
+        const std::vector<std::string> left = app.remaining();
+        const auto unknown = std::find_if(left.begin(), left.end(),
+                                          [](const std::string& arg) { return arg != "--"; });
+        return Refused(unknown == left.end() ? kUnusable : "unknown option '" + *unknown + "'");
+    } catch (const CLI::ParseError&) {
+        // A value a check refused, which left its words; the parse raises nothing else.
+        return Refused(refusal.empty() ? kUnusable : refusal);
     }
-    if (saveOption->count() > 0)
-        options.saveFile = saveFile;
-    if (authenticationOption->count() > 0)
-        options.authenticationFile = authenticationFile;
+    std::erase(words, kNoValue);
+    if (version)
+        return Asking(Command::Version);
+    if (!words.empty() && words.front() == "help")
+        return Asking(Command::Help);
 
     if (words.empty()) {
         options.error = "no command given";

@@ -17,7 +17,7 @@ struct CliOptions {
     // find
     bool regularExpression = false;
     bool matchCase = false;
-    int threads = 5;
+    int workers = 5; // -j, --threads: worker threads of find and du
     bool nulTerminated = false;
 
     // The result tree (find --tree, du)

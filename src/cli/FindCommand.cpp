@@ -103,7 +103,7 @@ ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
     request.pattern = pattern;
     request.regularExpression = options.regularExpression;
     request.matchCase = options.matchCase;
-    request.workers = options.threads;
+    request.workers = options.workers;
     if (!engine.OnFindFrom(request, selection, reason)) {
         PrintError(err, "invalid pattern '" + pattern + "': " + reason);
         return ExitBadInput;

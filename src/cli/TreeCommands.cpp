@@ -50,7 +50,7 @@ ExitCode RunDu(const CliOptions& options, std::FILE* out, std::FILE* err) {
     const bool progress = ::isatty(::fileno(err)) != 0;
     ReportSkippedPlaces(engine, err, progress);
     // A terminal gets progress while workers measure, so at least one runs beside this thread.
-    engine.OnDiskUsage(*start.Target(), progress ? std::max(1, options.threads) : options.threads);
+    engine.OnDiskUsage(*start.Target(), progress ? std::max(1, options.workers) : options.workers);
     while (!engine.WaitUntilIdleFor(200))
         if (progress)
             ShowProgress(engine, err);

@@ -2,7 +2,9 @@
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace quarrow {
 namespace {
@@ -27,8 +29,8 @@ std::string Summary(const CliOptions& options) {
         text += " case";
     if (options.nulTerminated)
         text += " nul";
-    if (options.threads != defaults.threads)
-        text += " threads=" + std::to_string(options.threads);
+    if (options.workers != defaults.workers)
+        text += " workers=" + std::to_string(options.workers);
     if (options.tree)
         text += " tree";
     if (options.sortColumn)
@@ -57,13 +59,13 @@ TEST(CommandLine, AcceptsGluedAttachedAndSeparateValuesAndEndsOptionsAtDoubleDas
         std::vector<std::string> args;
         std::string parsed;
     } cases[] = {
-        {{"find", "-j", "3", "*", "/"}, "find [*] [/] threads=3"},
-        {{"find", "-j1", "*", "/"}, "find [*] [/] threads=1"},
-        {{"find", "--threads=0", "*", "/"}, "find [*] [/] threads=0"},
-        {{"find", "--threads", "7", "*", "/"}, "find [*] [/] threads=7"},
-        {{"find", "-j", "3", "-j4", "*", "/"}, "find [*] [/] threads=4"}, // the last one counts
-        {{"find", "-ec0j2", "x", "/"}, "find [x] [/] regex case nul threads=2"},
-        {{"-j2", "--regex", "find", "x", "/a", "/b"}, "find [x] [/a] [/b] regex threads=2"},
+        {{"find", "-j", "3", "*", "/"}, "find [*] [/] workers=3"},
+        {{"find", "-j1", "*", "/"}, "find [*] [/] workers=1"},
+        {{"find", "--threads=0", "*", "/"}, "find [*] [/] workers=0"},
+        {{"find", "--threads", "7", "*", "/"}, "find [*] [/] workers=7"},
+        {{"find", "-j", "3", "-j4", "*", "/"}, "find [*] [/] workers=4"}, // the last one counts
+        {{"find", "-ec0j2", "x", "/"}, "find [x] [/] regex case nul workers=2"},
+        {{"-j2", "--regex", "find", "x", "/a", "/b"}, "find [x] [/a] [/b] regex workers=2"},
         {{"find", "x", "/", "--tree", "--sort=size", "--desc"}, "find [x] [/] tree sort=1 desc"},
         {{"find", "--save=out.txt", "x", "/"}, "find [x] [/] save=out.txt"},
         {{"find", "--save", "-dash.txt", "x", "/"}, "find [x] [/] save=-dash.txt"},
@@ -78,8 +80,16 @@ TEST(CommandLine, AcceptsGluedAttachedAndSeparateValuesAndEndsOptionsAtDoubleDas
         // After "--" everything is an operand, however it begins.
         {{"find", "--", "-leading", "/"}, "find [-leading] [/]"},
         {{"find", "-j1", "--", "-j2", "--tree", "-h", "--"},
-         "find [-j2] [--tree] [-h] [--] threads=1"},
+         "find [-j2] [--tree] [-h] [--] workers=1"},
         {{"--", "ls", "-"}, "ls [-]"},
+        // Operands and values arrive byte for byte: brackets and commas are no list syntax here.
+        {{"find", "[a,b]", "[x]", "[]", "{a,b}"}, "find [[a,b]] [[x]] [[]] [{a,b}]"},
+        {{"find", "--", "-[x]", "x=y", "\"q\" 'u'", "\xff\xfe", "", "%%"},
+         "find [-[x]] [x=y] [\"q\" 'u'] [\xff\xfe] [] [%%]"},
+        {{"find", "--save=[a,b]", "--user", "[u]%{d}", "-A[f]", "x", "/"},
+         "find [x] [/] save=[a,b] user=[u] domain={d} auth=[f]"},
+        {{"find", "--", "--save=", "/"}, "find [--save=] [/]"},
+        {{"find", "-j", "010", "--port=01445", "x", "/"}, "find [x] [/] workers=10 port=1445"},
         {{"--help"}, "help"},
         {{"-h"}, "help"},
         {{"help"}, "help"},
@@ -111,6 +121,14 @@ TEST(CommandLine, RefusesUnusableCommandLinesInItsOwnWords) {
         {{"find", "--threads=", "2", "x", "/"}, "--threads needs a value"},
         {{"find", "-ej", "--save=", "x", "/"}, "--threads takes a number from 0 to 50"},
         {{"find", "--tree=yes", "x", "/"}, "--tree takes no value"},
+        {{"--version=1"}, "--version takes no value"},
+        {{"find", "--save", "", "x", "/"}, "--save needs a value"},
+        {{"find", "--user=", "x", "/"}, "--user needs a value"},
+        {{"find", "-A", "", "x", "/"}, "--authentication-file needs a value"},
+        {{"find", "-j", "0x10", "x", "/"}, "--threads takes a number from 0 to 50"},
+        {{"find", "-j", " 5", "x", "/"}, "--threads takes a number from 0 to 50"},
+        {{"find", "-j", "x", "-j", "3", "x", "/"}, "--threads takes a number from 0 to 50"},
+        {{"ls", "--port=99999999999999999999", "//srv/"}, "--port takes a number from 1 to 65535"},
         {{"find", "-j51", "x", "/"}, "--threads takes a number from 0 to 50"},
         {{"find", "-jx", "x", "/"}, "--threads takes a number from 0 to 50"},
         {{"find", "-j", "-1", "x", "/"}, "--threads takes a number from 0 to 50"},
@@ -120,6 +138,7 @@ TEST(CommandLine, RefusesUnusableCommandLinesInItsOwnWords) {
         {{"ls", "--timeout=0", "//srv/"}, "--timeout takes a number of seconds from 1 to 3600"},
         {{"du", "--depth", "deep", "/"}, "--depth takes a number of levels"},
         {{"du", "--sort=colour", "/"}, "--sort takes name, size or type"},
+        {{"du", "--sort=1", "/"}, "--sort takes name, size or type"},
         {{"ls"}, "ls takes exactly one ADDRESS"},
         {{"ls", "/a", "/b"}, "ls takes exactly one ADDRESS"},
         {{"resolve"}, "resolve takes exactly one ADDRESS"},
@@ -136,10 +155,11 @@ class CommandLineProgram : public testing::Test {
 protected:
     CommandLineProgram() { home_.Folder("config"); }
 
-    ProgramOutcome Run(const std::vector<std::string>& args) {
+    ProgramOutcome Run(const std::vector<std::string>& args, const std::string& cwd = "/") {
         return test::RunProgram(
             QUARROW_CLI, args,
-            {"HOME=" + home_.Root(), "XDG_CONFIG_HOME=" + home_.Path("config"), "LC_ALL=C.UTF-8"});
+            {"HOME=" + home_.Root(), "XDG_CONFIG_HOME=" + home_.Path("config"), "LC_ALL=C.UTF-8"},
+            cwd);
     }
 
     TempTree home_;
@@ -169,6 +189,85 @@ TEST_F(CommandLineProgram, DoubleDashLetsAPatternBeginWithADash) {
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
               "quarrow-cli: --threads takes a number from 0 to 50 (see quarrow-cli --help)\n");
+}
+
+// The lines of out, each cut at its first tab (ls adds size, type and time), sorted: find prints
+// paths in the order its workers come upon them.
+std::vector<std::string> SortedLines(const std::string& out) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < out.size();) {
+        const size_t end = std::min(out.find('\n', start), out.size());
+        const std::string line = out.substr(start, end - start);
+        lines.push_back(line.substr(0, line.find('\t')));
+        start = end + 1;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Brackets, commas, braces, quotes, '=', a leading '-' and bytes that are no UTF-8 are the
+// program's to read: as a PATTERN, and as a START or ADDRESS relative to the working folder.
+TEST_F(CommandLineProgram, PatternsAndAddressesArriveByteForByte) {
+    TempTree tree;
+    tree.Folder("letters").File("letters/a").File("letters/b").File("letters/ab").File("letters/C");
+    for (const std::string folder :
+         {"[photos]", "[a,b]", "[{a,b}]", "[\"q\" 'u']", "[x=y]", "[\xff]", "[]", "[-dash]"})
+        tree.Folder(folder).File(folder + "/f");
+    tree.File("[-dash]/-x");
+    const auto paths = [&tree](std::vector<std::string> names) {
+        for (std::string& name : names)
+            name = tree.Path(name);
+        return names;
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> lines; // sorted
+    } cases[] = {
+        // A regular expression matches any part of a name.
+        {{"find", "-e", "-c", "[ab]", "letters"}, paths({"letters/a", "letters/ab", "letters/b"})},
+        {{"find", "-e", "-c", "[A-Z]", "letters"}, paths({"letters/C"})},
+        // Wildcards leave brackets their meaning: one of 'a', ',' and 'b'.
+        {{"find", "[a,b]", "letters"}, paths({"letters/a", "letters/b"})},
+        {{"ls", "[photos]"}, {"f"}},
+        {{"ls", "[a,b]"}, {"f"}},
+        {{"find", "f", "[{a,b}]", "[\"q\" 'u']"}, paths({"[\"q\" 'u']/f", "[{a,b}]/f"})},
+        {{"find", "f", "[x=y]", "[\xff]", "[]"}, paths({"[]/f", "[x=y]/f", "[\xff]/f"})},
+        {{"find", "--", "-[x]", "[-dash]"}, paths({"[-dash]/-x"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const ProgramOutcome outcome = Run(c.args, tree.Root());
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(SortedLines(outcome.out), c.lines);
+    }
+}
+
+TEST_F(CommandLineProgram, RefusesAnUnusableOptionWithItsOwnMessageAndStatusTwo) {
+    TempTree tree;
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"find", "-j", "51", "*", "."}, "--threads takes a number from 0 to 50"},
+        {{"du", "--depth=-1", "."}, "--depth takes a number of levels"},
+        {{"ls", "--port", "65536", "."}, "--port takes a number from 1 to 65535"},
+        {{"ls", "--timeout=0x10", "."}, "--timeout takes a number of seconds from 1 to 3600"},
+        {{"du", "--sort", "colour", "."}, "--sort takes name, size or type"},
+        {{"find", "-x", "*", "."}, "unknown option '-x'"},
+        {{"find", "--tree=yes", "*", "."}, "--tree takes no value"},
+        {{"find", "*", ".", "-j"}, "--threads needs a value"},
+        // Nothing after '=': the next argument is not taken in its place.
+        {{"find", "--save=", "*", "."}, "--save needs a value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const ProgramOutcome outcome = Run(c.args, tree.Root());
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "quarrow-cli: " + c.message + " (see quarrow-cli --help)\n");
+    }
+    EXPECT_NE(::access(tree.Path("*").c_str(), F_OK), 0) << "a results file named '*'";
 }
 
 } // namespace
