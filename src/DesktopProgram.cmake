@@ -4,6 +4,10 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Concurrent Test LinguistTools)
 # Logins kept across sessions go to the desktop's secret store (Secret Service) through it.
 find_package(Qt6Keychain REQUIRED)
 
+# session/ is the Qt support code below the windows (the desktop session, the keyring, the
+# settings, icons and texts the views share): it includes nothing from the windows' folders, and
+# the program hands it what it needs of them (the login dialog, from app/). ui/ holds the
+# dialogs.
 add_library(quarrow_gui STATIC
     app/CQuarrowApp.cpp
     app/UiTranslations.cpp

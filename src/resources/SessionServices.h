@@ -34,7 +34,8 @@ public:
     // Where the network learns of the servers that announce themselves; null when discovery
     // is off.
     [[nodiscard]] const std::shared_ptr<ServerDirectory>& Directory() const { return directory_; }
-    // Finds the servers that announce themselves through directory (null: none) from now on.
+    // Finds the servers that announce themselves through directory (null: none) instead;
+    // before the network is first listed.
     void UseServerDirectory(std::shared_ptr<ServerDirectory> directory);
     // The session's document; shared so that work in the background may keep it while it
     // runs, but it must end before this object goes.
