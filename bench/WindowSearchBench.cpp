@@ -10,11 +10,11 @@
 #include "controls/CTreeListCtrl.h"
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
-#include "frame/CTreemapFrame.h"
 #include "frame/CommandState.h"
+#include "frame/TreemapFrame.h"
 #include "search/SearchEngine.h"
 #include "views/CLeftView.h"
-#include "views/CTreemapView.h"
+#include "views/TreemapView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,8 +102,7 @@ int RunTreemap(const std::string& path) {
     frame.OutputBar()->Refresh();
 
     const auto measure = [&](const char* what, const std::function<void()>& start) {
-        CTreemapView* view =
-            frame.TreemapFrame() != nullptr ? frame.TreemapFrame()->View() : nullptr;
+        TreemapView* view = frame.Treemap() != nullptr ? frame.Treemap()->View() : nullptr;
         QElapsedTimer total;
         total.start();
         start();
@@ -112,7 +111,7 @@ int RunTreemap(const std::string& path) {
         const qint64 command = total.elapsed();
         meter.Restart();
         if (view == nullptr)
-            view = frame.TreemapFrame()->View();
+            view = frame.Treemap()->View();
         // The first check comes after the event loop ran, so the request is under way.
         const bool shown = RunUntil([&] { return view->UpToDate(); });
         view->repaint();
@@ -125,12 +124,12 @@ int RunTreemap(const std::string& path) {
     };
     if (!measure("opened", [&] { frame.ShowTreemap(); }))
         return 2;
-    CTreemapFrame& window = *frame.TreemapFrame();
+    TreemapFrame& window = *frame.Treemap();
     if (!measure("resized", [&] { window.resize(window.width() + 400, window.height() + 300); }))
         return 2;
     // The child of the start folder under the middle of the picture (the largest lies there
     // or near), when it is a folder.
-    CTreemapView& view = *window.View();
+    TreemapView& view = *window.View();
     const ResultTree& results = frame.Engine().Results();
     ResultItemId inner = view.ItemAt(view.rect().center());
     while (inner != ResultTree::Root && results.Parent(inner) != view.ZoomRoot())

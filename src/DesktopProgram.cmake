@@ -4,6 +4,10 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Concurrent Test LinguistTools)
 # Logins kept across sessions go to the desktop's secret store (Secret Service) through it.
 find_package(Qt6Keychain REQUIRED)
 
+# session/ is the Qt support code below the windows (the desktop session, the keyring, the
+# settings, icons and texts the views share): it includes nothing from the windows' folders, and
+# the program hands it what it needs of them (the login dialog, from app/). ui/ holds the
+# dialogs.
 add_library(quarrow_gui STATIC
     app/CQuarrowApp.cpp
     app/UiTranslations.cpp
@@ -11,36 +15,37 @@ add_library(quarrow_gui STATIC
     controls/CAddressCombo.cpp
     controls/CMultiTree.cpp
     controls/CTreeListCtrl.cpp
+    controls/UpDownEdit.cpp
     frame/CMainFrame.cpp
     frame/COutputBar.cpp
-    frame/CTreemapFrame.cpp
     frame/CommandState.cpp
     frame/MainFrameBrowse.cpp
     frame/MainFrameCommands.cpp
     frame/MainFrameSearch.cpp
     frame/MainFrameSettings.cpp
     frame/MainFrameTreemap.cpp
-    ui/CAboutDlg.cpp
+    frame/TreemapFrame.cpp
+    session/ColumnHeadings.cpp
+    session/DesktopSession.cpp
+    session/FailureMessage.cpp
+    session/KeyringLogins.cpp
+    session/KindIcons.cpp
+    session/ProfileSettings.cpp
+    session/RecentList.cpp
+    ui/AboutDialog.cpp
     ui/CFindFilesDlg.cpp
     ui/CNodeDlg.cpp
     ui/COptionsDlg.cpp
-    ui/CSkippedPlacesDlg.cpp
-    ui/ColumnHeadings.cpp
-    ui/DesktopSession.cpp
-    ui/FailureMessage.cpp
-    ui/KeyringLogins.cpp
-    ui/KindIcons.cpp
     ui/LoginDialog.cpp
-    ui/ProfileSettings.cpp
-    ui/RecentList.cpp
+    ui/SkippedPlacesDialog.cpp
     views/CLeftView.cpp
     views/CQuarrowView.cpp
-    views/CTreemapView.cpp
     views/ResourceListModel.cpp
     views/ResourceTreeModel.cpp
     views/ResultTreeModel.cpp
     views/SizeShareDelegate.cpp
     views/TreemapPainter.cpp
+    views/TreemapView.cpp
 )
 set_target_properties(quarrow_gui PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(quarrow_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

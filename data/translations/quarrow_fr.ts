@@ -87,7 +87,7 @@
     </message>
 </context>
 <context>
-    <name>quarrow::CAboutDlg</name>
+    <name>quarrow::AboutDialog</name>
     <message>
         <source>About Quarrow</source>
         <translation>A propos de Quarrow</translation>
@@ -596,74 +596,6 @@ Détails</translation>
     </message>
 </context>
 <context>
-    <name>quarrow::CSkippedPlacesDlg</name>
-    <message>
-        <source>Skipped Places</source>
-        <translation>Emplacements ignorés</translation>
-    </message>
-    <message>
-        <source>Place</source>
-        <translation>Emplacement</translation>
-    </message>
-    <message>
-        <source>Reason</source>
-        <translation>Raison</translation>
-    </message>
-    <message>
-        <source>1 folder could not be read</source>
-        <translation>1 dossier n&apos;a pas pu être lu</translation>
-    </message>
-    <message>
-        <source>%1 folders could not be read</source>
-        <translation>%1 dossiers n&apos;ont pas pu être lus</translation>
-    </message>
-    <message>
-        <source>Nothing was skipped.</source>
-        <translation>Rien n&apos;a été ignoré.</translation>
-    </message>
-    <message>
-        <source> (the first %1 are listed)</source>
-        <translation> (les %1 premiers sont listés)</translation>
-    </message>
-</context>
-<context>
-    <name>quarrow::CTreemapFrame</name>
-    <message>
-        <source>Zoom &amp;Out</source>
-        <translation>&amp;Zoom arrière</translation>
-    </message>
-    <message>
-        <source>Treemap - Quarrow</source>
-        <translation>Carte proportionnelle - Quarrow</translation>
-    </message>
-    <message>
-        <source>Show the folder above the one shown</source>
-        <translation>Afficher le dossier au-dessus de celui affiché</translation>
-    </message>
-</context>
-<context>
-    <name>quarrow::CTreemapView</name>
-    <message>
-        <source>All results</source>
-        <translation>Tous les résultats</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n small item(s) in %1</source>
-        <translation>
-            <numerusform>%n petit élément dans %1</numerusform>
-            <numerusform>%n petits éléments dans %1</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Laying out…</source>
-        <translation>Disposition…</translation>
-    </message>
-    <message>
-        <source>No results to show: Disk Usage or Find From fills the treemap.</source>
-        <translation>Aucun résultat à afficher : Utilisation du disque ou Rechercher à partir de remplit la carte.</translation>
-    </message>
-</context>
-<context>
     <name>quarrow::DesktopSession</name>
     <message>
         <source>The login for %1 is kept for this session only: %2</source>
@@ -705,6 +637,74 @@ Détails</translation>
 %1</source>
         <translation>Aucun trousseau ne peut garder cette identification : elle ne vaut que pour cette session.
 %1</translation>
+    </message>
+</context>
+<context>
+    <name>quarrow::SkippedPlacesDialog</name>
+    <message>
+        <source>Skipped Places</source>
+        <translation>Emplacements ignorés</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>Emplacement</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>Raison</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>1 dossier n&apos;a pas pu être lu</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>%1 dossiers n&apos;ont pas pu être lus</translation>
+    </message>
+    <message>
+        <source>Nothing was skipped.</source>
+        <translation>Rien n&apos;a été ignoré.</translation>
+    </message>
+    <message>
+        <source> (the first %1 are listed)</source>
+        <translation> (les %1 premiers sont listés)</translation>
+    </message>
+</context>
+<context>
+    <name>quarrow::TreemapFrame</name>
+    <message>
+        <source>Zoom &amp;Out</source>
+        <translation>&amp;Zoom arrière</translation>
+    </message>
+    <message>
+        <source>Treemap - Quarrow</source>
+        <translation>Carte proportionnelle - Quarrow</translation>
+    </message>
+    <message>
+        <source>Show the folder above the one shown</source>
+        <translation>Afficher le dossier au-dessus de celui affiché</translation>
+    </message>
+</context>
+<context>
+    <name>quarrow::TreemapView</name>
+    <message>
+        <source>All results</source>
+        <translation>Tous les résultats</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n small item(s) in %1</source>
+        <translation>
+            <numerusform>%n petit élément dans %1</numerusform>
+            <numerusform>%n petits éléments dans %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Laying out…</source>
+        <translation>Disposition…</translation>
+    </message>
+    <message>
+        <source>No results to show: Disk Usage or Find From fills the treemap.</source>
+        <translation>Aucun résultat à afficher : Utilisation du disque ou Rechercher à partir de remplit la carte.</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "controls/CAddressBar.h"
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
+#include "ui/LoginDialog.h"
 #include "views/CQuarrowView.h"
 #include "views/ResultTreeModel.h"
 
@@ -31,6 +32,7 @@ void CQuarrowApp::SetApplicationIdentity() {
 
 bool CQuarrowApp::InitInstance() {
     frame_ = std::make_unique<CMainFrame>();
+    frame_->Session().SetLoginPrompt(&LoginDialog::AskOverActiveWindow);
     frame_->show();
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 1) {

@@ -12,7 +12,8 @@ namespace quarrow {
 class CMainFrame;
 
 // The application: fixes where the settings live (organisation "Vellumcraft", application
-// "Quarrow"), shows its texts in the session's language, creates the main window and shows it.
+// "Quarrow"), shows its texts in the session's language, creates the main window, gives its
+// session the login dialog to ask with, and shows it.
 // One per process.
 class CQuarrowApp : public QApplication {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "cli/Session.h"
 
-#include "platform/DiscoverySources.h"
+#include "resources/AddressForms.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +48,7 @@ std::string Session::TakeLogin(std::string typed) {
         else if (isatty(STDIN_FILENO))
             login.password = AskPassword(login.user);
     }
-    credentials_->SetForServer(written->server, std::move(login));
+    services_->Logins().SetForServer(written->server, std::move(login));
     return typed;
 }
 
@@ -74,17 +74,16 @@ bool Session::Open(const CliOptions& options, std::string& reason) {
         }
         haveLogin = true;
     }
-    if (haveLogin)
-        credentials_->SetDefault(std::move(login));
 
     SmbSettings settings;
     settings.port = options.port;
     settings.timeoutMilliseconds = options.timeoutSeconds * 1000;
     if (const char* config = std::getenv("QUARROW_SMB_CONF"))
         settings.configFile = config;
-    network_ = std::make_unique<SmbNetwork>(settings, credentials_);
-    network_->SetServerDirectory(MakeServerDirectory());
-    document_ = std::make_unique<CQuarrowDoc>(local_, network_.get());
+    // A one-shot command waits for the whole discovery run before it lists the network.
+    services_ = std::make_unique<SessionServices>(std::move(settings));
+    if (haveLogin)
+        services_->Logins().SetDefault(std::move(login));
     return true;
 }
 

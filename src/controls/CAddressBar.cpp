@@ -1,8 +1,8 @@
 #include "controls/CAddressBar.h"
 
 #include "controls/CAddressCombo.h"
-#include "ui/ProfileSettings.h"
-#include "ui/RecentList.h"
+#include "session/ProfileSettings.h"
+#include "session/RecentList.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,9 +2,9 @@
 
 #include "controls/CAddressBar.h"
 #include "frame/COutputBar.h"
-#include "frame/CTreemapFrame.h"
-#include "ui/KindIcons.h"
-#include "ui/ProfileSettings.h"
+#include "frame/TreemapFrame.h"
+#include "session/KindIcons.h"
+#include "session/ProfileSettings.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
 
@@ -22,8 +22,7 @@ namespace quarrow {
 
 CMainFrame::CMainFrame(QWidget* parent)
     : QMainWindow(parent), session_(std::make_unique<DesktopSession>()),
-      document_(std::make_shared<CQuarrowDoc>(session_->Local(), &session_->Network())),
-      engine_(std::make_unique<SearchEngine>(*document_)) {
+      document_(session_->Document()), engine_(std::make_unique<SearchEngine>(*document_)) {
     setObjectName("mainFrame");
     setWindowIcon(ApplicationIcon());
     ReadSettings();

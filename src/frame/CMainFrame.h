@@ -4,7 +4,7 @@
 #include "resources/QuarrowDoc.h"
 #include "search/ResultPathList.h"
 #include "search/SearchEngine.h"
-#include "ui/DesktopSession.h"
+#include "session/DesktopSession.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -26,18 +26,18 @@ class CAddressBar;
 struct AddressOutcome;
 class COutputBar;
 class CLeftView;
-class CSkippedPlacesDlg;
+class SkippedPlacesDialog;
 class CQuarrowView;
-class CTreemapFrame;
+class TreemapFrame;
 
 // The main window: the tool bar and the address bar at the top, the splitter with the left
 // tree (CLeftView) and the right list (CQuarrowView), the status bar, the menu, and the
-// commands as QActions keyed by their command numbers. It owns the frame's document (the
-// right list, address lookups and searches list through it), the desktop session and the
-// SearchEngine. It reads the "UI" settings when created and writes them when destroyed.
-// User-interface thread only.
-// The output panel (COutputBar) shows the engine's results; the engine's notifications only
-// set flags that a timer on this thread turns into status text and command states.
+// commands as QActions keyed by their command numbers. It owns the desktop session, which
+// holds the frame's document (the right list, address lookups and searches list through it),
+// and the SearchEngine. The program gives the session its login prompt. It reads the "UI" settings
+// when created and writes them when destroyed. User-interface thread only. The output panel
+// (COutputBar) shows the engine's results; the engine's notifications only set flags that a timer
+// on this thread turns into status text and command states.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -92,11 +92,11 @@ public:
     void OnManageThread();
     // Lists the places the last run could not read, in a window that stays beside this one.
     void ShowSkippedPlaces();
-    [[nodiscard]] CSkippedPlacesDlg* SkippedPlacesDialog() const { return skippedDlg_; }
+    [[nodiscard]] SkippedPlacesDialog* SkippedDialog() const { return skippedDialog_; }
     // Shows the result tree as a treemap in a window beside this one, whose items and the
     // output panel's select each other.
     void ShowTreemap();
-    [[nodiscard]] CTreemapFrame* TreemapFrame() const { return treemap_; }
+    [[nodiscard]] TreemapFrame* Treemap() const { return treemap_; }
     // Shows a result in both views: a file in the left tree's folder and the right list's row,
     // a container through GoToAddress.
     void LocateResult(ResultItemId item);
@@ -109,7 +109,7 @@ public:
     QString outputFloatingPos;
     int outputVisibility = 1;
     int outputMode = 1;
-    int threadCount = 5;
+    int workerCount = 5;
     int searchTimeout = 30;
 
 protected:
@@ -153,7 +153,7 @@ private:
     void EndLookup();
 
     std::unique_ptr<DesktopSession> session_;
-    // Shared with the listings and lookups under way.
+    // The session's document, shared with the listings and lookups under way.
     std::shared_ptr<CQuarrowDoc> document_;
     std::unique_ptr<SearchEngine> engine_;
 
@@ -173,10 +173,10 @@ private:
 
     // What the search side keeps: the way to the places the last run could not read, and the
     // Find Files options last confirmed (offered again by the next Find From).
-    QLabel* skippedLink_ = nullptr;           // in the status bar; owned (Qt child)
-    CSkippedPlacesDlg* skippedDlg_ = nullptr; // owned (Qt child), made when first shown
+    QLabel* skippedLink_ = nullptr;                // in the status bar; owned (Qt child)
+    SkippedPlacesDialog* skippedDialog_ = nullptr; // owned (Qt child), made when first shown
     // Owned (Qt child), made when first shown; deleted before the engine, whose tree it reads.
-    CTreemapFrame* treemap_ = nullptr;
+    TreemapFrame* treemap_ = nullptr;
     SearchRequest lastFind_;
 
     // Set by the engine's notifications on any thread, cleared by PollSearch.

@@ -1,7 +1,7 @@
 #include "frame/COutputBar.h"
 
 #include "controls/CTreeListCtrl.h"
-#include "ui/ProfileSettings.h"
+#include "session/ProfileSettings.h"
 #include "views/ResultTreeModel.h"
 #include "views/SizeShareDelegate.h"
 

@@ -7,8 +7,8 @@
 #include "resources/AddressForms.h"
 #include "resources/NodeChain.h"
 #include "search/AddressLookup.h"
-#include "ui/FailureMessage.h"
-#include "ui/QtText.h"
+#include "session/FailureMessage.h"
+#include "session/QtText.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
 

@@ -2,8 +2,8 @@
 // and the handlers of the commands that are not about browsing.
 #include "controls/CAddressBar.h"
 #include "frame/CMainFrame.h"
-#include "ui/CAboutDlg.h"
-#include "ui/QtText.h"
+#include "session/QtText.h"
+#include "ui/AboutDialog.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
 
@@ -144,7 +144,7 @@ void CMainFrame::CreateActions() {
         leftView_->OnRefresh();
     });
     on(command::Refresh, [this] { OnRefresh(); });
-    on(command::About, [this] { CAboutDlg::Show(this); });
+    on(command::About, [this] { AboutDialog::Show(this); });
     on(command::ToolBar, [this](bool shown) { toolBar_->setVisible(shown); });
     on(command::StatusBar, [this](bool shown) { statusBar()->setVisible(shown); });
     for (int id : {command::SmallIcons, command::LargeIcons, command::ListMode, command::Details,

@@ -5,12 +5,12 @@
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
 #include "search/ResultSaving.h"
+#include "session/ProfileSettings.h"
+#include "session/QtText.h"
 #include "ui/CFindFilesDlg.h"
 #include "ui/CNodeDlg.h"
 #include "ui/COptionsDlg.h"
-#include "ui/CSkippedPlacesDlg.h"
-#include "ui/ProfileSettings.h"
-#include "ui/QtText.h"
+#include "ui/SkippedPlacesDialog.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
 #include "views/ResultTreeModel.h"
@@ -133,13 +133,14 @@ void CMainFrame::PollSearch() {
     outputBar_->SetSkippedCount(skipped);
     const bool statusChanged = searchSignals_->statusChanged.exchange(false);
     if (finished && skipped > 0)
-        SetMessageText(tr("Search complete \u2014 %1").arg(CSkippedPlacesDlg::CountText(skipped)));
+        SetMessageText(
+            tr("Search complete \u2014 %1").arg(SkippedPlacesDialog::CountText(skipped)));
     else if (statusChanged || finished)
         SetMessageText(StatusMessage(engine_->Status()));
     // An open list follows the run too; a closed one is filled when shown.
-    if (skippedDlg_ != nullptr && skippedDlg_->isVisible() &&
-        (finished || skippedDlg_->Count() != skipped))
-        skippedDlg_->SetPlaces(engine_->SkippedPlaces(), skipped);
+    if (skippedDialog_ != nullptr && skippedDialog_->isVisible() &&
+        (finished || skippedDialog_->Count() != skipped))
+        skippedDialog_->SetPlaces(engine_->SkippedPlaces(), skipped);
     if (finished) {
         outputBar_->RefreshSome(); // the panel's timer shows what does not fit
         UpdateCommands();
@@ -171,7 +172,7 @@ bool CMainFrame::StartFind(const SearchRequest& request) {
     outputBar_->show();
     std::string error;
     SearchRequest run = request;
-    run.workers = threadCount;
+    run.workers = workerCount;
     const bool started = engine_->OnFindFrom(run, selection, error);
     UpdateCommands();
     if (!started) {
@@ -189,7 +190,7 @@ void CMainFrame::OnDiskUsage() {
         return;
     outputBar_->show();
     // Always on a worker, so the window stays responsive; Stop Finding ends it.
-    engine_->OnDiskUsage(*node, std::max(1, threadCount));
+    engine_->OnDiskUsage(*node, std::max(1, workerCount));
     UpdateCommands();
 }
 
@@ -226,11 +227,11 @@ bool CMainFrame::SaveResultsTo(const QString& fileName) {
 
 void CMainFrame::OnOptions() {
     COptionsDlg dialog(this);
-    dialog.threadCount = threadCount;
+    dialog.workerCount = workerCount;
     dialog.timeout = searchTimeout;
     if (dialog.exec() != QDialog::Accepted)
         return;
-    threadCount = dialog.threadCount;
+    workerCount = dialog.workerCount;
     searchTimeout = dialog.timeout;
     session_->SetNetworkTimeout(searchTimeout);
 }
@@ -241,12 +242,12 @@ void CMainFrame::OnManageThread() {
 }
 
 void CMainFrame::ShowSkippedPlaces() {
-    if (skippedDlg_ == nullptr)
-        skippedDlg_ = new CSkippedPlacesDlg(this);
-    skippedDlg_->SetPlaces(engine_->SkippedPlaces(), engine_->SkippedCount());
-    skippedDlg_->show();
-    skippedDlg_->raise();
-    skippedDlg_->activateWindow();
+    if (skippedDialog_ == nullptr)
+        skippedDialog_ = new SkippedPlacesDialog(this);
+    skippedDialog_->SetPlaces(engine_->SkippedPlaces(), engine_->SkippedCount());
+    skippedDialog_->show();
+    skippedDialog_->raise();
+    skippedDialog_->activateWindow();
 }
 
 void CMainFrame::LocateResult(ResultItemId item) {

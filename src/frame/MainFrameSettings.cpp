@@ -1,7 +1,7 @@
 // The main window's seven "UI" settings: read at creation, written at destruction.
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
-#include "ui/ProfileSettings.h"
+#include "session/ProfileSettings.h"
 
 #include <QSplitter>
 
@@ -15,11 +15,11 @@ void CMainFrame::ReadSettings() {
     outputFloatingPos = settings->value("OutputFloatingPos").toString();
     outputVisibility = ProfileInt(*settings, "OutputVisibility", 1);
     outputMode = ProfileInt(*settings, "OutputMode", 1);
-    threadCount = ProfileInt(*settings, "SearchThreadNumber", 5);
+    workerCount = ProfileInt(*settings, "SearchThreadNumber", 5);
     searchTimeout = ProfileInt(*settings, "SearchTimeout", 30);
     settings->endGroup();
     // The Options dialog never stores a count outside 0 to 50; one from elsewhere is clamped.
-    threadCount = std::clamp(threadCount, 0, 50);
+    workerCount = std::clamp(workerCount, 0, 50);
 }
 
 void CMainFrame::WriteSettings() {
@@ -43,7 +43,7 @@ void CMainFrame::WriteSettings() {
     settings->setValue("OutputFloatingPos", outputFloatingPos);
     settings->setValue("OutputVisibility", outputVisibility);
     settings->setValue("OutputMode", outputMode);
-    settings->setValue("SearchThreadNumber", threadCount);
+    settings->setValue("SearchThreadNumber", workerCount);
     settings->setValue("SearchTimeout", searchTimeout);
     settings->endGroup();
     settings->sync();

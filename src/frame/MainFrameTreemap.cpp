@@ -2,8 +2,8 @@
 // and the output panel's select each other.
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
-#include "frame/CTreemapFrame.h"
-#include "views/CTreemapView.h"
+#include "frame/TreemapFrame.h"
+#include "views/TreemapView.h"
 
 #include <QAction>
 
@@ -21,12 +21,12 @@ void CMainFrame::CreateTreemapCommand() {
 
 void CMainFrame::ShowTreemap() {
     if (treemap_ == nullptr) {
-        treemap_ = new CTreemapFrame(engine_->Results(), this);
-        CTreemapView* view = treemap_->View();
+        treemap_ = new TreemapFrame(engine_->Results(), this);
+        TreemapView* view = treemap_->View();
         // A click in the treemap selects the item in the panel, which tells the treemap back
         // what is current: both follow the panel's current item.
-        connect(view, &CTreemapView::itemClicked, outputBar_, &COutputBar::SelectResult);
-        connect(outputBar_, &COutputBar::currentResultChanged, view, &CTreemapView::SetHighlighted);
+        connect(view, &TreemapView::itemClicked, outputBar_, &COutputBar::SelectResult);
+        connect(outputBar_, &COutputBar::currentResultChanged, view, &TreemapView::SetHighlighted);
         view->SetHighlighted(outputBar_->CurrentResult());
     }
     treemap_->show();

@@ -1,8 +1,8 @@
 #include "ui/CFindFilesDlg.h"
 
 #include "search/FilePattern.h"
-#include "ui/ProfileSettings.h"
-#include "ui/RecentList.h"
+#include "session/ProfileSettings.h"
+#include "session/RecentList.h"
 
 #include <QCheckBox>
 #include <QComboBox>

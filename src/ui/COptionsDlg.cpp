@@ -4,35 +4,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <algorithm>
 
 namespace quarrow {
 
-CUpDownEdit::CUpDownEdit(QWidget* parent) : QSpinBox(parent) {
-    // Text that is not a number yet (an empty box) goes back to the last number on leaving.
-    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
-}
-
-void CUpDownEdit::stepBy(int steps) {
-    setValue(std::clamp(value() + steps, std::max(arrowMinimum_, minimum()), maximum()));
-    selectAll();
-}
-
-QAbstractSpinBox::StepEnabled CUpDownEdit::stepEnabled() const {
-    StepEnabled enabled = QSpinBox::stepEnabled();
-    if (value() <= arrowMinimum_)
-        enabled &= ~StepDownEnabled;
-    return enabled;
-}
-
 COptionsDlg::COptionsDlg(QWidget* parent)
-    : QDialog(parent), timeoutEdit_(new CUpDownEdit(this)), threadEdit_(new CUpDownEdit(this)) {
+    : QDialog(parent), timeoutEdit_(new UpDownEdit(this)), workerEdit_(new UpDownEdit(this)) {
     setObjectName("optionsDlg");
     setWindowTitle(tr("Options"));
     timeoutEdit_->setObjectName("timeoutEdit");
-    threadEdit_->setObjectName("threadEdit");
-    threadEdit_->setRange(0, 50);
-    threadEdit_->SetArrowMinimum(1);
+    workerEdit_->setObjectName("workerEdit");
+    workerEdit_->setRange(0, 50);
+    workerEdit_->SetArrowMinimum(1);
     timeoutEdit_->setRange(0, 120);
     auto* ok = new QPushButton(tr("OK"), this);
     ok->setObjectName("okButton");
@@ -46,22 +28,22 @@ COptionsDlg::COptionsDlg(QWidget* parent)
     layout->addWidget(timeoutEdit_, 0, 1);
     layout->addWidget(ok, 0, 2);
     layout->addWidget(new QLabel(tr("Number of Thread"), this), 1, 0);
-    layout->addWidget(threadEdit_, 1, 1);
+    layout->addWidget(workerEdit_, 1, 1);
     layout->addWidget(cancel, 1, 2);
 }
 
 int COptionsDlg::exec() {
     // The boxes show the members as the caller left them.
-    threadEdit_->setValue(threadCount);
+    workerEdit_->setValue(workerCount);
     timeoutEdit_->setValue(timeout);
     return QDialog::exec();
 }
 
 void COptionsDlg::accept() {
     // A box still being typed in (empty, say) settles first, on its last number.
-    threadEdit_->interpretText();
+    workerEdit_->interpretText();
     timeoutEdit_->interpretText();
-    threadCount = threadEdit_->value();
+    workerCount = workerEdit_->value();
     timeout = timeoutEdit_->value();
     QDialog::accept();
 }

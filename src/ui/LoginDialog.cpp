@@ -1,7 +1,8 @@
 #include "ui/LoginDialog.h"
 
-#include "ui/QtText.h"
+#include "session/QtText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -67,6 +68,10 @@ std::optional<LoginReply> LoginDialog::Ask(const LoginRequest& request, QWidget*
     LoginReply entered = dialog.Entered();
     dialog.password_->clear();
     return entered;
+}
+
+std::optional<LoginReply> LoginDialog::AskOverActiveWindow(const LoginRequest& request) {
+    return Ask(request, QApplication::activeWindow());
 }
 
 } // namespace quarrow

@@ -2,9 +2,9 @@
 
 #include "resources/ListRows.h"
 #include "resources/TextCompare.h"
-#include "ui/DesktopSession.h"
-#include "ui/FailureMessage.h"
-#include "ui/QtText.h"
+#include "session/DesktopSession.h"
+#include "session/FailureMessage.h"
+#include "session/QtText.h"
 
 #include <QAction>
 #include <QKeyEvent>

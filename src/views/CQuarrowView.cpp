@@ -1,10 +1,10 @@
 #include "views/CQuarrowView.h"
 
 #include "resources/TextCompare.h"
-#include "ui/DesktopSession.h"
-#include "ui/FailureMessage.h"
-#include "ui/ProfileSettings.h"
-#include "ui/QtText.h"
+#include "session/DesktopSession.h"
+#include "session/FailureMessage.h"
+#include "session/ProfileSettings.h"
+#include "session/QtText.h"
 
 #include <QAction>
 #include <QApplication>

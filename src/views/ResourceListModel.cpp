@@ -1,8 +1,8 @@
 #include "views/ResourceListModel.h"
 
-#include "ui/ColumnHeadings.h"
-#include "ui/KindIcons.h"
-#include "ui/QtText.h"
+#include "session/ColumnHeadings.h"
+#include "session/KindIcons.h"
+#include "session/QtText.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 #include "views/ResourceTreeModel.h"
 
-#include "ui/KindIcons.h"
-#include "ui/QtText.h"
+#include "session/KindIcons.h"
+#include "session/QtText.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "views/ResultTreeModel.h"
 
 #include "resources/NodeKind.h"
-#include "ui/ColumnHeadings.h"
-#include "ui/KindIcons.h"
-#include "ui/QtText.h"
+#include "session/ColumnHeadings.h"
+#include "session/KindIcons.h"
+#include "session/QtText.h"
 
 #include <QElapsedTimer>
 #include <unordered_set>

@@ -1,7 +1,7 @@
 #include "views/TreemapPainter.h"
 
 #include "resources/Formatting.h"
-#include "ui/QtText.h"
+#include "session/QtText.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -122,8 +122,8 @@ Listing WalkShares(CQuarrowDoc& document) {
     return listing;
 }
 
-// libsmbclient is not safe across threads: SmbNetwork serialises every call into it, so that
-// threads sharing a document and a network list what one thread lists.
+// libsmbclient is not safe across threads: SmbNetwork runs every call in a helper process of
+// its own, so that threads sharing a document and a network list what one thread lists.
 TEST_F(SmbNetworkTest, SeveralThreadsWalkAShareAsOneDoes) {
     SmbNetwork network(Settings(), nullptr);
     CQuarrowDoc document(local_, &network);

@@ -5,9 +5,9 @@
 #include "UiTestSupport.h"
 #include "controls/CAddressBar.h"
 #include "controls/CAddressCombo.h"
+#include "session/ProfileSettings.h"
+#include "session/RecentList.h"
 #include "support/TempTree.h"
-#include "ui/ProfileSettings.h"
-#include "ui/RecentList.h"
 
 #include <QLineEdit>
 #include <memory>

@@ -1,10 +1,10 @@
 // The Find Files dialog's recent patterns and options, and the Options dialog's ranges.
 #include "SearchTestSupport.h"
 #include "UiTestSupport.h"
+#include "session/ProfileSettings.h"
+#include "session/RecentList.h"
 #include "ui/CFindFilesDlg.h"
 #include "ui/COptionsDlg.h"
-#include "ui/ProfileSettings.h"
-#include "ui/RecentList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -137,21 +137,21 @@ private Q_SLOTS:
     // The boxes keep to their ranges as the user types: a key that would leave the range is
     // refused, and a box left empty keeps its number.
     void optionsKeepTheirRanges_data() {
-        QTest::addColumn<QString>("threadKeys");
+        QTest::addColumn<QString>("workerKeys");
         QTest::addColumn<QString>("timeoutKeys");
-        QTest::addColumn<int>("threads"); // taken by OK
+        QTest::addColumn<int>("workers"); // taken by OK
         QTest::addColumn<int>("timeout");
         QTest::newRow("in range") << "7"
                                   << "45" << 7 << 45;
-        QTest::newRow("zero threads typed") << "0"
+        QTest::newRow("zero workers typed") << "0"
                                             << "0" << 0 << 0;
         QTest::newRow("upper bounds") << "50"
                                       << "120" << 50 << 120;
-        QTest::newRow("51 threads") << "51"
+        QTest::newRow("51 workers") << "51"
                                     << "30" << 5 << 30;
         QTest::newRow("timeout 121") << "5"
                                      << "121" << 5 << 12;
-        QTest::newRow("999 threads") << "999"
+        QTest::newRow("999 workers") << "999"
                                      << "1200" << 9 << 120;
         QTest::newRow("signs and letters") << "-3x"
                                            << "a1b" << 3 << 1;
@@ -159,15 +159,15 @@ private Q_SLOTS:
                                                 << "" << 5 << 30;
     }
     void optionsKeepTheirRanges() {
-        QFETCH(QString, threadKeys);
+        QFETCH(QString, workerKeys);
         QFETCH(QString, timeoutKeys);
-        QFETCH(int, threads);
+        QFETCH(int, workers);
         QFETCH(int, timeout);
         COptionsDlg dialog;
-        dialog.threadCount = 5;
+        dialog.workerCount = 5;
         dialog.timeout = 30;
         QTimer::singleShot(0, &dialog, [&] {
-            for (const auto& [box, keys] : {std::pair{dialog.ThreadEdit(), threadKeys},
+            for (const auto& [box, keys] : {std::pair{dialog.WorkerEdit(), workerKeys},
                                             std::pair{dialog.TimeoutEdit(), timeoutKeys}}) {
                 box->setFocus();
                 box->Edit()->clear();
@@ -176,34 +176,34 @@ private Q_SLOTS:
             dialog.findChild<QPushButton*>("okButton")->click();
         });
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
-        QCOMPARE(dialog.threadCount, threads);
+        QCOMPARE(dialog.workerCount, workers);
         QCOMPARE(dialog.timeout, timeout);
         // The boxes show what was taken.
-        QCOMPARE(dialog.ThreadEdit()->Edit()->text(), QString::number(threads));
+        QCOMPARE(dialog.WorkerEdit()->Edit()->text(), QString::number(workers));
         QCOMPARE(dialog.TimeoutEdit()->Edit()->text(), QString::number(timeout));
-        QCOMPARE(dialog.ThreadEdit()->minimum(), 0);
-        QCOMPARE(dialog.ThreadEdit()->maximum(), 50);
+        QCOMPARE(dialog.WorkerEdit()->minimum(), 0);
+        QCOMPARE(dialog.WorkerEdit()->maximum(), 50);
         QCOMPARE(dialog.TimeoutEdit()->minimum(), 0);
         QCOMPARE(dialog.TimeoutEdit()->maximum(), 120);
         // Cancel takes nothing.
         QTimer::singleShot(0, &dialog, [&dialog] {
-            dialog.ThreadEdit()->Edit()->setText("1");
+            dialog.WorkerEdit()->Edit()->setText("1");
             dialog.findChild<QPushButton*>("cancelButton")->click();
         });
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
-        QCOMPARE(dialog.threadCount, threads);
+        QCOMPARE(dialog.workerCount, workers);
     }
 
     void optionsArrowsAndDigits() {
         COptionsDlg dialog;
-        CUpDownEdit* threads = dialog.ThreadEdit();
-        threads->Edit()->setText("1");
-        threads->stepBy(-1);
-        QCOMPARE(threads->Edit()->text(), QString("1")); // the arrows stop at 1
-        threads->Edit()->setText("49");
-        threads->stepBy(5);
-        QCOMPARE(threads->Edit()->text(), QString("50"));
-        CUpDownEdit* timeout = dialog.TimeoutEdit();
+        UpDownEdit* workers = dialog.WorkerEdit();
+        workers->Edit()->setText("1");
+        workers->stepBy(-1);
+        QCOMPARE(workers->Edit()->text(), QString("1")); // the arrows stop at 1
+        workers->Edit()->setText("49");
+        workers->stepBy(5);
+        QCOMPARE(workers->Edit()->text(), QString("50"));
+        UpDownEdit* timeout = dialog.TimeoutEdit();
         timeout->Edit()->setText("1");
         timeout->stepBy(-3);
         QCOMPARE(timeout->Edit()->text(), QString("0"));

@@ -5,8 +5,8 @@
 #include "LoginDialogDriver.h"
 #include "UiTestSupport.h"
 #include "frame/CMainFrame.h"
-#include "ui/DesktopSession.h"
-#include "ui/KeyringLogins.h"
+#include "session/DesktopSession.h"
+#include "session/KeyringLogins.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,7 +46,8 @@ private Q_SLOTS:
         QVERIFY(ReadAuthenticationFile((state_ + "/credentials").toStdString(), login, reason));
         CMainFrame frame;
         frame.show();
-        const std::shared_ptr<SeenLoginDialog> seen = AnswerLoginDialog(login, true);
+        const std::shared_ptr<SeenLoginDialog> seen =
+            AnswerLoginDialog(frame.Session(), login, true);
         QVERIFY(GoTo(frame, "smb://127.0.0.1/private/reports"));
         QVERIFY(seen->opened);
         QVERIFY(!seen->rememberEnabled);

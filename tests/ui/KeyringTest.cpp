@@ -6,8 +6,8 @@
 #include "LoginDialogDriver.h"
 #include "UiTestSupport.h"
 #include "frame/CMainFrame.h"
-#include "ui/DesktopSession.h"
-#include "ui/KeyringLogins.h"
+#include "session/DesktopSession.h"
+#include "session/KeyringLogins.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -141,7 +141,7 @@ private Q_SLOTS:
         CMainFrame frame;
         frame.show();
         int prompts = 0;
-        frame.Session().SetLoginDialogPrompt([&prompts](const LoginRequest&) {
+        frame.Session().SetLoginPrompt([&prompts](const LoginRequest&) {
             ++prompts;
             return std::optional<LoginReply>();
         });
@@ -159,7 +159,8 @@ private Q_SLOTS:
         QVERIFY(KeyringLogins().Write(Server, stale));
         CMainFrame frame;
         frame.show();
-        const std::shared_ptr<SeenLoginDialog> seen = AnswerLoginDialog(login_, true);
+        const std::shared_ptr<SeenLoginDialog> seen =
+            AnswerLoginDialog(frame.Session(), login_, true);
         QVERIFY(GoTo(frame, Share));
         QVERIFY(seen->opened);
         QCOMPARE(seen->user, QString::fromStdString(login_.user));
@@ -209,7 +210,7 @@ private Q_SLOTS:
         CMainFrame frame;
         frame.show();
         QList<LoginRequest> requests;
-        frame.Session().SetLoginDialogPrompt([&](const LoginRequest& request) {
+        frame.Session().SetLoginPrompt([&](const LoginRequest& request) {
             requests.append(request);
             if (answer == "cancel")
                 return std::optional<LoginReply>();

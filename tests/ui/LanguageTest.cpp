@@ -2,11 +2,11 @@
 // The program starts here as a user's session would start it, in French.
 #include "UiTestSupport.h"
 #include "frame/CommandState.h"
+#include "session/FailureMessage.h"
+#include "session/QtText.h"
 #include "support/TempTree.h"
-#include "ui/CAboutDlg.h"
-#include "ui/CSkippedPlacesDlg.h"
-#include "ui/FailureMessage.h"
-#include "ui/QtText.h"
+#include "ui/AboutDialog.h"
+#include "ui/SkippedPlacesDialog.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -63,8 +63,8 @@ ShownTexts Shown(const TempTree& tree) {
         if (!rows.isEmpty())
             shown.size = rows.front().siblingAtColumn(1).data().toString();
     }
-    shown.aboutTitle = CAboutDlg().windowTitle();
-    CSkippedPlacesDlg skipped;
+    shown.aboutTitle = AboutDialog().windowTitle();
+    SkippedPlacesDialog skipped;
     shown.closeButton = skipped.findChild<QDialogButtonBox*>()->buttons().value(0)->text();
     QMessageBox box(QMessageBox::Question, "Quarrow", "?", QMessageBox::Cancel);
     shown.cancelButton = box.button(QMessageBox::Cancel)->text();

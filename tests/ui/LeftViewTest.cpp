@@ -1,8 +1,8 @@
 // The left tree: lazy expansion with placeholders, refresh, lookups, and which caret moves
 // reach the frame.
 #include "UiTestSupport.h"
+#include "session/DesktopSession.h"
 #include "support/TempTree.h"
-#include "ui/DesktopSession.h"
 
 #include <QAbstractItemModelTester>
 #include <QMenu>

@@ -1,8 +1,10 @@
 #pragma once
 
 // Answers the real login dialog from inside its modal loop, for the tests that go through the
-// desktop session's own prompt: what the dialog offered is kept for the test to check after.
+// prompt the program gives its session: what the dialog offered is kept for the test to check
+// after.
 
+#include "session/DesktopSession.h"
 #include "ui/LoginDialog.h"
 
 #include <QApplication>
@@ -27,10 +29,12 @@ struct SeenLoginDialog {
     QString rememberTip;
 };
 
-// Once a login dialog is open (within a few seconds), records what it shows, types login
-// (and, when the box is enabled, sets it to remember) and confirms; none opening is left to
-// the test to notice through seen->opened.
-inline std::shared_ptr<SeenLoginDialog> AnswerLoginDialog(const Credentials& login, bool remember) {
+// Gives session the program's prompt, the login dialog. Once a login dialog is open (within a
+// few seconds), records what it shows, types login (and, when the box is enabled, sets it to
+// remember) and confirms; none opening is left to the test to notice through seen->opened.
+inline std::shared_ptr<SeenLoginDialog> AnswerLoginDialog(DesktopSession& session,
+                                                          const Credentials& login, bool remember) {
+    session.SetLoginPrompt(&LoginDialog::AskOverActiveWindow);
     auto seen = std::make_shared<SeenLoginDialog>();
     auto* timer = new QTimer;
     const QDeadlineTimer deadline(10000);

@@ -5,10 +5,10 @@
 #include "controls/CAddressCombo.h"
 #include "frame/CMainFrame.h"
 #include "platform/EngineLog.h"
+#include "session/ProfileSettings.h"
+#include "session/RecentList.h"
 #include "support/TempTree.h"
-#include "ui/CAboutDlg.h"
-#include "ui/ProfileSettings.h"
-#include "ui/RecentList.h"
+#include "ui/AboutDialog.h"
 #include "views/CQuarrowView.h"
 
 #include <QAction>
@@ -90,7 +90,7 @@ private Q_SLOTS:
     }
 
     void aboutBoxClosesWithEscapeAsWithOk() {
-        CAboutDlg box;
+        AboutDialog box;
         QCOMPARE(box.windowTitle(), QString("About Quarrow"));
         QTimer::singleShot(0, &box, [&box] { QTest::keyClick(&box, Qt::Key_Escape); });
         QCOMPARE(box.exec(), int(QDialog::Accepted));
@@ -260,7 +260,7 @@ private Q_SLOTS:
             CMainFrame frame;
             QCOMPARE(frame.columnSplitterWidth, 200);
             QCOMPARE(frame.searchTimeout, 30);
-            QCOMPARE(frame.threadCount, 8);
+            QCOMPARE(frame.workerCount, 8);
             frame.show();
             QVERIFY(QTest::qWaitForWindowExposed(&frame));
         }

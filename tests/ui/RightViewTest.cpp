@@ -1,9 +1,9 @@
 // The right list: layouts, sorting by column with a remembered column and direction, the
 // modes, and its settings from one run to the next.
 #include "UiTestSupport.h"
+#include "session/DesktopSession.h"
+#include "session/ProfileSettings.h"
 #include "support/TempTree.h"
-#include "ui/DesktopSession.h"
-#include "ui/ProfileSettings.h"
 #include "views/CQuarrowView.h"
 
 #include <QAbstractItemModelTester>

@@ -9,8 +9,8 @@
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
 #include "platform/Credentials.h"
-#include "ui/ProfileSettings.h"
-#include "ui/RecentList.h"
+#include "session/ProfileSettings.h"
+#include "session/RecentList.h"
 #include "views/CQuarrowView.h"
 
 #include <QFile>
@@ -33,9 +33,9 @@ class SambaBrowseTest : public QObject {
     }
     // Counts the login dialogs the frame would open, answering each with no login.
     static void DeclineLogins(CMainFrame& frame, int& prompts) {
-        frame.Session().SetLoginPrompt([&prompts](const std::string&) {
+        frame.Session().SetLoginPrompt([&prompts](const LoginRequest&) {
             ++prompts;
-            return std::optional<Credentials>();
+            return std::optional<LoginReply>();
         });
     }
 
@@ -95,9 +95,9 @@ private Q_SLOTS:
         CMainFrame frame;
         frame.show();
         QStringList asked;
-        frame.Session().SetLoginPrompt([&](const std::string& server) {
-            asked.append(QString::fromStdString(server));
-            return std::optional<Credentials>(login);
+        frame.Session().SetLoginPrompt([&](const LoginRequest& request) {
+            asked.append(QString::fromStdString(request.server));
+            return std::optional<LoginReply>(LoginReply{login, false});
         });
         QVERIFY(GoTo(frame, "smb://127.0.0.1/private/reports"));
         QCOMPARE(asked, QStringList{"127.0.0.1"});

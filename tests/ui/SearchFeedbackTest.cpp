@@ -8,12 +8,12 @@
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
 #include "search/FilePattern.h"
+#include "session/ProfileSettings.h"
+#include "session/RecentList.h"
 #include "support/TempTree.h"
 #include "ui/CFindFilesDlg.h"
 #include "ui/CNodeDlg.h"
-#include "ui/CSkippedPlacesDlg.h"
-#include "ui/ProfileSettings.h"
-#include "ui/RecentList.h"
+#include "ui/SkippedPlacesDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -60,7 +60,7 @@ private:
 };
 
 // The rows of the skipped-places list as "path|reason", sorted.
-QStringList PlaceRows(const CSkippedPlacesDlg& dialog) {
+QStringList PlaceRows(const SkippedPlacesDialog& dialog) {
     QStringList rows;
     for (int row = 0; row < dialog.PlaceList()->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = dialog.PlaceList()->topLevelItem(row);
@@ -104,7 +104,7 @@ private Q_SLOTS:
         CMainFrame frame;
         frame.show();
         SelectFolders(frame, {tree.Path("s")});
-        frame.threadCount = 2;
+        frame.workerCount = 2;
         {
             UnprivilegedScope unprivileged;
             if (!unprivileged.Unprivileged())
@@ -132,7 +132,7 @@ private Q_SLOTS:
         const QStringList expected{Q(tree.Path("s/locked/")) + "|Permission denied",
                                    Q(tree.Path("s/open/shut/")) + "|Permission denied"};
         QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(8, link->height() / 2));
-        CSkippedPlacesDlg* dialog = frame.SkippedPlacesDialog();
+        SkippedPlacesDialog* dialog = frame.SkippedDialog();
         QVERIFY(dialog != nullptr && dialog->isVisible());
         QCOMPARE(PlaceRows(*dialog), expected);
         QCOMPARE(dialog->Summary(), QString("2 folders could not be read"));
@@ -157,9 +157,9 @@ private Q_SLOTS:
     }
 
     void countTextAndAShortenedList() {
-        QCOMPARE(CSkippedPlacesDlg::CountText(1), QString("1 folder could not be read"));
-        QCOMPARE(CSkippedPlacesDlg::CountText(12), QString("12 folders could not be read"));
-        CSkippedPlacesDlg dialog;
+        QCOMPARE(SkippedPlacesDialog::CountText(1), QString("1 folder could not be read"));
+        QCOMPARE(SkippedPlacesDialog::CountText(12), QString("12 folders could not be read"));
+        SkippedPlacesDialog dialog;
         // The dialog words the reason itself, in the program's language.
         dialog.SetPlaces({{"//127.0.0.2/", "", ReasonOf(ECONNREFUSED, "//127.0.0.2/", 0)}}, 3);
         QCOMPARE(PlaceRows(dialog), QStringList{"//127.0.0.2/|127.0.0.2 refused the connection"});

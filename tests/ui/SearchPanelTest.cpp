@@ -7,11 +7,11 @@
 #include "controls/CTreeListCtrl.h"
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
+#include "session/ProfileSettings.h"
 #include "support/TempTree.h"
 #include "ui/CFindFilesDlg.h"
 #include "ui/CNodeDlg.h"
 #include "ui/COptionsDlg.h"
-#include "ui/ProfileSettings.h"
 #include "views/CQuarrowView.h"
 
 #include <QAbstractItemModelTester>
@@ -168,7 +168,7 @@ private Q_SLOTS:
         CMainFrame frame;
         gate.Install(frame.Engine());
         SelectFolders(frame, {tree.Path("big")});
-        frame.threadCount = 1;
+        frame.workerCount = 1;
         SearchRequest request;
         request.pattern = "*";
         const auto pauseRunningSearch = [&] {
@@ -269,7 +269,7 @@ private Q_SLOTS:
         tree.File("du/one", "1234").File("du/inner/two", std::string(2048, 'x'));
         CMainFrame frame;
         SelectFolders(frame, {tree.Path("du")});
-        frame.threadCount = 0; // still runs on a worker
+        frame.workerCount = 0; // still runs on a worker
         frame.Action(command::DiskUsage)->trigger();
         QVERIFY(!frame.Action(command::FindFrom)->isEnabled() ||
                 frame.Engine().SearchIdle()); // may already be done
@@ -309,7 +309,7 @@ private Q_SLOTS:
         TempTree tree;
         tree.Folder("s").Folder("s/in").File("s/b.txt").File("s/in/a.txt").File("s/c.log");
         CMainFrame frame;
-        frame.threadCount = 1; // one walk: the paths come (and are saved) in its order
+        frame.workerCount = 1; // one walk: the paths come (and are saved) in its order
         SelectFolders(frame, {tree.Path("s")});
         SearchRequest request;
         request.pattern = "*.txt";
@@ -416,14 +416,14 @@ private Q_SLOTS:
             QCOMPARE(frame.Engine().FilesReported(), uint64_t{1});
 
             AnswerNextDialog<COptionsDlg>([](COptionsDlg& dialog) {
-                QCOMPARE(dialog.ThreadEdit()->Edit()->text(), QString("5"));
+                QCOMPARE(dialog.WorkerEdit()->Edit()->text(), QString("5"));
                 QCOMPARE(dialog.TimeoutEdit()->Edit()->text(), QString("30"));
-                dialog.ThreadEdit()->Edit()->setText("3");
+                dialog.WorkerEdit()->Edit()->setText("3");
                 dialog.TimeoutEdit()->Edit()->setText("60");
                 dialog.findChild<QPushButton*>("okButton")->click();
             });
             frame.Action(command::Options)->trigger();
-            QCOMPARE(frame.threadCount, 3);
+            QCOMPARE(frame.workerCount, 3);
             QCOMPARE(frame.searchTimeout, 60);
         }
         const std::unique_ptr<QSettings> settings = OpenProfile();

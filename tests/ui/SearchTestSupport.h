@@ -147,7 +147,7 @@ inline void ManyFolders(TempTree& tree, const std::string& root, int count) {
 [[nodiscard]] inline bool StartHeldSearch(CMainFrame& frame, WorkerGate& gate,
                                           const std::vector<std::string>& folders) {
     SelectFolders(frame, folders);
-    frame.threadCount = 1;
+    frame.workerCount = 1;
     SearchRequest request;
     request.pattern = "*.txt";
     gate.Close();

@@ -1,8 +1,8 @@
 // The order of the left tree's children: folders by name as the right list sorts them, whatever
 // order the file system lists them in; the Desktop's children and the drives as listed.
 #include "UiTestSupport.h"
+#include "session/DesktopSession.h"
 #include "support/TempTree.h"
-#include "ui/DesktopSession.h"
 
 #include <QAbstractItemModelTester>
 

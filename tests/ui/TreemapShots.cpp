@@ -6,8 +6,8 @@
 #include "UiTestSupport.h"
 #include "controls/CTreeListCtrl.h"
 #include "frame/COutputBar.h"
-#include "frame/CTreemapFrame.h"
-#include "views/CTreemapView.h"
+#include "frame/TreemapFrame.h"
+#include "views/TreemapView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,9 +51,9 @@ int main(int argc, char** argv) {
         return 1;
 
     frame.ShowTreemap();
-    CTreemapFrame& window = *frame.TreemapFrame();
+    TreemapFrame& window = *frame.Treemap();
     window.resize(1000, 700);
-    CTreemapView& view = *window.View();
+    TreemapView& view = *window.View();
     if (!QTest::qWaitFor([&] { return view.UpToDate(); }, 60000))
         return 1;
     QMouseEvent move(QEvent::MouseMove, QPointF(view.rect().center()),

@@ -5,12 +5,12 @@
 #include "controls/CTreeListCtrl.h"
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
-#include "frame/CTreemapFrame.h"
+#include "frame/TreemapFrame.h"
 #include "resources/Formatting.h"
 #include "support/TempTree.h"
-#include "views/CTreemapView.h"
 #include "views/ResultTreeModel.h"
 #include "views/SizeShareDelegate.h"
+#include "views/TreemapView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,9 +46,9 @@ void RunDiskUsage(CMainFrame& frame, TempTree& tree) {
     frame.OutputBar()->Refresh();
 }
 
-CTreemapView* OpenTreemap(CMainFrame& frame) {
+TreemapView* OpenTreemap(CMainFrame& frame) {
     frame.Action(command::Treemap)->trigger();
-    CTreemapFrame* window = frame.TreemapFrame();
+    TreemapFrame* window = frame.Treemap();
     if (window == nullptr || !QTest::qWaitForWindowExposed(window))
         return nullptr;
     return window->View();
@@ -112,13 +112,13 @@ private Q_SLOTS:
         CMainFrame frame;
         RunDiskUsage(frame, tree);
         frame.show();
-        CTreemapView* view = OpenTreemap(frame);
+        TreemapView* view = OpenTreemap(frame);
         QVERIFY(view != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate(), 10000);
         // The picture starts at the folder the run started from.
         const ResultItemId du = ItemNamed(frame, "du");
         QCOMPARE(view->ZoomRoot(), du);
-        QVERIFY(frame.TreemapFrame()->RootText().startsWith(Q(tree.Path("du"))));
+        QVERIFY(frame.Treemap()->RootText().startsWith(Q(tree.Path("du"))));
 
         // A click on a file's rectangle makes it the panel's current item.
         const ResultItemId big = ItemNamed(frame, "big.bin");
@@ -140,7 +140,7 @@ private Q_SLOTS:
                          Qt::NoModifier);
         QApplication::sendEvent(view, &move);
         const QString smallSize = Q(FormatSize(10000));
-        QCOMPARE(frame.TreemapFrame()->HoverText(),
+        QCOMPARE(frame.Treemap()->HoverText(),
                  Q(tree.Path("du/small.txt")) + QString::fromUtf8("  \u2014  ") + smallSize);
         QCOMPARE(view->DescriptionAt(smallRect.center()),
                  Q(tree.Path("du/small.txt")) + "\n" + smallSize);
@@ -163,11 +163,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate() && view->ZoomRoot() == sub, 10000);
         const QRect zoomed = view->ItemRect(mid);
         QVERIFY(zoomed.width() * zoomed.height() > 2 * midRect.width() * midRect.height());
-        QVERIFY(frame.TreemapFrame()->ZoomOutAction()->isEnabled());
+        QVERIFY(frame.Treemap()->ZoomOutAction()->isEnabled());
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Backspace);
         QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate() && view->ZoomRoot() == du, 10000);
-        QVERIFY(!frame.TreemapFrame()->ZoomOutAction()->isEnabled());
+        QVERIFY(!frame.Treemap()->ZoomOutAction()->isEnabled());
         QVERIFY(!view->ZoomOut()); // the top already
         // A double click on the zoom root's own frame zooms out too.
         view->ZoomTo(sub);
@@ -193,10 +193,9 @@ private Q_SLOTS:
             frame.OutputBar()->ContextMenu()->findChild<QAction*>("outputTreemapAction");
         QVERIFY(fromPanel != nullptr);
         fromPanel->trigger();
-        CTreemapView* view =
-            frame.TreemapFrame() != nullptr ? frame.TreemapFrame()->View() : nullptr;
+        TreemapView* view = frame.Treemap() != nullptr ? frame.Treemap()->View() : nullptr;
         QVERIFY(view != nullptr);
-        QVERIFY(QTest::qWaitForWindowExposed(frame.TreemapFrame()));
+        QVERIFY(QTest::qWaitForWindowExposed(frame.Treemap()));
         QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate(), 10000);
         QCOMPARE(view->ItemAt(view->rect().center()), ResultTree::Root); // nothing yet
 

@@ -1,4 +1,4 @@
-#include "ui/KindIcons.h"
+#include "session/KindIcons.h"
 
 #include <QHash>
 #include <QPainter>

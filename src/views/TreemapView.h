@@ -25,12 +25,12 @@ namespace quarrow {
 // click reports the item (itemClicked); a double click zooms into a folder, and on the
 // zoom root's own frame (or Backspace) zooms out. The highlighted item (the output panel's
 // current one) is outlined. User-interface thread only; the tree must outlive the view.
-class CTreemapView : public QWidget {
+class TreemapView : public QWidget {
     Q_OBJECT
 public:
-    explicit CTreemapView(ResultTree& tree, QWidget* parent = nullptr);
+    explicit TreemapView(ResultTree& tree, QWidget* parent = nullptr);
     // Cancels the job under way and waits for it: it reads the tree.
-    ~CTreemapView() override;
+    ~TreemapView() override;
 
     // The item whose subtree the picture shows (ResultTree::Root for the whole tree). Until
     // the user zooms it is the deepest container that the top reaches through only children

@@ -1,6 +1,6 @@
-#include "ui/CAboutDlg.h"
+#include "ui/AboutDialog.h"
 
-#include "ui/KindIcons.h"
+#include "session/KindIcons.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -8,7 +8,7 @@
 
 namespace quarrow {
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("aboutBox");
     setWindowTitle(tr("About Quarrow"));
     auto* layout = new QGridLayout(this);
@@ -25,8 +25,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     layout->addWidget(ok, 0, 2, Qt::AlignTop);
 }
 
-void CAboutDlg::Show(QWidget* parent) {
-    CAboutDlg box(parent);
+void AboutDialog::Show(QWidget* parent) {
+    AboutDialog box(parent);
     box.exec();
 }
 

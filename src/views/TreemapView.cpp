@@ -1,7 +1,7 @@
-#include "views/CTreemapView.h"
+#include "views/TreemapView.h"
 
 #include "resources/Formatting.h"
-#include "ui/QtText.h"
+#include "session/QtText.h"
 #include "views/TreemapPainter.h"
 
 #include <QCursor>
@@ -31,7 +31,7 @@ uint32_t AutomaticRoot(const ResultTreeSnapshot& snapshot) {
 
 } // namespace
 
-CTreemapView::CTreemapView(ResultTree& tree, QWidget* parent)
+TreemapView::TreemapView(ResultTree& tree, QWidget* parent)
     : QWidget(parent), tree_(tree), cancelJob_(std::make_shared<std::atomic<bool>>(false)) {
     setObjectName("treemapView");
     setMouseTracking(true);
@@ -39,7 +39,7 @@ CTreemapView::CTreemapView(ResultTree& tree, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(120, 80);
     connect(&job_, &QFutureWatcher<std::shared_ptr<Picture>>::finished, this,
-            &CTreemapView::OnLayoutDone);
+            &TreemapView::OnLayoutDone);
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] {
         if (isVisible() && !job_.isRunning() && sinceStart_.isValid() &&
@@ -49,15 +49,15 @@ CTreemapView::CTreemapView(ResultTree& tree, QWidget* parent)
     timer->start(ChangeInterval);
 }
 
-CTreemapView::~CTreemapView() {
+TreemapView::~TreemapView() {
     cancelJob_->store(true);
     job_.waitForFinished();
 }
 
-std::shared_ptr<CTreemapView::Picture>
-CTreemapView::Draw(const ResultTree& tree, std::shared_ptr<const ResultTreeSnapshot> snapshot,
-                   std::optional<Zoom> zoom, QSize size, qreal pixelRatio, uint64_t request,
-                   const std::atomic<bool>& cancelled) {
+std::shared_ptr<TreemapView::Picture>
+TreemapView::Draw(const ResultTree& tree, std::shared_ptr<const ResultTreeSnapshot> snapshot,
+                  std::optional<Zoom> zoom, QSize size, qreal pixelRatio, uint64_t request,
+                  const std::atomic<bool>& cancelled) {
     if (!snapshot || snapshot->revision != tree.Revision())
         snapshot = std::make_shared<const ResultTreeSnapshot>(tree.TakeSnapshot());
     if (cancelled.load())
@@ -87,7 +87,7 @@ CTreemapView::Draw(const ResultTree& tree, std::shared_ptr<const ResultTreeSnaps
     return picture;
 }
 
-void CTreemapView::StartLayout() {
+void TreemapView::StartLayout() {
     ++requests_;
     if (job_.isRunning()) {
         // The job under way is stale: it stops at its next look at the flag, and its end
@@ -108,7 +108,7 @@ void CTreemapView::StartLayout() {
         }));
 }
 
-void CTreemapView::OnLayoutDone() {
+void TreemapView::OnLayoutDone() {
     std::shared_ptr<Picture> done = job_.result();
     if (done && !cancelJob_->load()) {
         // Items picked from an emptied tree are gone: the zoom returns to the automatic root.
@@ -126,37 +126,37 @@ void CTreemapView::OnLayoutDone() {
         StartLayout();
 }
 
-void CTreemapView::Refresh() {
+void TreemapView::Refresh() {
     if (!picture_ || picture_->snapshot->revision != tree_.Revision())
         StartLayout();
 }
 
-bool CTreemapView::UpToDate() const {
+bool TreemapView::UpToDate() const {
     return picture_ && !job_.isRunning() && !pending_ && picture_->request == requests_ &&
            picture_->snapshot->revision == tree_.Revision();
 }
 
-ResultItemId CTreemapView::ZoomRoot() const {
+ResultItemId TreemapView::ZoomRoot() const {
     if (!picture_)
         return ResultTree::Root;
     return picture_->snapshot->nodes[picture_->layout.Root()].id;
 }
 
-void CTreemapView::ZoomTo(ResultItemId container) {
+void TreemapView::ZoomTo(ResultItemId container) {
     if (container.IsFile() || !picture_)
         return;
     zoom_ = Zoom{container, picture_->snapshot->generation};
     StartLayout();
 }
 
-bool CTreemapView::CanZoomOut() const {
+bool TreemapView::CanZoomOut() const {
     if (!picture_)
         return false;
     const uint32_t at = picture_->layout.Root();
     return at != 0 && at != AutomaticRoot(*picture_->snapshot);
 }
 
-bool CTreemapView::ZoomOut() {
+bool TreemapView::ZoomOut() {
     if (!CanZoomOut())
         return false;
     const ResultTreeSnapshot& snapshot = *picture_->snapshot;
@@ -170,14 +170,14 @@ bool CTreemapView::ZoomOut() {
     return true;
 }
 
-void CTreemapView::SetHighlighted(ResultItemId item) {
+void TreemapView::SetHighlighted(ResultItemId item) {
     if (item == highlighted_)
         return;
     highlighted_ = item;
     update();
 }
 
-int CTreemapView::TileAt(const QPoint& point) const {
+int TreemapView::TileAt(const QPoint& point) const {
     if (!picture_ || picture_->size.width() <= 0 || picture_->size.height() <= 0)
         return -1;
     // The picture may be of the size before a resize: points are scaled to it.
@@ -186,7 +186,7 @@ int CTreemapView::TileAt(const QPoint& point) const {
     return picture_->layout.TileAt(x, y);
 }
 
-QRect CTreemapView::TileRect(int tile) const {
+QRect TreemapView::TileRect(int tile) const {
     if (!picture_ || tile < 0)
         return {};
     const TreemapTile& shown = picture_->layout.Tiles()[static_cast<size_t>(tile)];
@@ -199,17 +199,17 @@ QRect CTreemapView::TileRect(int tile) const {
     return QRect(left, top, right - left, bottom - top);
 }
 
-ResultItemId CTreemapView::ItemOfTile(int tile) const {
+ResultItemId TreemapView::ItemOfTile(int tile) const {
     if (!picture_ || tile < 0)
         return ResultTree::Root;
     return picture_->snapshot->nodes[picture_->layout.Tiles()[static_cast<size_t>(tile)].node].id;
 }
 
-ResultItemId CTreemapView::ItemAt(const QPoint& point) const {
+ResultItemId TreemapView::ItemAt(const QPoint& point) const {
     return ItemOfTile(TileAt(point));
 }
 
-QRect CTreemapView::ItemRect(ResultItemId item) const {
+QRect TreemapView::ItemRect(ResultItemId item) const {
     if (!picture_ || item == ResultTree::Root)
         return {};
     const uint32_t node = picture_->snapshot->NodeOf(item);
@@ -218,7 +218,7 @@ QRect CTreemapView::ItemRect(ResultItemId item) const {
     return TileRect(picture_->layout.TileOf(*picture_->snapshot, node));
 }
 
-QString CTreemapView::Describe(int tile, const QString& separator) const {
+QString TreemapView::Describe(int tile, const QString& separator) const {
     if (!picture_ || tile < 0)
         return {};
     const TreemapTile& shown = picture_->layout.Tiles()[static_cast<size_t>(tile)];
@@ -231,11 +231,11 @@ QString CTreemapView::Describe(int tile, const QString& separator) const {
     return path + separator + ToQString(FormatSize(node.size));
 }
 
-QString CTreemapView::DescriptionAt(const QPoint& point) const {
+QString TreemapView::DescriptionAt(const QPoint& point) const {
     return Describe(TileAt(point), QStringLiteral("\n"));
 }
 
-void CTreemapView::SetHoverTile(int tile) {
+void TreemapView::SetHoverTile(int tile) {
     if (tile == hoverTile_)
         return;
     hoverTile_ = tile;
@@ -243,7 +243,7 @@ void CTreemapView::SetHoverTile(int tile) {
     update();
 }
 
-void CTreemapView::paintEvent(QPaintEvent*) {
+void TreemapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!picture_) {
         painter.fillRect(rect(), palette().window());
@@ -275,13 +275,13 @@ void CTreemapView::paintEvent(QPaintEvent*) {
     }
 }
 
-void CTreemapView::resizeEvent(QResizeEvent* event) {
+void TreemapView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (isVisible())
         StartLayout();
 }
 
-void CTreemapView::showEvent(QShowEvent* event) {
+void TreemapView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!picture_ || picture_->size != size())
         StartLayout();
@@ -289,17 +289,17 @@ void CTreemapView::showEvent(QShowEvent* event) {
         Refresh();
 }
 
-void CTreemapView::mouseMoveEvent(QMouseEvent* event) {
+void TreemapView::mouseMoveEvent(QMouseEvent* event) {
     SetHoverTile(TileAt(event->position().toPoint()));
     QWidget::mouseMoveEvent(event);
 }
 
-void CTreemapView::leaveEvent(QEvent* event) {
+void TreemapView::leaveEvent(QEvent* event) {
     SetHoverTile(-1);
     QWidget::leaveEvent(event);
 }
 
-void CTreemapView::mousePressEvent(QMouseEvent* event) {
+void TreemapView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
@@ -311,7 +311,7 @@ void CTreemapView::mousePressEvent(QMouseEvent* event) {
     Q_EMIT itemClicked(item);
 }
 
-void CTreemapView::mouseDoubleClickEvent(QMouseEvent* event) {
+void TreemapView::mouseDoubleClickEvent(QMouseEvent* event) {
     const int tile = TileAt(event->position().toPoint());
     if (event->button() != Qt::LeftButton || tile < 0)
         return;
@@ -329,7 +329,7 @@ void CTreemapView::mouseDoubleClickEvent(QMouseEvent* event) {
         ZoomTo(picture_->snapshot->nodes[folder].id);
 }
 
-void CTreemapView::keyPressEvent(QKeyEvent* event) {
+void TreemapView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Backspace) {
         ZoomOut();
         return;
@@ -337,7 +337,7 @@ void CTreemapView::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-bool CTreemapView::event(QEvent* event) {
+bool TreemapView::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QString text = DescriptionAt(help->pos());

@@ -1,4 +1,4 @@
-#include "ui/ProfileSettings.h"
+#include "session/ProfileSettings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

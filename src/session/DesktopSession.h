@@ -2,10 +2,10 @@
 
 #include "platform/Credentials.h"
 #include "platform/LocalSystem.h"
-#include "platform/SmbNetwork.h"
 #include "resources/QuarrowDoc.h"
-#include "ui/KeyringLogins.h"
-#include "ui/LoginDialog.h"
+#include "resources/SessionServices.h"
+#include "session/KeyringLogins.h"
+#include "session/LoginPrompt.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,51 +26,52 @@ struct ListingOutcome {
     bool loggedIn = false;
 };
 
-// What the desktop program's windows share: the local machine, the SMB network with the
-// session's logins, the engine's messages, and the background threads every listing and
-// address lookup runs on. Both documents (the frame's and the left tree's private one) list
-// through the same network object, which serialises its library calls itself. Created before
-// the main window and destroyed after it; its destructor ends the network calls under way and
-// waits for the background work still running. User-interface thread only, but
-// for Post.
+// What the desktop program's windows share: the session's services (the local machine, the SMB
+// network with the session's logins, the servers that announce themselves, the frame's
+// document), the keyring, the login prompt, the engine's messages, and the background threads
+// every listing and address lookup runs on. Both documents (the frame's and the left tree's
+// private one) list through the same network, which runs each call in an SMB helper process
+// of its own: listings and lookups go on at once, and a silent server holds up only the calls
+// to it. Created before the main window and destroyed after it; its destructor ends the network
+// calls under way and waits for the background work still running. User-interface thread only,
+// but for Post.
 class DesktopSession : public QObject {
     Q_OBJECT
 public:
-    // Asks the user for a login to server; none when they decline.
-    using LoginPrompt = std::function<std::optional<Credentials>(const std::string& server)>;
-    // The same, told which login was refused and what the keyring can do, and told in turn
-    // whether to keep the new login in the keyring.
-    using LoginDialogPrompt = std::function<std::optional<LoginReply>(const LoginRequest&)>;
     // Whether the job that asked for a listing still wants it (not cancelled or superseded).
     using StillWanted = std::function<bool()>;
     using ListingDone = std::function<void(ListingOutcome outcome)>;
 
     // Port from QUARROW_SMB_PORT when set (else 445), the library's configuration from
     // QUARROW_SMB_CONF when set, the default request timeout of SmbSettings. Installs the
-    // engine's log sink: every engine message goes to the log and to engineMessage.
+    // engine's log sink: every engine message goes to the log and to engineMessage. Asks for
+    // no login until the program gives its prompt (SetLoginPrompt).
     DesktopSession();
     ~DesktopSession() override;
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
 
-    [[nodiscard]] const LocalSystem& Local() const { return *local_; }
-    [[nodiscard]] NetworkServices& Network() { return *network_; }
+    [[nodiscard]] const LocalSystem& Local() const { return services_.Local(); }
+    [[nodiscard]] NetworkServices& Network() { return services_.Network(); }
+    // The frame's document: the right list, address lookups and searches list through it.
+    [[nodiscard]] const std::shared_ptr<CQuarrowDoc>& Document() const {
+        return services_.Document();
+    }
     // Servers that announce themselves are asked again at the next network listing.
     void RediscoverServers() {
-        if (directory_)
-            directory_->Refresh();
+        if (services_.Directory())
+            services_.Directory()->Refresh();
     }
     // Finds the servers that announce themselves through directory (null: none) from now on;
     // announcedServersChanged tells of what it learns.
     void UseServerDirectory(std::shared_ptr<ServerDirectory> directory);
-    [[nodiscard]] CredentialStore& Logins() { return *credentials_; }
+    [[nodiscard]] CredentialStore& Logins() { return services_.Logins(); }
     // Bounds every network call to seconds (0: the SMB library's own 20 s).
     void SetNetworkTimeout(int seconds);
 
-    // Replace the login dialog (tests script it). A plain LoginPrompt leaves the keyring box
-    // as the dialog would have offered it.
-    void SetLoginPrompt(LoginPrompt prompt);
-    void SetLoginDialogPrompt(LoginDialogPrompt prompt) { prompt_ = std::move(prompt); }
+    // How to ask the user for a login: the program's login dialog, or a script in tests. Null:
+    // a refused listing stays refused.
+    void SetLoginPrompt(LoginPrompt prompt) { prompt_ = std::move(prompt); }
 
     // The logins kept across sessions; tests put one with a service name or wait of their own.
     [[nodiscard]] KeyringLogins& Keyring() { return *keyring_; }
@@ -136,12 +137,11 @@ private:
     void UseLogin(const std::string& server, NextLogin next);
     // Keeps the session's login for server in the keyring, saying so when it cannot.
     void KeepInKeyring(const std::string& server);
+    // Has the directory of announced servers (if any) tell of its changes.
+    void ListenToServerDirectory();
 
-    std::unique_ptr<LocalSystem> local_;
-    std::shared_ptr<CredentialStore> credentials_;
-    std::unique_ptr<SmbNetwork> network_;
-    std::shared_ptr<ServerDirectory> directory_; // null when discovery is off
-    LoginDialogPrompt prompt_;
+    SessionServices services_;
+    LoginPrompt prompt_;                     // null: nothing to ask with
     std::unique_ptr<KeyringLogins> keyring_; // asked only when a server refuses a listing
     // The servers (keyring keys) whose login in the credential store came from the keyring.
     std::set<QString> fromKeyring_;

@@ -1,4 +1,4 @@
-#include "ui/ColumnHeadings.h"
+#include "session/ColumnHeadings.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "frame/CTreemapFrame.h"
+#include "frame/TreemapFrame.h"
 
-#include "views/CTreemapView.h"
+#include "views/TreemapView.h"
 
 #include <QAction>
 #include <QLabel>
@@ -9,8 +9,8 @@
 
 namespace quarrow {
 
-CTreemapFrame::CTreemapFrame(ResultTree& tree, QWidget* parent)
-    : QWidget(parent, Qt::Window), view_(new CTreemapView(tree, this)),
+TreemapFrame::TreemapFrame(ResultTree& tree, QWidget* parent)
+    : QWidget(parent, Qt::Window), view_(new TreemapView(tree, this)),
       zoomOut_(new QAction(tr("Zoom &Out"), this)), rootLabel_(new QLabel(this)),
       hoverLabel_(new QLabel(this)) {
     setObjectName("treemapFrame");
@@ -23,7 +23,7 @@ CTreemapFrame::CTreemapFrame(ResultTree& tree, QWidget* parent)
     zoomOut_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     zoomOut_->setStatusTip(tr("Show the folder above the one shown"));
     zoomOut_->setEnabled(false); // until a picture shows a folder below the top
-    connect(zoomOut_, &QAction::triggered, view_, &CTreemapView::ZoomOut);
+    connect(zoomOut_, &QAction::triggered, view_, &TreemapView::ZoomOut);
     addAction(zoomOut_);
 
     auto* toolBar = new QToolBar(this);
@@ -50,18 +50,18 @@ CTreemapFrame::CTreemapFrame(ResultTree& tree, QWidget* parent)
     layout->addWidget(view_, 1);
     layout->addWidget(hoverLabel_);
 
-    connect(view_, &CTreemapView::pictureShown, this, [this](const QString& rootText) {
+    connect(view_, &TreemapView::pictureShown, this, [this](const QString& rootText) {
         rootLabel_->setText(rootText);
         zoomOut_->setEnabled(view_->CanZoomOut());
     });
-    connect(view_, &CTreemapView::hoverTextChanged, hoverLabel_, &QLabel::setText);
+    connect(view_, &TreemapView::hoverTextChanged, hoverLabel_, &QLabel::setText);
 }
 
-QString CTreemapFrame::RootText() const {
+QString TreemapFrame::RootText() const {
     return rootLabel_->text();
 }
 
-QString CTreemapFrame::HoverText() const {
+QString TreemapFrame::HoverText() const {
     return hoverLabel_->text();
 }
 

@@ -1,6 +1,6 @@
-#include "ui/RecentList.h"
+#include "session/RecentList.h"
 
-#include "ui/ProfileSettings.h"
+#include "session/ProfileSettings.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "ui/FailureMessage.h"
+#include "session/FailureMessage.h"
 
-#include "ui/QtText.h"
+#include "session/QtText.h"
 
 #include <QCoreApplication>
 #include <cstring>

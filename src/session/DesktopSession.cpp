@@ -1,13 +1,10 @@
-#include "ui/DesktopSession.h"
+#include "session/DesktopSession.h"
 
-#include "platform/DiscoverySources.h"
 #include "platform/EngineLog.h"
 #include "platform/FailureText.h"
 #include "platform/SmbHelperPool.h"
-#include "ui/LoginDialog.h"
-#include "ui/QtText.h"
+#include "session/QtText.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QLoggingCategory>
 #include <atomic>
@@ -36,18 +33,14 @@ SmbSettings SettingsFromEnvironment() {
 
 } // namespace
 
+// The windows list the network after a second at most and add the servers that announce
+// themselves later as they come.
 DesktopSession::DesktopSession()
-    : local_(std::make_unique<LocalSystem>()), credentials_(std::make_shared<CredentialStore>()),
-      network_(std::make_unique<SmbNetwork>(SettingsFromEnvironment(), credentials_)),
-      prompt_([](const LoginRequest& request) {
-          return LoginDialog::Ask(request, QApplication::activeWindow());
-      }),
+    : services_(SettingsFromEnvironment(), std::chrono::milliseconds(1000)),
       keyring_(std::make_unique<KeyringLogins>()),
       urlOpener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
     pool_.setMaxThreadCount(8); // a few silent servers must not hold up local listings
-    // The windows list the network after a second at most and add the servers that answer
-    // later as they come.
-    UseServerDirectory(MakeServerDirectory(std::chrono::milliseconds(1000)));
+    ListenToServerDirectory();
     sinkOwner = this;
     SetLogSink([this](const std::string& message) {
         const QString text =
@@ -58,14 +51,15 @@ DesktopSession::DesktopSession()
 }
 
 DesktopSession::~DesktopSession() {
-    if (directory_)
-        directory_->SetChangeListener({}); // waits for a call in progress, which may post here
+    // Waits for a call in progress, which may post here.
+    if (services_.Directory())
+        services_.Directory()->SetChangeListener({});
     DesktopSession* self = this;
     if (sinkOwner.compare_exchange_strong(self, nullptr))
         SetLogSink({}); // waits for messages in progress, which may post to this session
     // A listing still waiting on a server ends now instead of at its deadline: closing the
     // program never waits for the network.
-    network_->Helpers().Shutdown();
+    services_.Network().Helpers().Shutdown();
     pool_.waitForDone();
 }
 
@@ -84,29 +78,20 @@ QUrl DesktopSession::UrlForPath(const std::string& path) {
 }
 
 void DesktopSession::UseServerDirectory(std::shared_ptr<ServerDirectory> directory) {
-    if (directory_)
-        directory_->SetChangeListener({});
-    directory_ = std::move(directory);
-    network_->SetServerDirectory(directory_);
-    if (directory_)
-        directory_->SetChangeListener(
+    if (services_.Directory())
+        services_.Directory()->SetChangeListener({});
+    services_.UseServerDirectory(std::move(directory));
+    ListenToServerDirectory();
+}
+
+void DesktopSession::ListenToServerDirectory() {
+    if (const std::shared_ptr<ServerDirectory>& directory = services_.Directory())
+        directory->SetChangeListener(
             [this] { Post(this, [this] { Q_EMIT announcedServersChanged(); }); });
 }
 
-void DesktopSession::SetLoginPrompt(LoginPrompt prompt) {
-    if (!prompt) {
-        prompt_ = nullptr;
-        return;
-    }
-    prompt_ = [plain = std::move(prompt)](const LoginRequest& request) {
-        std::optional<Credentials> login = plain(request.server);
-        return login ? std::optional<LoginReply>(LoginReply{std::move(*login), request.remember})
-                     : std::nullopt;
-    };
-}
-
 void DesktopSession::SetNetworkTimeout(int seconds) {
-    network_->SetTimeoutSeconds(seconds);
+    services_.Network().SetTimeoutSeconds(seconds);
 }
 
 void DesktopSession::Run(std::function<void()> work) {
@@ -169,7 +154,7 @@ std::optional<DesktopSession::NextLogin> DesktopSession::ChooseNextLogin(const s
                                                                          LoginStep step) {
     if (step.kind == LoginStep::Entered)
         return std::nullopt; // the user is asked once per listing
-    const std::optional<Credentials> refused = credentials_->For(server);
+    const std::optional<Credentials> refused = services_.Logins().For(server);
     if (step.kind == LoginStep::AsBefore && !refused && keyring_) {
         if (std::optional<Credentials> kept = keyring_->Read(server))
             return NextLogin{std::move(*kept), {LoginStep::FromKeyring}};
@@ -203,11 +188,11 @@ void DesktopSession::UseLogin(const std::string& server, NextLogin next) {
         fromKeyring_.insert(key);
     else
         fromKeyring_.erase(key);
-    credentials_->SetForServer(server, std::move(next.login));
+    services_.Logins().SetForServer(server, std::move(next.login));
 }
 
 void DesktopSession::KeepInKeyring(const std::string& server) {
-    const std::optional<Credentials> login = credentials_->For(server);
+    const std::optional<Credentials> login = services_.Logins().For(server);
     if (!login || !keyring_)
         return;
     if (keyring_->Write(server, *login)) {

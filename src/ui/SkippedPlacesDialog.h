@@ -14,10 +14,10 @@ namespace quarrow {
 // The places the last search or disk-usage run could not read, one row each with its path and
 // the reason in words. The frame keeps one, shows it without blocking and, while it is shown,
 // refills it as the count of a run grows and when the run ends. User-interface thread only.
-class CSkippedPlacesDlg : public QDialog {
+class SkippedPlacesDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CSkippedPlacesDlg(QWidget* parent = nullptr);
+    explicit SkippedPlacesDialog(QWidget* parent = nullptr);
 
     // Shows places; count is how many there were, which may be more than the list holds.
     void SetPlaces(const std::vector<SkippedPlace>& places, uint64_t count);

@@ -1,7 +1,7 @@
-#include "ui/CSkippedPlacesDlg.h"
+#include "ui/SkippedPlacesDialog.h"
 
-#include "ui/FailureMessage.h"
-#include "ui/QtText.h"
+#include "session/FailureMessage.h"
+#include "session/QtText.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -12,9 +12,9 @@
 
 namespace quarrow {
 
-CSkippedPlacesDlg::CSkippedPlacesDlg(QWidget* parent)
+SkippedPlacesDialog::SkippedPlacesDialog(QWidget* parent)
     : QDialog(parent), summary_(new QLabel(this)), placeList_(new QTreeWidget(this)) {
-    setObjectName("skippedPlacesDlg");
+    setObjectName("skippedPlacesDialog");
     setWindowTitle(tr("Skipped Places"));
     setSizeGripEnabled(true);
     summary_->setObjectName("skippedSummary");
@@ -27,7 +27,7 @@ CSkippedPlacesDlg::CSkippedPlacesDlg(QWidget* parent)
     placeList_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     placeList_->setColumnWidth(0, 360);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CSkippedPlacesDlg::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &SkippedPlacesDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(summary_);
     layout->addWidget(placeList_, 1);
@@ -35,12 +35,12 @@ CSkippedPlacesDlg::CSkippedPlacesDlg(QWidget* parent)
     resize(640, 320);
 }
 
-QString CSkippedPlacesDlg::CountText(uint64_t count) {
+QString SkippedPlacesDialog::CountText(uint64_t count) {
     return count == 1 ? tr("1 folder could not be read")
                       : tr("%1 folders could not be read").arg(count);
 }
 
-void CSkippedPlacesDlg::SetPlaces(const std::vector<SkippedPlace>& places, uint64_t count) {
+void SkippedPlacesDialog::SetPlaces(const std::vector<SkippedPlace>& places, uint64_t count) {
     placeList_->clear();
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(places.size()));
@@ -54,7 +54,7 @@ void CSkippedPlacesDlg::SetPlaces(const std::vector<SkippedPlace>& places, uint6
     summary_->setText(text);
 }
 
-QString CSkippedPlacesDlg::Summary() const {
+QString SkippedPlacesDialog::Summary() const {
     return summary_->text();
 }
 

@@ -1,6 +1,6 @@
-#include "ui/KeyringLogins.h"
+#include "session/KeyringLogins.h"
 
-#include "ui/QtText.h"
+#include "session/QtText.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
