@@ -11,7 +11,7 @@ packages=(
   libavahi-client-dev avahi-daemon wsdd dbus iproute2
   qt6-base-dev xvfb xauth
   qtkeychain-qt6-dev
-  libsecret-1-0
+  libsecret-1-0 libsecret-tools
   gnome-keyring
   libcli11-dev
   help2man
