@@ -19,8 +19,8 @@ class ChainAbove {
 public:
     ResourceNode* Add(NodeKind kind, uint32_t flags, const std::string& name,
                       const std::string& path, const std::string& comment) {
-        ResourceNode* parent = nodes_.empty() ? nullptr : nodes_.back().get();
-        nodes_.emplace_back(NewNode(kind, flags, name, path, comment, parent));
+        const ResourceNode* parent = nodes_.empty() ? nullptr : nodes_.back().get();
+        nodes_.push_back(NewNode(kind, flags, name, path, comment, parent));
         return nodes_.back().get();
     }
     [[nodiscard]] ResourceNode* Last() const { return nodes_.back().get(); }
@@ -120,7 +120,7 @@ private:
     bool FindHiddenShare(const ResourceNode& server, const std::string& share) {
         if (document_.Network().ShareGetInfo(server.name, share) != NetSuccess)
             return false;
-        document_.AddName(server.name, share);
+        document_.Added().Add(server.name, share);
         return true;
     }
 
@@ -135,7 +135,7 @@ void SearchContext::ResolveAddress(const std::string& address) {
         return;
     ChainAbove chain;
     chain.Add(NodeKind::Desktop, 0, "Desktop", "Desktop", "Desktop");
-    ResourceNode* start = nullptr;
+    std::unique_ptr<ResourceNode> start;
     std::string pattern;
 
     if (const std::optional<std::string> networkPath = NetworkPathOf(address)) {
@@ -153,12 +153,12 @@ void SearchContext::ResolveAddress(const std::string& address) {
         if (!known || LooksLikeIpAddress(serverName)) {
             // A server the browse lists do not know is reached through "All Network", with its
             // name (and the share the address names) added for the enumerators to list.
-            document->AddName(AllNetwork, serverName);
+            document->Added().Add(AllNetwork, serverName);
             if (slash != std::string::npos) {
                 const std::string remainder = pattern.substr(slash + 1);
                 const size_t next = remainder.find('/');
                 if (next != std::string::npos && next > 0)
-                    document->AddName(serverName, remainder.substr(0, next));
+                    document->Added().Add(serverName, remainder.substr(0, next));
             }
         } else {
             NetResource parent;
@@ -186,7 +186,7 @@ void SearchContext::ResolveAddress(const std::string& address) {
 
     AddressVisitor visitor(*document, pattern);
     addressReached = false;
-    RunWalk(visitor, std::unique_ptr<ResourceNode>(start));
+    RunWalk(visitor, std::move(start));
     addressReached = visitor.reached;
 }
 

@@ -22,8 +22,7 @@ void SearchContext::RunWalk(WalkVisitor& visitor, std::unique_ptr<ResourceNode> 
     running = false;
 }
 
-bool SearchContext::RunSearch(const std::string& patternText, ResourceNode* startNode) {
-    std::unique_ptr<ResourceNode> start(startNode);
+bool SearchContext::RunSearch(const std::string& patternText, std::unique_ptr<ResourceNode> start) {
     compileError.clear();
     FilePattern pattern;
     // A pattern that does not compile matches nothing: nothing is walked or reported.
@@ -35,9 +34,9 @@ bool SearchContext::RunSearch(const std::string& patternText, ResourceNode* star
     return true;
 }
 
-void SearchContext::RunDiskUsage(ResourceNode* startNode) {
+void SearchContext::RunDiskUsage(std::unique_ptr<ResourceNode> start) {
     DiskUsageVisitor visitor;
-    RunWalk(visitor, std::unique_ptr<ResourceNode>(startNode));
+    RunWalk(visitor, std::move(start));
 }
 
 } // namespace quarrow

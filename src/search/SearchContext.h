@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace quarrow {
@@ -27,11 +28,11 @@ public:
     void Stop() { running = false; }
     [[nodiscard]] bool Stopped() const override { return !running; }
 
-    // Searches from startNode, which the walk takes over and deletes. False when the pattern
-    // cannot be used (compileError says why); nothing is reported then.
-    bool RunSearch(const std::string& patternText, ResourceNode* startNode);
-    // Reports every file below startNode, which the walk takes over.
-    void RunDiskUsage(ResourceNode* startNode);
+    // Searches from start. False when the pattern cannot be used (compileError says why);
+    // nothing is reported then.
+    bool RunSearch(const std::string& patternText, std::unique_ptr<ResourceNode> start);
+    // Reports every file below start.
+    void RunDiskUsage(std::unique_ptr<ResourceNode> start);
     // Follows a typed address level by level, reporting every server, share, drive and folder
     // on the way (see AddressResolution.cpp).
     void ResolveAddress(const std::string& address);

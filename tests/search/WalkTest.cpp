@@ -144,8 +144,7 @@ TEST_F(LocalWalk, AFileTheVisitorStopsAtIsTheLastReport) {
     const WalkOutput output{FoundPaths::Add, nullptr, nullptr, &found_, false};
     NodeChain chain = ChainFor(local_.document, tree_.Root());
 
-    Walk(local_.document, visitor, output, control)
-        .Run(std::unique_ptr<ResourceNode>(chain.ReleaseTarget()));
+    Walk(local_.document, visitor, output, control).Run(chain.ReleaseTarget());
 
     EXPECT_EQ(found_.Count(), 1u);
 }
