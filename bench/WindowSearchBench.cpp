@@ -34,12 +34,11 @@ namespace {
 // The folder as a left-tree item of its own, selected as the start node.
 void SelectFolder(CMainFrame& frame, const std::string& path) {
     CLeftView& view = *frame.LeftView();
-    ResourceNode* desktop = view.NodeOf(view.RootItem());
-    ResourceNode* folder = NewNode(NodeKind::Directory, FolderFlags,
-                                   path.substr(path.rfind('/') + 1), path + "/", {}, desktop);
-    CLeftView::InsertFolderItem(folder, desktop, nullptr);
-    view.SetMultiState(view.TreeModel().IndexOf(static_cast<const TreeItem*>(folder->treeItem)),
-                       CMultiTree::SelectedBit | CMultiTree::CaretBit, CMultiTree::SelectedBit);
+    const QModelIndex folder = view.InsertChild(
+        view.RootItem(), NewNode(NodeKind::Directory, FolderFlags, path.substr(path.rfind('/') + 1),
+                                 path + "/", {}, nullptr));
+    view.SetMultiState(folder, CMultiTree::SelectedBit | CMultiTree::CaretBit,
+                       CMultiTree::SelectedBit);
 }
 
 // Measures the longest time the event loop goes without running: a timer every 2 ms, and the

@@ -46,7 +46,7 @@ ExitCode RunLs(const CliOptions& options, std::FILE* out, std::FILE* err) {
         PrintError(err, reason);
         return ExitBadInput;
     }
-    ResourceNode* node = chain.Target();
+    const ResourceNode* node = chain.Target();
     const ListLayout layout = LayoutFor(node->kind);
     if (layout == ListLayout::None) {
         PrintError(err, address + ": not a folder or container");
@@ -54,10 +54,10 @@ ExitCode RunLs(const CliOptions& options, std::FILE* out, std::FILE* err) {
     }
 
     // A folder lists its sub-folders, then its files, in one listing.
-    ChildListing listing =
-        document.ListChildren(layout == ListLayout::Folder ? ListDirectories | ListFiles : 0, node);
+    ChildListing listing = document.EnumChildren(
+        layout == ListLayout::Folder ? ListDirectories | ListFiles : 0, *node);
     Rows& rows = listing.children;
-    // The enumerators list an unreadable folder or server as empty; the command line says why.
+    // An unreadable folder or server lists as empty, with why; the command line says it.
     if (listing.error != 0 && rows.empty()) {
         PrintError(err, "cannot list " + address + ": " + listing.reason);
         return ExitBadInput;

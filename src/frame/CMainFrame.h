@@ -7,6 +7,7 @@
 #include "session/DesktopSession.h"
 
 #include <QMainWindow>
+#include <QModelIndex>
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
@@ -59,9 +60,9 @@ public:
     void UpdateCommands();
 
     // Browsing.
-    void ShowSelectedNode(ResourceNode* node);
+    void ShowSelectedNode(ResourceNode* node, const QModelIndex& item);
     void ShowNodeStatus(const ResourceNode& node);
-    void OpenListItem(ResourceNode* node);
+    void OpenListItem(ResourceNode* node, const QModelIndex& treeItem);
     void OnLaunchExplorer();
     void OnRefresh();
     void OnViewMode(int commandId);

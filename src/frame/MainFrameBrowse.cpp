@@ -133,9 +133,7 @@ void CMainFrame::ShowAnnouncedServers() {
 
 void CMainFrame::ShowAnnouncedServersInList() {
     const ResourceNode* listed = rightView_->ListedNode();
-    if (listed == nullptr ||
-        (listed->kind != NodeKind::NetNeighborhood && listed->kind != NodeKind::NetProtocol &&
-         listed->kind != NodeKind::Domain))
+    if (listed == nullptr || !FactsOf(listed->kind).listsAnnouncedServers)
         return;
     // A listing under way may have read the servers before the change: the list is listed
     // again once it is done.
@@ -145,12 +143,12 @@ void CMainFrame::ShowAnnouncedServersInList() {
         rightView_->Relist();
 }
 
-void CMainFrame::ShowSelectedNode(ResourceNode* node) {
+void CMainFrame::ShowSelectedNode(ResourceNode* node, const QModelIndex& item) {
     if (node == nullptr)
         return;
     addressBar_->SetText(ToQString(node->path));
     ShowNodeStatus(*node);
-    rightView_->ListChildren(node);
+    rightView_->ListChildren(node, item);
 }
 
 void CMainFrame::ShowNodeStatus(const ResourceNode& node) {
@@ -160,9 +158,10 @@ void CMainFrame::ShowNodeStatus(const ResourceNode& node) {
         SetMessageText(ToQString(node.name));
 }
 
-void CMainFrame::OpenListItem(ResourceNode* node) {
+void CMainFrame::OpenListItem(ResourceNode* node, const QModelIndex& treeItem) {
+    // node is a row of the right list, which refills: the tree reveals a copy of its name.
     if (node != nullptr)
-        leftView_->ExpandAndSelectChild(*node);
+        leftView_->ExpandAndSelectChild(treeItem, node->name);
 }
 
 void CMainFrame::OnAddressEntered() {

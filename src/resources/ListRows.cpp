@@ -6,26 +6,10 @@
 namespace quarrow {
 
 ListLayout LayoutFor(NodeKind listedKind) {
-    switch (listedKind) {
-    case NodeKind::Desktop:
-    case NodeKind::WorkArea:
-    case NodeKind::NetNeighborhood:
-    case NodeKind::Network:
-    case NodeKind::NetProtocol:
-    case NodeKind::NetDirectory:
-    case NodeKind::Domain:
-    case NodeKind::Server:
-        return ListLayout::Container;
-    case NodeKind::Drive:
-    case NodeKind::NetShare:
-    case NodeKind::Share:
-    case NodeKind::Directory:
-        return ListLayout::Folder;
-    case NodeKind::SelectedDirectory:
-    case NodeKind::File:
-        break;
-    }
-    return ListLayout::None;
+    const Lister lister = FactsOf(listedKind).lister;
+    if (lister == Lister::None)
+        return ListLayout::None;
+    return lister == Lister::Folder ? ListLayout::Folder : ListLayout::Container;
 }
 
 const std::vector<std::string>& ColumnHeadings(ListLayout layout) {

@@ -11,34 +11,29 @@
 
 namespace quarrow {
 
-ResourceNode* NodeChain::Append(ResourceNode* node) {
+ResourceNode* NodeChain::Append(std::unique_ptr<ResourceNode> node) {
     node->parent = Target();
-    nodes_.emplace_back(node);
-    return node;
+    nodes_.push_back(std::move(node));
+    return nodes_.back().get();
 }
 
-ResourceNode* NodeChain::ReleaseTarget() {
-    ResourceNode* target = nodes_.back().release();
+std::unique_ptr<ResourceNode> NodeChain::ReleaseTarget() {
+    if (nodes_.empty())
+        return nullptr;
+    std::unique_ptr<ResourceNode> target = std::move(nodes_.back());
     nodes_.pop_back();
     return target;
 }
 
 namespace {
 
-ResourceNode* NewDesktop() {
+std::unique_ptr<ResourceNode> NewDesktop() {
     return NewNode(NodeKind::Desktop, 0, "Desktop", "Desktop", "Desktop", nullptr);
 }
 
-// Collects every child a listing hands over.
-bool Collect(ResourceNode* child, ResourceNode*, void* userValue) {
-    static_cast<std::vector<std::unique_ptr<ResourceNode>>*>(userValue)->emplace_back(child);
-    return true;
-}
-
-std::vector<std::unique_ptr<ResourceNode>> ListAll(CQuarrowDoc& document, ResourceNode* parent) {
-    std::vector<std::unique_ptr<ResourceNode>> children;
-    document.EnumChildren(ListDirectories | ListFiles, parent, Collect, &children);
-    return children;
+std::vector<std::unique_ptr<ResourceNode>> ListAll(CQuarrowDoc& document,
+                                                   const ResourceNode& parent) {
+    return document.EnumChildren(ListDirectories | ListFiles, parent).children;
 }
 
 std::string AbsolutePath(std::string_view address) {
@@ -65,19 +60,19 @@ bool ChainForLocalPath(CQuarrowDoc& document, std::string_view address, NodeChai
     const bool isFolder = (entry.attributes & AttrDirectory) != 0;
     const std::string pathWithSlash = path == "/" ? path : path + "/";
 
-    ResourceNode* workArea = chain.Append(NewDesktop());
-    workArea = chain.Append(NewNode(NodeKind::WorkArea, ContainerFlags, "Work Area", "Work Area",
-                                    "Work Area", nullptr));
+    chain.Append(NewDesktop());
+    const ResourceNode* workArea = chain.Append(NewNode(
+        NodeKind::WorkArea, ContainerFlags, "Work Area", "Work Area", "Work Area", nullptr));
 
     // The drive is the one whose mount point is the longest prefix of the path.
     std::unique_ptr<ResourceNode> drive;
-    for (auto& candidate : ListAll(document, workArea))
+    for (auto& candidate : ListAll(document, *workArea))
         if (pathWithSlash.starts_with(candidate->path) &&
             (!drive || candidate->path.size() > drive->path.size()))
             drive = std::move(candidate);
     if (!drive)
-        drive.reset(NewNode(NodeKind::Drive, DriveFlags, "(/)", "/", {}, nullptr));
-    ResourceNode* current = chain.Append(drive.release());
+        drive = NewNode(NodeKind::Drive, DriveFlags, "(/)", "/", {}, nullptr);
+    ResourceNode* current = chain.Append(std::move(drive));
 
     // One folder node per component below the drive; the last may be a file.
     std::string_view rest = std::string_view(pathWithSlash).substr(current->path.size());
@@ -87,14 +82,14 @@ bool ChainForLocalPath(CQuarrowDoc& document, std::string_view address, NodeChai
         rest.remove_prefix(slash + 1);
         const bool last = rest.empty();
         if (last && !isFolder) {
-            ResourceNode* file =
+            std::unique_ptr<ResourceNode> file =
                 NewNode(NodeKind::File, FileFlags, name, current->path + name, {}, nullptr);
             file->extension = ExtensionOf(name);
             file->size = entry.size;
             file->attributes = entry.attributes;
             file->modified = ToNodeTime(entry.modified);
             file->accessed = ToNodeTime(entry.accessed);
-            current = chain.Append(file);
+            current = chain.Append(std::move(file));
         } else {
             current = chain.Append(NewNode(NodeKind::Directory, FolderFlags, name,
                                            current->path + name + "/", {}, nullptr));
@@ -151,12 +146,12 @@ bool ChainForAddress(CQuarrowDoc& document, std::string_view address, NodeChain&
         address.find('/') != std::string_view::npos)
         return ChainForLocalPath(document, address, chain, reason);
 
-    ResourceNode* desktop = chain.Append(NewDesktop());
+    const ResourceNode* desktop = chain.Append(NewDesktop());
     if (EqualsNoCase(address, "Desktop"))
         return true;
-    for (auto& child : ListAll(document, desktop)) {
+    for (auto& child : ListAll(document, *desktop)) {
         if (EqualsNoCase(child->name, address)) {
-            chain.Append(child.release());
+            chain.Append(std::move(child));
             return true;
         }
     }

@@ -15,14 +15,15 @@ class CQuarrowDoc;
 // chain owns them all.
 class NodeChain {
 public:
-    // Appends node as the child of the current last node.
-    ResourceNode* Append(ResourceNode* node);
+    // Appends node as the child of the current last node; returns it, still owned by the chain.
+    ResourceNode* Append(std::unique_ptr<ResourceNode> node);
     [[nodiscard]] ResourceNode* Target() const {
         return nodes_.empty() ? nullptr : nodes_.back().get();
     }
     [[nodiscard]] bool Empty() const { return nodes_.empty(); }
-    // Hands the last node over to the caller; the rest stay owned by the chain.
-    ResourceNode* ReleaseTarget();
+    // Hands the last node over to the caller; the rest stay owned by the chain, and the node's
+    // parent stays valid as long as the chain does.
+    std::unique_ptr<ResourceNode> ReleaseTarget();
 
 private:
     std::vector<std::unique_ptr<ResourceNode>> nodes_;

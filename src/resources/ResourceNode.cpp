@@ -2,19 +2,12 @@
 
 #include "resources/TextCompare.h"
 
-#include <array>
-
 namespace quarrow {
 
-int KindImage(NodeKind kind) {
-    static constexpr std::array<int, 14> images = {11, 10, 12, 1, 2, 3, 6, 14, 4, 5, 14, 6, 7, 9};
-    const auto index = static_cast<size_t>(kind);
-    return index < images.size() ? images[index] : 0;
-}
-
-ResourceNode* NewNode(NodeKind kind, uint32_t flags, std::string name, std::string path,
-                      std::string comment, ResourceNode* parent) {
-    auto* node = new ResourceNode;
+std::unique_ptr<ResourceNode> NewNode(NodeKind kind, uint32_t flags, std::string name,
+                                      std::string path, std::string comment,
+                                      const ResourceNode* parent) {
+    auto node = std::make_unique<ResourceNode>();
     node->kind = kind;
     node->flags = flags;
     node->name = std::move(name);

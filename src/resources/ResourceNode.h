@@ -4,6 +4,7 @@
 #include "resources/NodeTime.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,15 +13,13 @@ namespace quarrow {
 struct NetResource;
 using NetResourceCopy = NetResource;
 
-// A handle of an item in a view (a tree item, a list row); opaque to the engine.
-using ViewItem = const void*;
-
 // Everything the user can browse or search: the top of the hierarchy, the local machine, a
 // drive, a network container, a server, a share, a folder, a file. A node knows its parent but
-// not its children; whoever holds nodes (a view, the walk) keeps the hierarchy. Copying copies
-// every member, pointers as they are.
+// not its children; whoever holds nodes (a view, the walk) keeps the hierarchy, and a view keeps
+// its own items beside the nodes it shows. A node is plain data: copying copies every member,
+// the parent pointer as it is.
 struct ResourceNode {
-    ResourceNode* parent = nullptr; // not owned: the parent outlives its children
+    const ResourceNode* parent = nullptr; // not owned: the parent outlives its children
     NodeKind kind = NodeKind::Desktop;
     uint32_t flags = 0; // NodeFlags
     std::string name;
@@ -35,16 +34,12 @@ struct ResourceNode {
         0;             // share rights: R 0x01, W 0x02, C 0x04, X 0x08, D 0x10, A 0x20, P 0x40
     uint64_t size = 0; // files: length in bytes
     const NetResourceCopy* netResource = nullptr; // not owned: kept by the document
-    void* listView = nullptr;                     // not owned: the list showing the node
-    void* treeView = nullptr;                     // not owned: the tree showing the node
-    ViewItem parentTreeItem = nullptr;
-    ViewItem treeItem = nullptr;
-    ViewItem dummyItem = nullptr;
 };
 
 // A new node of the given kind and texts, with the flags the creator gives.
-ResourceNode* NewNode(NodeKind kind, uint32_t flags, std::string name, std::string path,
-                      std::string comment, ResourceNode* parent);
+std::unique_ptr<ResourceNode> NewNode(NodeKind kind, uint32_t flags, std::string name,
+                                      std::string path, std::string comment,
+                                      const ResourceNode* parent);
 
 // The type text of a file name: what follows its last dot, a to z upper-cased; empty when the
 // name has no dot or ends with one.

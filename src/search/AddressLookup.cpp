@@ -21,8 +21,8 @@ class ChainAbove {
 public:
     ResourceNode* Add(NodeKind kind, uint32_t flags, const std::string& name,
                       const std::string& path, const std::string& comment) {
-        ResourceNode* parent = nodes_.empty() ? nullptr : nodes_.back().get();
-        nodes_.emplace_back(NewNode(kind, flags, name, path, comment, parent));
+        const ResourceNode* parent = nodes_.empty() ? nullptr : nodes_.back().get();
+        nodes_.push_back(NewNode(kind, flags, name, path, comment, parent));
         return nodes_.back().get();
     }
     [[nodiscard]] ResourceNode* Last() const { return nodes_.back().get(); }
@@ -122,7 +122,7 @@ private:
     bool FindHiddenShare(const ResourceNode& server, const std::string& share) {
         if (document_.Network().ShareGetInfo(server.name, share) != NetSuccess)
             return false;
-        document_.AddName(server.name, share);
+        document_.Added().Add(server.name, share);
         return true;
     }
 
@@ -147,7 +147,7 @@ bool AddressLookup::Resolve(const std::string& address, WalkReporter& reporter) 
         return false;
     ChainAbove chain;
     chain.Add(NodeKind::Desktop, 0, "Desktop", "Desktop", "Desktop");
-    ResourceNode* start = nullptr;
+    std::unique_ptr<ResourceNode> start;
     std::string pattern;
 
     if (const std::optional<std::string> networkPath = NetworkPathOf(address)) {
@@ -165,12 +165,12 @@ bool AddressLookup::Resolve(const std::string& address, WalkReporter& reporter) 
         if (!known || LooksLikeIpAddress(serverName)) {
             // A server the browse lists do not know is reached through "All Network", with its
             // name (and the share the address names) added for the enumerators to list.
-            document_.AddName(AllNetwork, serverName);
+            document_.Added().Add(AllNetwork, serverName);
             if (slash != std::string::npos) {
                 const std::string remainder = pattern.substr(slash + 1);
                 const size_t next = remainder.find('/');
                 if (next != std::string::npos && next > 0)
-                    document_.AddName(serverName, remainder.substr(0, next));
+                    document_.Added().Add(serverName, remainder.substr(0, next));
             }
         } else {
             NetResource parent;
@@ -198,7 +198,7 @@ bool AddressLookup::Resolve(const std::string& address, WalkReporter& reporter) 
 
     AddressVisitor visitor(document_, pattern);
     LookupShare share(stopped_);
-    Walk(document_, visitor, reporter, share).Run(std::unique_ptr<ResourceNode>(start));
+    Walk(document_, visitor, reporter, share).Run(std::move(start));
     return visitor.reached;
 }
 

@@ -6,7 +6,7 @@ std::shared_ptr<const ChainLink> ResultPathList::Link(const ResourceNode& node,
                                                       std::shared_ptr<const ChainLink> above) {
     auto link = std::make_shared<ChainLink>();
     link->node = node;
-    link->node.parent = above ? const_cast<ResourceNode*>(&above->node) : nullptr;
+    link->node.parent = above ? &above->node : nullptr;
     link->above = std::move(above);
     return link;
 }

@@ -1,5 +1,6 @@
 #include "search/ResultTree.h"
 
+#include "platform/DirectoryListing.h"
 #include "resources/Formatting.h"
 #include "resources/TextCompare.h"
 #include "search/ResultTreeSnapshot.h"
@@ -75,37 +76,14 @@ std::string ShareAccessLetters(uint32_t access) {
 }
 
 std::string TypeText(NodeKind kind, uint32_t attributes, uint32_t shareAccess) {
-    switch (kind) {
-    case NodeKind::WorkArea:
-        return " WorkArea";
-    case NodeKind::Drive:
-        return " Drive";
-    case NodeKind::NetNeighborhood:
-        return " NetNeighborhood";
-    case NodeKind::Network:
-        return " Network";
-    case NodeKind::NetProtocol:
-        return " NetProtocol";
-    case NodeKind::NetDirectory:
-        return " NetDirectory";
-    case NodeKind::NetShare:
-        return " NetShare";
-    case NodeKind::Domain:
-        return " Domain";
-    case NodeKind::Server:
-        return " Server";
-    case NodeKind::Share:
-        return " Share (" + ShareAccessLetters(shareAccess) + ")";
-    case NodeKind::Directory:
-        return " Directory";
-    case NodeKind::SelectedDirectory:
-        return " SelectedDirectory";
-    case NodeKind::File:
-        return (attributes & 0x01) != 0 ? " File (R)" : " File";
-    case NodeKind::Desktop:
-        break;
-    }
-    return {};
+    const std::string name = FactsOf(kind).typeName;
+    if (name.empty())
+        return {};
+    if (kind == NodeKind::Share)
+        return " " + name + " (" + ShareAccessLetters(shareAccess) + ")";
+    if (kind == NodeKind::File && (attributes & AttrReadOnly) != 0)
+        return " " + name + " (R)";
+    return " " + name;
 }
 
 } // namespace

@@ -38,7 +38,7 @@ void StartNodeQueue::Add(const ResourceNode& node) {
     std::lock_guard guard(lock_);
     Item& item = *items_.emplace_back(std::make_unique<Item>(*this));
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-        item.chain.Append(new ResourceNode(**it));
+        item.chain.Append(std::make_unique<ResourceNode>(**it));
 }
 
 void StartNodeQueue::Begin() {

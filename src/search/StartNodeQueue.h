@@ -29,9 +29,9 @@ struct StartNodeView {
 // One piece of work for a worker: a start node, or a container below a start node that
 // another worker's walk gave away.
 struct WalkTask {
-    int index = -1;                // the start node's item
-    ResourceNode* start = nullptr; // the start node itself (owned by the queue), or null
-    PendingFolder folder;          // when start is null
+    int index = -1;                      // the start node's item
+    const ResourceNode* start = nullptr; // not owned: the start node the queue keeps, or null
+    PendingFolder folder;                // when start is null
 };
 
 // The start nodes of the current run and the work below them, handed to the workers. Filled by

@@ -1,7 +1,9 @@
 #include "search/Walk.h"
 
 #include "platform/NetworkServices.h"
+#include "resources/EntryNodes.h"
 #include "resources/QuarrowDoc.h"
+#include "search/WalkListing.h"
 
 namespace quarrow {
 namespace {
@@ -9,10 +11,6 @@ namespace {
 // Open folders one walk keeps at most; the shallowest are closed first, and a folder whose
 // descriptor was closed is opened again by its path when something below it still needs it.
 constexpr size_t MaxOpenFolders = 48;
-
-bool IsContainer(NodeKind kind) {
-    return kind != NodeKind::File && kind != NodeKind::SelectedDirectory;
-}
 
 bool IsLocalFolder(const ResourceNode& node) {
     return ListsAsFolder(node.kind) && !node.path.starts_with("//");
@@ -173,15 +171,16 @@ void Walk::List(Frame& frame, size_t index) {
         if (node->kind != NodeKind::Directory)
             device.reset();
         const int parentFolder = node->kind == NodeKind::Directory ? ParentFolderOf(index) : -1;
-        document_.ListForWalk(node, visitor_.ListMode(), visitor_.Confined(), device,
-                              visitor_.ReportsEveryFile() && fileDetails_, parentFolder,
-                              frame.listing);
+        frame.listing =
+            ListForWalk(document_.Network(), *node,
+                        {visitor_.ListMode(), visitor_.Confined(), device,
+                         visitor_.ReportsEveryFile() && fileDetails_, parentFolder});
         if (frame.listing.folder.Valid())
             KeepOpenFolder(index, std::move(frame.listing.folder));
         ApplyFolderDetails(*node, frame.listing);
         error = frame.listing.error;
     } else {
-        ChildListing listing = document_.ListChildren(visitor_.ListMode(), node);
+        ChildListing listing = document_.EnumChildren(visitor_.ListMode(), *node);
         if (node->kind == NodeKind::Server)
             error = listing.error;
         for (auto& child : listing.children)
@@ -267,12 +266,15 @@ void Walk::VisitFiles(size_t index) {
         }
         // The report's copy of the file is made in place: the name is tested before any
         // detail of the file is read, and the details only when someone needs them.
-        const bool detailsKnown = frames_[index].listing.fileDetailsKnown;
-        const int folder = fileDetails_ && !detailsKnown ? OpenFolderOf(index) : -1;
         auto link = std::make_shared<ChainLink>();
         link->above = LinkOf(index);
-        CQuarrowDoc::FileForWalk(link->node, const_cast<ResourceNode*>(&link->above->node), entry,
-                                 fileDetails_, detailsKnown, folder);
+        if (!fileDetails_) {
+            FillNamedFileNode(link->node, link->above->node, entry);
+        } else {
+            if (!frames_[index].listing.fileDetailsKnown)
+                ReadFileDetails(OpenFolderOf(index), entry);
+            FillFileNode(link->node, link->above->node, entry);
+        }
         Report(std::move(link));
         if (action == VisitAction::Stop) {
             stopped_ = true;

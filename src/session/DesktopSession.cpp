@@ -124,7 +124,7 @@ void DesktopSession::StartListing(std::shared_ptr<CQuarrowDoc> document, const R
     auto listed = std::make_shared<ResourceNode>(parent);
     listed->parent = nullptr;
     Run([this, document, listed, mode, receiver, wanted, done, step] {
-        auto listing = std::make_shared<ChildListing>(document->ListChildren(mode, listed.get()));
+        auto listing = std::make_shared<ChildListing>(document->EnumChildren(mode, *listed));
         for (auto& child : listing->children)
             child->parent = nullptr; // the copy goes with this job
         Post(receiver, [this, document, listed, mode, receiver, wanted, done, step, listing] {

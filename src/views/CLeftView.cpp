@@ -18,42 +18,6 @@ namespace {
 
 constexpr const char* AllNetwork = "All Network";
 
-TreeItem* ItemHandle(const void* handle) {
-    return static_cast<TreeItem*>(const_cast<void*>(handle));
-}
-
-// The visitor that turns a listed child of a node of this kind into an item; null for kinds
-// without children.
-NodeVisitor VisitorFor(NodeKind kind) {
-    switch (kind) {
-    case NodeKind::Desktop:
-    case NodeKind::WorkArea:
-    case NodeKind::NetNeighborhood:
-    case NodeKind::Network:
-    case NodeKind::NetProtocol:
-    case NodeKind::NetDirectory:
-    case NodeKind::Domain:
-        return CLeftView::InsertChildItem;
-    case NodeKind::Server:
-        return CLeftView::InsertShareItem;
-    case NodeKind::Drive:
-    case NodeKind::NetShare:
-    case NodeKind::Share:
-    case NodeKind::Directory:
-        return CLeftView::InsertFolderItem;
-    case NodeKind::SelectedDirectory:
-    case NodeKind::File:
-        break;
-    }
-    return nullptr;
-}
-
-// Whether the children of a node of this kind are shown by name, as the right list sorts them:
-// the Desktop's children keep their fixed order, the drives that of the mount table.
-bool SortsChildren(NodeKind kind) {
-    return kind != NodeKind::Desktop && kind != NodeKind::WorkArea;
-}
-
 bool ListsBefore(const ResourceNode& a, const ResourceNode& b) {
     return CompareItems(a, b, 0, true) < 0;
 }
@@ -90,15 +54,10 @@ CLeftView::CLeftView(DesktopSession& session, QWidget* parent)
     SetContextMenuActions({expandAction_, nullptr, refreshAction_});
 
     // The top node, shown expanded with the Desktop's children; no caret yet.
-    auto desktop =
-        std::unique_ptr<ResourceNode>(NewNode(NodeKind::Desktop, 0, "", "Desktop", "", nullptr));
-    ResourceNode* node = desktop.get();
-    TreeItem* root = model_->InsertItem(nullptr, "Desktop", std::move(desktop),
+    TreeItem* root = model_->InsertItem(nullptr, "Desktop",
+                                        NewNode(NodeKind::Desktop, 0, "", "Desktop", "", nullptr),
                                         KindImage(NodeKind::Desktop), KindImage(NodeKind::Desktop));
-    node->treeItem = root;
-    node->parentTreeItem = nullptr;
-    node->treeView = this;
-    AddPlaceholder(*node);
+    AddPlaceholder(*root);
     ExpandItem(model_->IndexOf(root));
 }
 
@@ -122,63 +81,47 @@ ResourceNode* CLeftView::ContextNode() const {
     return m_hContextItem != nullptr ? m_hContextItem->node.get() : nullptr;
 }
 
-void CLeftView::AddPlaceholder(ResourceNode& node) {
-    node.dummyItem = model_->InsertItem(ItemHandle(node.treeItem), "Dummy", nullptr, 0, 0);
+void CLeftView::AddPlaceholder(TreeItem& item) {
+    item.placeholder = model_->InsertItem(&item, "Dummy", nullptr, 0, 0);
 }
 
-// --- Visitors ---
+// --- Items ---
 
-bool CLeftView::InsertItem(ResourceNode* child, ResourceNode* parent, int image, int selectedImage,
-                           bool placeholder) {
-    if (child == nullptr || parent == nullptr || parent->treeView == nullptr) {
-        delete child;
-        return false;
-    }
-    auto* view = static_cast<CLeftView*>(parent->treeView);
+TreeItem* CLeftView::InsertChildItem(TreeItem* parent, std::unique_ptr<ResourceNode> child) {
+    const Lister lister = FactsOf(parent->node->kind).lister;
+    const int image = KindImage(child->kind);
+    // An open folder's picture marks the selected folder among a folder's entries.
+    const int selectedImage = lister == Lister::Folder && child->kind == NodeKind::Directory
+                                  ? KindImage(NodeKind::SelectedDirectory)
+                                  : image;
+    // A share below a server is browsed as a folder from now on; it keeps its picture.
+    if (lister == Lister::ServerShares && child->kind == NodeKind::Share)
+        child->kind = NodeKind::Directory;
+    child->parent = parent->node.get();
+    const bool container = IsContainer(child->kind);
     std::string label = child->name;
     TreeItem* item =
-        view->model_->InsertItem(ItemHandle(parent->treeItem), std::move(label),
-                                 std::unique_ptr<ResourceNode>(child), image, selectedImage);
-    child->treeItem = item;
-    child->parentTreeItem = nullptr;
-    child->treeView = view;
-    child->dummyItem = nullptr;
-    if (placeholder)
-        view->AddPlaceholder(*child);
-    return true;
+        model_->InsertItem(parent, std::move(label), std::move(child), image, selectedImage);
+    if (container)
+        AddPlaceholder(*item);
+    return item;
 }
 
-bool CLeftView::InsertChildItem(ResourceNode* child, ResourceNode* parent, void* /*userValue*/) {
-    const int image = child != nullptr ? KindImage(child->kind) : 0;
-    return InsertItem(child, parent, image, image, true);
-}
-
-bool CLeftView::InsertShareItem(ResourceNode* child, ResourceNode* parent, void* /*userValue*/) {
-    const int image = child != nullptr ? KindImage(child->kind) : 0;
-    if (!InsertItem(child, parent, image, image, true))
-        return false;
-    child->kind = NodeKind::Directory; // browsed as a folder from now on; keeps its picture
-    return true;
-}
-
-bool CLeftView::InsertFolderItem(ResourceNode* child, ResourceNode* parent, void* /*userValue*/) {
-    if (child == nullptr)
-        return InsertItem(child, parent, 0, 0, false);
-    const int image = KindImage(child->kind);
-    const int selected =
-        child->kind == NodeKind::Directory ? KindImage(NodeKind::SelectedDirectory) : image;
-    return InsertItem(child, parent, image, selected, child->kind != NodeKind::File);
+QModelIndex CLeftView::InsertChild(const QModelIndex& parent, std::unique_ptr<ResourceNode> child) {
+    TreeItem* item = model_->ItemOf(parent);
+    if (item == nullptr || item->node == nullptr || child == nullptr)
+        return {};
+    return model_->IndexOf(InsertChildItem(item, std::move(child)));
 }
 
 // --- Expansion ---
 
 void CLeftView::ItemExpanding(const QModelIndex& index) {
     TreeItem* item = model_->ItemOf(index);
-    ResourceNode* node = item != nullptr ? item->node.get() : nullptr;
-    if (node == nullptr || node->dummyItem == nullptr || VisitorFor(node->kind) == nullptr)
+    if (item == nullptr || item->node == nullptr || item->placeholder == nullptr ||
+        !IsContainer(item->node->kind))
         return;
-    model_->DeleteItem(ItemHandle(node->dummyItem));
-    node->dummyItem = nullptr;
+    model_->DeleteItem(item->placeholder); // which clears item->placeholder
     StartListing(item, false);
 }
 
@@ -212,15 +155,11 @@ void CLeftView::FinishListing(TreeItem* item, ListingOutcome outcome) {
         MergeRefreshed(item, std::move(listing.children), pending.deep);
     } else if (!pending.refresh) {
         // In the right list's order by name, where the enumerator's order means nothing.
-        if (SortsChildren(node->kind))
+        if (FactsOf(node->kind).sortsChildren)
             std::stable_sort(listing.children.begin(), listing.children.end(),
                              [](const auto& a, const auto& b) { return ListsBefore(*a, *b); });
-        const NodeVisitor visitor = VisitorFor(node->kind);
-        for (auto& child : listing.children) {
-            child->parent = node;
-            if (!visitor(child.release(), node, this))
-                break;
-        }
+        for (auto& child : listing.children)
+            InsertChildItem(item, std::move(child));
     }
     if (listing.error != 0) {
         const QString reason =
@@ -257,11 +196,9 @@ void CLeftView::MergeRefreshed(TreeItem* item, std::vector<std::unique_ptr<Resou
         }
     }
     const bool added = !fresh.empty();
-    for (auto& [name, child] : fresh) {
-        child->parent = node;
-        InsertFolderItem(child.release(), node, this);
-    }
-    if (added && SortsChildren(node->kind))
+    for (auto& [name, child] : fresh)
+        InsertChildItem(item, std::move(child));
+    if (added && FactsOf(node->kind).sortsChildren)
         model_->SortChildren(item, ItemListsBefore);
     if (deep)
         for (TreeItem* child : kept)
@@ -285,7 +222,7 @@ bool CLeftView::CancelListings() {
         model_->DeleteItem(pending.busyRow);
         if (!pending.refresh && item->node != nullptr) {
             // Never listed: it lists again on its next expansion.
-            AddPlaceholder(*item->node);
+            AddPlaceholder(*item);
             collapse(model_->IndexOf(item));
         }
     }
@@ -325,10 +262,9 @@ void CLeftView::OnRefresh() {
 
 void CLeftView::RefreshSubtree(const QModelIndex& index) {
     TreeItem* item = model_->ItemOf(index);
-    ResourceNode* node = item != nullptr ? item->node.get() : nullptr;
-    if (node == nullptr || node->dummyItem != nullptr)
+    if (item == nullptr || item->node == nullptr || item->placeholder != nullptr)
         return; // never expanded: nothing below it is shown
-    if (VisitorFor(node->kind) == nullptr)
+    if (!IsContainer(item->node->kind))
         return;
     StartListing(item, true);
 }
@@ -337,11 +273,10 @@ void CLeftView::RefreshAnnouncedServers() {
     // Only the network's upper levels are walked: below them lie servers, shares and folders.
     std::function<void(TreeItem*)> visit = [&](TreeItem* item) {
         const ResourceNode* node = item->node.get();
-        if (node == nullptr || node->dummyItem != nullptr)
+        if (node == nullptr || item->placeholder != nullptr)
             return; // a row of text, or never listed
         const NodeKind kind = node->kind;
-        if (kind == NodeKind::NetNeighborhood || kind == NodeKind::NetProtocol ||
-            kind == NodeKind::Domain) {
+        if (FactsOf(kind).listsAnnouncedServers) {
             if (pending_.contains(item))
                 announcedDue_.insert(item); // listed again when this listing arrives
             else
@@ -419,19 +354,19 @@ void CLeftView::MakeCaret(const QModelIndex& item) {
     scrollTo(item);
 }
 
-void CLeftView::ExpandAndSelectChild(const ResourceNode& node) {
-    if (!model_->IsAlive(node.parentTreeItem))
-        return; // the tree item was deleted by a refresh since the list was filled
-    // node is a row of the right list, which may refill: its name is copied.
-    RevealPath(model_->IndexOf(ItemHandle(node.parentTreeItem)), {node.name}, false);
+void CLeftView::ExpandAndSelectChild(const QModelIndex& item, const std::string& name) {
+    // An item that a refresh deleted since the right list was filled is invalid by now.
+    if (!item.isValid() || item.model() != model_)
+        return;
+    RevealPath(item, {name}, false);
 }
 
 void CLeftView::SyncAddedNames(CQuarrowDoc& from) {
     bool added = false;
-    for (const std::string& server : from.AddedNames(AllNetwork)) {
-        added |= document_->AddName(AllNetwork, server);
-        for (const std::string& share : from.AddedNames(server))
-            added |= document_->AddName(server, share);
+    for (const std::string& server : from.Added().Under(AllNetwork)) {
+        added |= document_->Added().Add(AllNetwork, server);
+        for (const std::string& share : from.Added().Under(server))
+            added |= document_->Added().Add(server, share);
     }
     if (added)
         RefreshSubtree(FindChildByName(AllNetwork, RootItem()));
@@ -452,7 +387,7 @@ void CLeftView::OnSelectionNotified(const QModelIndex& newItem, const QModelInde
     if (!newItem.isValid() || !IsItemSelected(newItem))
         return;
     if (ResourceNode* node = NodeOf(newItem))
-        Q_EMIT nodeSelected(node);
+        Q_EMIT nodeSelected(node, newItem);
 }
 
 void CLeftView::SetContextMenuActions(QList<QAction*> actions) {

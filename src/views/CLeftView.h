@@ -45,9 +45,14 @@ public:
     // none or name or parent is missing.
     [[nodiscard]] QModelIndex FindChildByName(const std::string& name,
                                               const QModelIndex& parent) const;
-    // Expands the node's parentTreeItem when it is not expanded and makes its child of the
-    // node's name the caret (which shows it in the right list), once that child is listed.
-    void ExpandAndSelectChild(const ResourceNode& node);
+    // Expands item (an item of this tree; nothing when it is gone) when it is not expanded and
+    // makes its child called name the caret (which shows it in the right list), once that
+    // child is listed.
+    void ExpandAndSelectChild(const QModelIndex& item, const std::string& name);
+    // Adds child as the last child of parent, as a listing of parent adds it: with its
+    // picture, with the placeholder of a node that may have children, and below a server as a
+    // folder. The item takes the node over; returns the new item.
+    QModelIndex InsertChild(const QModelIndex& parent, std::unique_ptr<ResourceNode> child);
     // Walks down from item along names (each a child of the one before, compared ignoring
     // case), expanding each level and waiting for its listing where it has none yet, and makes
     // the last one the caret (expanded too with expandLast). Ends without a caret move where a
@@ -94,14 +99,9 @@ public:
     void OnExpand();
     void OnRefresh();
 
-    // The three visitors that turn listed children into items (NodeVisitor shape; the user
-    // value is unused).
-    static bool InsertChildItem(ResourceNode* child, ResourceNode* parent, void* userValue);
-    static bool InsertShareItem(ResourceNode* child, ResourceNode* parent, void* userValue);
-    static bool InsertFolderItem(ResourceNode* child, ResourceNode* parent, void* userValue);
-
 Q_SIGNALS:
-    void nodeSelected(ResourceNode* node);
+    // item is the caret's item, which shows node.
+    void nodeSelected(ResourceNode* node, const QModelIndex& item);
     // A click or key moved the caret: the user went elsewhere.
     void caretMovedByUser();
     // RevealPath ended: reached tells whether the last name became the caret.
@@ -133,9 +133,8 @@ private:
                         bool deep);
     void ContinueReveal();
     void ShowBusyCursor();
-    static bool InsertItem(ResourceNode* child, ResourceNode* parent, int image, int selectedImage,
-                           bool placeholder);
-    void AddPlaceholder(ResourceNode& node);
+    TreeItem* InsertChildItem(TreeItem* parent, std::unique_ptr<ResourceNode> child);
+    void AddPlaceholder(TreeItem& item);
     void OnSelectionNotified(const QModelIndex& newItem, const QModelIndex& oldItem, int action);
     void ShowContextMenu(const QPoint& globalPos);
 

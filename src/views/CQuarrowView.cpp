@@ -154,17 +154,19 @@ QAbstractItemView* CQuarrowView::CurrentView() const {
     return controlMode_ == Details ? static_cast<QAbstractItemView*>(details_) : icons_;
 }
 
-void CQuarrowView::ListChildren(const ResourceNode* node) {
-    ShowNode(node, QString());
+void CQuarrowView::ListChildren(const ResourceNode* node, const QModelIndex& treeItem) {
+    ShowNode(node, treeItem, QString());
 }
 
-void CQuarrowView::ShowNode(const ResourceNode* node, const QString& failure) {
+void CQuarrowView::ShowNode(const ResourceNode* node, const QModelIndex& treeItem,
+                            const QString& failure) {
     const ResourceNode* source = node != nullptr ? node : lastListed_.get();
     if (source == nullptr)
         return;
     auto listed = std::make_unique<ResourceNode>(*source);
     listed->parent = nullptr; // the copy never reaches back into the tree's nodes
-    listed->listView = this;
+    if (node != nullptr)
+        listedTreeItem_ = treeItem; // listed again: the same item
 
     if (controlMode_ == Details && model_->Message().isEmpty())
         StoreColumnWidths();
@@ -191,7 +193,6 @@ void CQuarrowView::ShowNode(const ResourceNode* node, const QString& failure) {
                 [this, layout](ListingOutcome outcome) { ShowRows(layout, std::move(outcome)); });
     }
     ShowBusyCursor();
-    document_->SetTitle(lastListed_->path);
     Q_EMIT titleChanged(ToQString(lastListed_->path));
 }
 
@@ -199,14 +200,8 @@ void CQuarrowView::ShowRows(ListLayout layout, ListingOutcome outcome) {
     busy_ = false;
     ShowBusyCursor();
     std::vector<std::unique_ptr<ResourceNode>>& rows = outcome.listing.children;
-    for (auto& row : rows) {
+    for (auto& row : rows)
         row->parent = lastListed_.get();
-        row->listView = this;
-        row->parentTreeItem = lastListed_->treeItem;
-        row->treeView = nullptr;
-        row->treeItem = nullptr;
-        row->dummyItem = nullptr;
-    }
     // Sorted before they are shown: one reset, no reordering afterwards.
     std::stable_sort(rows.begin(), rows.end(), [this](const auto& a, const auto& b) {
         return CompareItems(*a, *b, sort_->column, sort_->ascending) < 0;
@@ -235,7 +230,7 @@ void CQuarrowView::ShowRows(ListLayout layout, ListingOutcome outcome) {
 }
 
 void CQuarrowView::ShowFailure(const ResourceNode& node, const QString& reason) {
-    ShowNode(&node, reason);
+    ShowNode(&node, QModelIndex(), reason);
 }
 
 bool CQuarrowView::CancelListing() {
@@ -346,10 +341,10 @@ void CQuarrowView::OpenSelectedRow() {
     const auto first = std::min_element(
         selected.begin(), selected.end(),
         [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    OpenNode(model_->NodeAt(first->row()));
+    OpenNode(model_->NodeAt(first->row()), listedTreeItem_);
 }
 
-void CQuarrowView::OpenNode(ResourceNode* node) {
+void CQuarrowView::OpenNode(ResourceNode* node, const QModelIndex& treeItem) {
     if (node == nullptr)
         return;
     if (node->kind == NodeKind::File) {
@@ -357,7 +352,7 @@ void CQuarrowView::OpenNode(ResourceNode* node) {
             Q_EMIT statusMessage(tr("No application could open %1").arg(ToQString(node->path)));
         return;
     }
-    Q_EMIT rowOpened(node); // the tree moves into the container; this view then refills
+    Q_EMIT rowOpened(node, treeItem); // the tree moves into the container; this view refills
 }
 
 void CQuarrowView::OpenInFileManager(const ResourceNode& node) {
@@ -408,13 +403,17 @@ void CQuarrowView::ShowContextMenu(const QModelIndex& row, const QPoint& globalP
         return;
     menu_->close(); // one menu at a time
     menu_->clear();
-    // The menu's entries act on a copy: the rows may be refilled while the menu is open.
+    // The menu's entries act on a copy, which leads back into the tree item of its own listing:
+    // the rows may be refilled while the menu is open.
     const auto target = std::make_shared<ResourceNode>(*node);
+    target->parent = nullptr;
+    const QPersistentModelIndex from = listedTreeItem_;
     QAction* open = menu_->addAction(tr("&Open"));
     open->setStatusTip(target->kind == NodeKind::File
                            ? tr("Open the file with its default application")
                            : tr("Show the contents of this item"));
-    connect(open, &QAction::triggered, this, [this, target] { OpenNode(target.get()); });
+    connect(open, &QAction::triggered, this,
+            [this, target, from] { OpenNode(target.get(), from); });
     QAction* fileManager = menu_->addAction(tr("Open in the &File Manager"));
     fileManager->setStatusTip(tr("Open this item's folder in the file manager"));
     connect(fileManager, &QAction::triggered, this, [this, target] { OpenInFileManager(*target); });

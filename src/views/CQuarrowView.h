@@ -3,6 +3,7 @@
 #include "resources/QuarrowDoc.h"
 #include "views/ResourceListModel.h"
 
+#include <QPersistentModelIndex>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -45,15 +46,17 @@ public:
     [[nodiscard]] QAbstractItemView* CurrentView() const;
 
     // Replaces the rows by the children of node, when they arrive; with none, lists the last
-    // listed node again. The view keeps its own copy of the listed node, so a refresh of the
-    // left tree that deletes the original leaves nothing dangling.
-    void ListChildren(const ResourceNode* node);
+    // listed node again. treeItem is the left tree's item that shows node, which the rows lead
+    // back into when opened (none: they lead nowhere). The view keeps its own copy of the
+    // listed node and follows the item as the tree changes, so a refresh of the left tree that
+    // deletes the original leaves nothing dangling.
+    void ListChildren(const ResourceNode* node, const QModelIndex& treeItem = {});
     // The node whose children the list shows (its own copy); null before the first listing.
     [[nodiscard]] const ResourceNode* ListedNode() const { return lastListed_.get(); }
     // Lists the shown node again, the selected row (the first) selected again once listed.
     void Relist();
     // Shows node as listed, with reason (why it could not be listed) in place of its rows;
-    // drops a listing under way.
+    // drops a listing under way. The rows lead nowhere.
     void ShowFailure(const ResourceNode& node, const QString& reason);
     // Drops the listing under way; the list says so. False when there was none.
     bool CancelListing();
@@ -80,7 +83,9 @@ public:
 
 Q_SIGNALS:
     void rowClicked(ResourceNode* node);
-    void rowOpened(ResourceNode* node);
+    // A container row was opened: treeItem is the left tree's item whose children the list
+    // showed (invalid when there is none, or no more).
+    void rowOpened(ResourceNode* node, const QModelIndex& treeItem);
     void titleChanged(const QString& title);
     void statusMessage(const QString& text);
     // Alt+Up or Backspace: the user asks for the parent of the shown node.
@@ -102,11 +107,11 @@ private:
     void ShowSortIndicator();
     // Shows node as the listed one: lists it, or with failure (why it cannot be listed) shows
     // that in place of its rows.
-    void ShowNode(const ResourceNode* node, const QString& failure);
+    void ShowNode(const ResourceNode* node, const QModelIndex& treeItem, const QString& failure);
     void ShowRows(ListLayout layout, ListingOutcome outcome);
     void ShowBusyCursor();
     void ShowContextMenu(const QModelIndex& row, const QPoint& globalPos);
-    void OpenNode(ResourceNode* node);
+    void OpenNode(ResourceNode* node, const QModelIndex& treeItem);
     void OpenInFileManager(const ResourceNode& node);
 
     DesktopSession& session_; // not owned: outlives the window
@@ -119,6 +124,7 @@ private:
     QMenu* menu_;
 
     std::unique_ptr<ResourceNode> lastListed_;
+    QPersistentModelIndex listedTreeItem_; // the left tree's item that shows lastListed_
     uint64_t generation_ = 0; // of the listing whose rows are wanted; a new one drops the old
     bool busy_ = false;
     std::string selectWhenListed_; // a row to select when the listing under way arrives

@@ -54,6 +54,8 @@ void ResourceTreeModel::ForgetSubtree(TreeItem* item) {
 void ResourceTreeModel::DeleteItem(TreeItem* item) {
     if (item == nullptr || !alive_.contains(item))
         return;
+    if (item->parent != nullptr && item->parent->placeholder == item)
+        item->parent->placeholder = nullptr;
     auto& siblings = item->parent != nullptr ? item->parent->children : roots_;
     const int row = RowOf(item);
     beginRemoveRows(IndexOf(item->parent), row, row);
@@ -91,10 +93,6 @@ QModelIndex ResourceTreeModel::IndexOf(const TreeItem* item) const {
     if (item == nullptr)
         return {};
     return createIndex(RowOf(item), 0, const_cast<TreeItem*>(item));
-}
-
-bool ResourceTreeModel::IsAlive(const void* handle) const {
-    return handle != nullptr && alive_.contains(handle);
 }
 
 QModelIndex ResourceTreeModel::index(int row, int column, const QModelIndex& parent) const {

@@ -12,12 +12,15 @@
 namespace quarrow {
 
 // One item of the left tree: a label, a normal and a selected image, and the ResourceNode it
-// shows, which the item owns (null for the "Dummy" placeholder). Its address is the handle
-// that ResourceNode::treeItem, dummyItem and parentTreeItem hold.
+// shows, which the item owns (null for a row of text: the "Dummy" placeholder, "Listing…", why
+// a listing failed). The item's node has the parent item's node as its parent.
 struct TreeItem {
     TreeItem* parent = nullptr; // not owned; null for a root item
     std::vector<std::unique_ptr<TreeItem>> children;
     std::unique_ptr<ResourceNode> node;
+    // The "Dummy" child that lets an item that was never listed be expanded; one of children,
+    // null once the item's children were listed.
+    TreeItem* placeholder = nullptr;
     std::string label; // bytes as the node's name has them; shown as UTF-8
     int image = 0;
     int selectedImage = 0;
@@ -37,7 +40,7 @@ public:
     TreeItem* InsertItem(TreeItem* parent, std::string label, std::unique_ptr<ResourceNode> node,
                          int image, int selectedImage);
     // Deletes the item with its subtree; each deleted item's node is destroyed, after
-    // onDeleting has been told about the item.
+    // onDeleting has been told about the item. A deleted placeholder is its parent's no more.
     void DeleteItem(TreeItem* item);
     // Puts the children of parent in the order of less (stable), keeping every index the views
     // hold (caret, selection, expansion) on its item.
@@ -46,9 +49,6 @@ public:
 
     [[nodiscard]] TreeItem* ItemOf(const QModelIndex& index) const;
     [[nodiscard]] QModelIndex IndexOf(const TreeItem* item) const;
-    // Whether handle names an item that still exists (nodes of the right list keep handles
-    // of tree items that a refresh may have deleted).
-    [[nodiscard]] bool IsAlive(const void* handle) const;
 
     std::function<void(TreeItem*)> onDeleting;
 
@@ -67,7 +67,7 @@ private:
     void ForgetSubtree(TreeItem* item);
 
     std::vector<std::unique_ptr<TreeItem>> roots_;
-    QSet<const void*> alive_;
+    QSet<const TreeItem*> alive_;
 };
 
 } // namespace quarrow

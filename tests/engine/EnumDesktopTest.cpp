@@ -1,4 +1,4 @@
-#include "Collector.h"
+#include "Listings.h"
 #include "platform/LocalSystem.h"
 #include "support/TempTree.h"
 
@@ -7,8 +7,6 @@
 
 namespace quarrow {
 namespace {
-
-using test::Collector;
 
 // A home folder of its own, with the user-dirs.dirs text given (none: no file).
 struct Home {
@@ -32,21 +30,21 @@ ResourceNode Desktop() {
     return node;
 }
 
-void ExpectFixedChildren(const Collector& seen, size_t first, ResourceNode* desktop) {
+void ExpectFixedChildren(const ChildListing& seen, size_t first, const ResourceNode* desktop) {
     const std::pair<NodeKind, const char*> fixed[] = {
         {NodeKind::WorkArea, "Work Area"},
         {NodeKind::NetNeighborhood, "Network Neighborhood"},
         {NodeKind::Network, "All Network"}};
-    ASSERT_EQ(seen.nodes.size(), first + 3);
+    EXPECT_EQ(seen.error, 0);
+    ASSERT_EQ(seen.children.size(), first + 3);
     for (size_t i = 0; i < 3; ++i) {
-        const ResourceNode& node = *seen.nodes[first + i];
+        const ResourceNode& node = *seen.children[first + i];
         EXPECT_EQ(node.kind, fixed[i].first);
         EXPECT_EQ(node.flags, 7u);
         EXPECT_EQ(node.name, fixed[i].second);
         EXPECT_EQ(node.path, fixed[i].second);
         EXPECT_EQ(node.comment, fixed[i].second);
         EXPECT_EQ(node.parent, desktop);
-        EXPECT_EQ(seen.parents[first + i], desktop);
     }
 }
 
@@ -61,10 +59,8 @@ TEST(EnumDesktop, WithoutADocumentsFolderStartsWithWorkArea) {
         Home home(text);
         LocalSystem local(home.sources);
         CQuarrowDoc document(local);
-        ResourceNode desktop = Desktop();
-        Collector seen;
-        EXPECT_TRUE(document.EnumDesktop(&desktop, Collector::Visit, &seen));
-        ExpectFixedChildren(seen, 0, &desktop);
+        const ResourceNode desktop = Desktop();
+        ExpectFixedChildren(document.EnumDesktop(desktop), 0, &desktop);
     }
 }
 
@@ -85,11 +81,10 @@ TEST(EnumDesktop, ListsMyDocumentsFirstWithASlashAppended) {
         Home home(std::string(c.userDirs), c.defaultConfigHome);
         LocalSystem local(home.sources);
         CQuarrowDoc document(local);
-        ResourceNode desktop = Desktop();
-        Collector seen;
-        EXPECT_TRUE(document.EnumDesktop(&desktop, Collector::Visit, &seen));
-        ASSERT_EQ(seen.nodes.size(), 4u);
-        const ResourceNode& documents = *seen.nodes[0];
+        const ResourceNode desktop = Desktop();
+        const ChildListing seen = document.EnumDesktop(desktop);
+        ASSERT_EQ(seen.children.size(), 4u);
+        const ResourceNode& documents = *seen.children[0];
         EXPECT_EQ(documents.kind, NodeKind::Directory);
         EXPECT_EQ(documents.flags, 7u);
         EXPECT_EQ(documents.name, "My Documents");
@@ -97,19 +92,6 @@ TEST(EnumDesktop, ListsMyDocumentsFirstWithASlashAppended) {
         EXPECT_EQ(documents.path, home.tree.Root() + c.relativePath);
         EXPECT_EQ(documents.parent, &desktop);
         ExpectFixedChildren(seen, 1, &desktop);
-    }
-}
-
-TEST(EnumDesktop, StopsAtTheFirstRefusal) {
-    Home home(std::string("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"));
-    LocalSystem local(home.sources);
-    CQuarrowDoc document(local);
-    ResourceNode desktop = Desktop();
-    for (size_t limit = 1; limit <= 4; ++limit) {
-        Collector seen;
-        seen.limit = limit;
-        EXPECT_FALSE(document.EnumDesktop(&desktop, Collector::Visit, &seen)) << limit;
-        EXPECT_EQ(seen.nodes.size(), limit);
     }
 }
 

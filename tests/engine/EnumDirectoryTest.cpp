@@ -1,10 +1,11 @@
-#include "Collector.h"
+#include "Listings.h"
 #include "platform/LocalSystem.h"
 #include "resources/Formatting.h"
 #include "support/TempTree.h"
 #include "support/Unprivileged.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 namespace quarrow {
 namespace {
 
-using test::Collector;
 using test::TempTree;
 using test::UtcTime;
 
@@ -33,17 +33,17 @@ protected:
         return node;
     }
 
-    bool List(uint32_t mode, ResourceNode& folder, Collector& seen) {
-        return document_.EnumDirectory(mode, &folder, Collector::Visit, &seen);
+    ChildListing List(uint32_t mode, const ResourceNode& folder) {
+        return document_.EnumDirectory(mode, folder);
     }
 
     LocalSystem local_;
     CQuarrowDoc document_;
 };
 
-std::set<std::string> NamesOf(const Collector& seen, NodeKind kind) {
+std::set<std::string> NamesOf(const ChildListing& seen, NodeKind kind) {
     std::set<std::string> names;
-    for (const auto& node : seen.nodes)
+    for (const auto& node : seen.children)
         if (node->kind == kind)
             names.insert(node->name);
     return names;
@@ -76,9 +76,9 @@ void BuildMixedFolder(TempTree& tree) {
 TEST_F(EnumDirectoryTest, HandsOverFoldersThenFilesWithTheirDetails) {
     TempTree tree;
     BuildMixedFolder(tree);
-    ResourceNode folder = FolderNode(tree.Root() + "/");
-    Collector seen;
-    ASSERT_TRUE(List(ListFiles | ListDirectories, folder, seen));
+    const ResourceNode folder = FolderNode(tree.Root() + "/");
+    const ChildListing seen = List(ListFiles | ListDirectories, folder);
+    EXPECT_EQ(seen.error, 0);
 
     const std::set<std::string> folders = {"d1", "pkg.d", ".config", "to-folder"};
     const std::set<std::string> files = {
@@ -87,16 +87,15 @@ TEST_F(EnumDirectoryTest, HandsOverFoldersThenFilesWithTheirDetails) {
         "dangling", "pipe",      "read-only"};
     EXPECT_EQ(NamesOf(seen, NodeKind::Directory), folders);
     EXPECT_EQ(NamesOf(seen, NodeKind::File), files);
-    ASSERT_EQ(seen.nodes.size(), folders.size() + files.size());
-    const auto firstFile = std::find_if(seen.nodes.begin(), seen.nodes.end(),
+    ASSERT_EQ(seen.children.size(), folders.size() + files.size());
+    const auto firstFile = std::find_if(seen.children.begin(), seen.children.end(),
                                         [](const auto& n) { return n->kind == NodeKind::File; });
-    EXPECT_EQ(firstFile - seen.nodes.begin(), static_cast<long>(folders.size()));
+    EXPECT_EQ(firstFile - seen.children.begin(), static_cast<long>(folders.size()));
 
-    for (size_t i = 0; i < seen.nodes.size(); ++i) {
-        const ResourceNode& node = *seen.nodes[i];
+    for (const auto& child : seen.children) {
+        const ResourceNode& node = *child;
         SCOPED_TRACE(node.name);
         EXPECT_EQ(node.parent, &folder);
-        EXPECT_EQ(seen.parents[i], &folder);
         if (node.kind == NodeKind::Directory) {
             EXPECT_EQ(node.flags, 0x1Bu);
             EXPECT_EQ(node.path, folder.path + node.name + "/");
@@ -110,78 +109,78 @@ TEST_F(EnumDirectoryTest, HandsOverFoldersThenFilesWithTheirDetails) {
         }
     }
 
-    const ResourceNode* f1 = seen.Find("f1.txt");
-    EXPECT_EQ(f1->extension, "TXT");
-    EXPECT_EQ(f1->size, 5u);
-    EXPECT_EQ(f1->attributes, 0u);
-    EXPECT_EQ(FormatNodeTime(f1->modified), "06/15/05 14:03:22");
-    EXPECT_EQ(FormatNodeTime(f1->accessed), "06/15/05 14:03:22");
-    EXPECT_EQ(FormatNodeTime(seen.Find("d1")->modified), "02/29/60 12:00:00");
-    EXPECT_EQ(seen.Find("archive.tar.gz")->size, 3000u);
-    EXPECT_EQ(seen.Find("archive.tar.gz")->extension, "GZ");
-    EXPECT_EQ(seen.Find("tab\there.Log")->extension, "LOG");
-    EXPECT_EQ(seen.Find(".profile")->extension, "PROFILE");
-    EXPECT_EQ(seen.Find(".profile")->attributes, 0x02u);
-    EXPECT_EQ(seen.Find(".config")->attributes, 0x12u);
-    EXPECT_EQ(seen.Find("read-only")->attributes, 0x01u);
-    EXPECT_EQ(seen.Find("to-folder")->attributes & 0x410u, 0x410u);
-    EXPECT_EQ(seen.Find("to-file")->attributes, 0x400u);
+    const auto find = [&seen](const std::string& name) {
+        const ResourceNode* node = test::FindChild(seen, name);
+        EXPECT_NE(node, nullptr) << name;
+        return node != nullptr ? *node : ResourceNode{};
+    };
+    const ResourceNode f1 = find("f1.txt");
+    EXPECT_EQ(f1.extension, "TXT");
+    EXPECT_EQ(f1.size, 5u);
+    EXPECT_EQ(f1.attributes, 0u);
+    EXPECT_EQ(FormatNodeTime(f1.modified), "06/15/05 14:03:22");
+    EXPECT_EQ(FormatNodeTime(f1.accessed), "06/15/05 14:03:22");
+    EXPECT_EQ(FormatNodeTime(find("d1").modified), "02/29/60 12:00:00");
+    EXPECT_EQ(find("archive.tar.gz").size, 3000u);
+    EXPECT_EQ(find("archive.tar.gz").extension, "GZ");
+    EXPECT_EQ(find("tab\there.Log").extension, "LOG");
+    EXPECT_EQ(find(".profile").extension, "PROFILE");
+    EXPECT_EQ(find(".profile").attributes, 0x02u);
+    EXPECT_EQ(find(".config").attributes, 0x12u);
+    EXPECT_EQ(find("read-only").attributes, 0x01u);
+    EXPECT_EQ(find("to-folder").attributes & 0x410u, 0x410u);
+    EXPECT_EQ(find("to-file").attributes, 0x400u);
     // A link counts as itself (its size is its target's name), so nothing is counted twice.
-    EXPECT_EQ(seen.Find("to-file")->size, std::string("f1.txt").size());
-    EXPECT_EQ(seen.Find("loop")->attributes & 0x410u, 0x400u);
-    EXPECT_EQ(seen.Find("dangling")->attributes & 0x410u, 0x400u);
+    EXPECT_EQ(find("to-file").size, std::string("f1.txt").size());
+    EXPECT_EQ(find("loop").attributes & 0x410u, 0x400u);
+    EXPECT_EQ(find("dangling").attributes & 0x410u, 0x400u);
 }
 
 TEST_F(EnumDirectoryTest, TheModeChoosesWhatIsListed) {
     TempTree tree;
     BuildMixedFolder(tree);
-    ResourceNode folder = FolderNode(tree.Root() + "/");
+    const ResourceNode folder = FolderNode(tree.Root() + "/");
 
-    Collector folders;
-    EXPECT_TRUE(List(ListDirectories, folder, folders));
-    EXPECT_EQ(folders.nodes.size(), 4u);
+    const ChildListing folders = List(ListDirectories, folder);
+    EXPECT_EQ(folders.children.size(), 4u);
     EXPECT_TRUE(NamesOf(folders, NodeKind::File).empty());
 
-    Collector files;
-    EXPECT_TRUE(List(ListFiles, folder, files));
-    EXPECT_EQ(files.nodes.size(), 13u);
+    const ChildListing files = List(ListFiles, folder);
+    EXPECT_EQ(files.children.size(), 13u);
     EXPECT_TRUE(NamesOf(files, NodeKind::Directory).empty());
 
-    Collector none;
-    EXPECT_FALSE(List(0, folder, none));
-    EXPECT_TRUE(none.nodes.empty());
-    EXPECT_FALSE(document_.EnumDirectory(ListFiles, &folder, nullptr, nullptr));
+    const ChildListing none = List(0, folder);
+    EXPECT_TRUE(none.children.empty());
+    EXPECT_EQ(none.error, 0);
 }
 
-// Under the address sanitizer the nodes that were built but never handed over must not leak.
-TEST_F(EnumDirectoryTest, ARefusalStopsTheListing) {
-    TempTree tree;
-    BuildMixedFolder(tree);
-    ResourceNode folder = FolderNode(tree.Root() + "/");
-    for (const size_t limit : {1, 4, 5, 17}) {
-        Collector seen;
-        seen.limit = limit;
-        EXPECT_FALSE(List(ListFiles | ListDirectories, folder, seen)) << limit;
-        EXPECT_EQ(seen.nodes.size(), limit);
-    }
-}
-
-TEST_F(EnumDirectoryTest, FoldersThatCannotBeListedHaveNoChildren) {
+// A folder that cannot be listed has no children, and the listing says why in words.
+TEST_F(EnumDirectoryTest, AFolderThatCannotBeListedSaysWhy) {
     TempTree tree;
     tree.Folder("empty").File("file").Folder("locked", 0).File("locked-file");
-    for (const char* path : {"empty/", "missing/", "file/"}) {
-        ResourceNode folder = FolderNode(tree.Path(path));
-        Collector seen;
-        EXPECT_TRUE(List(ListFiles | ListDirectories, folder, seen)) << path;
-        EXPECT_TRUE(seen.nodes.empty()) << path;
+    struct Case {
+        const char* path;
+        int error;
+        const char* reason;
+    };
+    const Case cases[] = {{"empty/", 0, ""},
+                          {"missing/", ENOENT, "No such folder"},
+                          {"file/", ENOTDIR, "Not a folder"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ChildListing seen = List(ListFiles | ListDirectories, FolderNode(tree.Path(c.path)));
+        EXPECT_TRUE(seen.children.empty());
+        EXPECT_EQ(seen.error, c.error);
+        EXPECT_EQ(seen.reason, c.reason);
     }
 
     // Permissions deny nothing to root: list the locked folder as an ordinary user.
     const int status = test::RunUnprivileged([&] {
-        ResourceNode folder = FolderNode(tree.Path("locked/"));
-        Collector seen;
-        const bool result = List(ListFiles | ListDirectories, folder, seen);
-        return result && seen.nodes.empty() ? 0 : 1;
+        const ChildListing seen =
+            List(ListFiles | ListDirectories, FolderNode(tree.Path("locked/")));
+        return seen.children.empty() && seen.error == EACCES && seen.reason == "Permission denied"
+                   ? 0
+                   : 1;
     });
     EXPECT_EQ(status, 0);
 }
@@ -200,13 +199,11 @@ TEST_F(EnumDirectoryTest, ListsAHundredThousandEntries) {
     }
     ::close(dir);
 
-    ResourceNode folder = FolderNode(tree.Path("big/"));
-    Collector seen;
-    seen.nodes.reserve(Count);
-    ASSERT_TRUE(List(ListFiles | ListDirectories, folder, seen));
-    ASSERT_EQ(seen.nodes.size(), static_cast<size_t>(Count));
+    const ChildListing seen = List(ListFiles | ListDirectories, FolderNode(tree.Path("big/")));
+    EXPECT_EQ(seen.error, 0);
+    ASSERT_EQ(seen.children.size(), static_cast<size_t>(Count));
     std::vector<bool> found(Count);
-    for (const auto& node : seen.nodes)
+    for (const auto& node : seen.children)
         found[std::stoul(node->name)] = true;
     EXPECT_EQ(std::count(found.begin(), found.end(), true), Count);
 }
@@ -231,13 +228,12 @@ TEST_F(EnumDirectoryTest, ListsFoldersDeeperThanPathMax) {
     ::close(fd);
     ::close(dir);
 
-    ResourceNode folder = FolderNode(path + "/");
-    Collector seen;
-    ASSERT_TRUE(List(ListFiles | ListDirectories, folder, seen));
-    ASSERT_EQ(seen.Names(), (std::vector<std::string>{"sub", "deep.txt"}));
-    EXPECT_EQ(seen.nodes[0]->path, path + "/sub/");
-    EXPECT_EQ(seen.nodes[1]->path, path + "/deep.txt");
-    EXPECT_EQ(seen.nodes[1]->size, 3u);
+    const ChildListing seen = List(ListFiles | ListDirectories, FolderNode(path + "/"));
+    EXPECT_EQ(seen.error, 0);
+    ASSERT_EQ(test::NamesOf(seen), (std::vector<std::string>{"sub", "deep.txt"}));
+    EXPECT_EQ(seen.children[0]->path, path + "/sub/");
+    EXPECT_EQ(seen.children[1]->path, path + "/deep.txt");
+    EXPECT_EQ(seen.children[1]->size, 3u);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "Collector.h"
+#include "Listings.h"
 #include "platform/LocalSystem.h"
 #include "support/TempTree.h"
 
@@ -7,8 +7,6 @@
 
 namespace quarrow {
 namespace {
-
-using test::Collector;
 
 // A machine with a recorded mount table, labels by device and a log of what was asked. Drive
 // types come from the real probe: the devices below do not exist, so block devices read as
@@ -88,8 +86,8 @@ struct Fixture {
 
 TEST(EnumWorkArea, ListsTheMountsAUserCallsDrivesInTableOrder) {
     Fixture fixture;
-    Collector seen;
-    EXPECT_TRUE(fixture.document->EnumWorkArea(&fixture.workArea, Collector::Visit, &seen));
+    const ChildListing seen = fixture.document->EnumWorkArea(fixture.workArea);
+    EXPECT_EQ(seen.error, 0);
 
     const std::pair<const char*, const char*> drives[] = {
         {"System (/)", "/"},
@@ -103,9 +101,10 @@ TEST(EnumWorkArea, ListsTheMountsAUserCallsDrivesInTableOrder) {
         {"(/mnt/over)", "/mnt/over/"},
         {"(/mnt/remote)", "/mnt/remote/"},
     };
-    ASSERT_EQ(seen.nodes.size(), std::size(drives)) << testing::PrintToString(seen.Names());
+    ASSERT_EQ(seen.children.size(), std::size(drives))
+        << testing::PrintToString(test::NamesOf(seen));
     for (size_t i = 0; i < std::size(drives); ++i) {
-        const ResourceNode& node = *seen.nodes[i];
+        const ResourceNode& node = *seen.children[i];
         EXPECT_EQ(node.name, drives[i].first);
         EXPECT_EQ(node.path, drives[i].second);
         EXPECT_EQ(node.kind, NodeKind::Drive);
@@ -119,26 +118,14 @@ TEST(EnumWorkArea, ListsTheMountsAUserCallsDrivesInTableOrder) {
                                         "/mnt/my disk", "/mnt/over", "/mnt/remote"}));
 }
 
-TEST(EnumWorkArea, AVisitorRefusingTheFirstDriveStopsTheQueries) {
-    Fixture fixture;
-    Collector seen;
-    seen.limit = 1;
-    EXPECT_FALSE(fixture.document->EnumWorkArea(&fixture.workArea, Collector::Visit, &seen));
-    ASSERT_EQ(seen.nodes.size(), 1u);
-    EXPECT_EQ(seen.nodes[0]->name, "System (/)");
-    EXPECT_EQ(fixture.local->typeQueries, std::vector<std::string>{"/"});
-    EXPECT_EQ(fixture.local->labelQueries, std::vector<std::string>{"/"});
-}
-
 TEST(EnumWorkArea, AnUnreadableMountTableListsNoDrives) {
     test::TempTree tree;
     RecordedSystem local(tree.Path("missing"), Labels);
     CQuarrowDoc document(local);
     ResourceNode workArea;
     workArea.kind = NodeKind::WorkArea;
-    Collector seen;
-    EXPECT_TRUE(document.EnumWorkArea(&workArea, Collector::Visit, &seen));
-    EXPECT_TRUE(seen.nodes.empty());
+    const ChildListing seen = document.EnumWorkArea(workArea);
+    EXPECT_TRUE(seen.children.empty());
 }
 
 } // namespace

@@ -140,6 +140,11 @@ TEST(KindImage, GivesEachKindItsPicture) {
     };
     for (const auto& [kind, image] : cases)
         EXPECT_EQ(KindImage(kind), image) << static_cast<int>(kind);
+    // A stored number that names no kind has no picture and no children.
+    for (const int stored : {-1, 14, 1000}) {
+        EXPECT_EQ(KindImage(static_cast<NodeKind>(stored)), 0) << stored;
+        EXPECT_FALSE(IsContainer(static_cast<NodeKind>(stored))) << stored;
+    }
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The network enumerators of CQuarrowDoc over a scripted network: how descriptions become
-// nodes, batches and answers, failures and their messages, added names, refusals, and visitors
-// that list the same document while a listing is under way.
+// nodes, batches and answers, failures and their messages, added names, and threads that list
+// the same document at once.
 
-#include "engine/Collector.h"
+#include "engine/Listings.h"
 #include "platform/LocalSystem.h"
 #include "platform/MemoryNetwork.h"
 #include "support/LogCapture.h"
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@
 namespace quarrow {
 namespace {
 
-using test::Collector;
+using test::NamesOf;
 
 NetResource Entry(uint32_t displayType, std::string remoteName, uint32_t usage = 0,
                   std::optional<std::string> comment = std::nullopt) {
@@ -66,16 +67,16 @@ protected:
     NetEnumerators()
         : local_(LocalSystem::Sources{"/nonexistent", false, "", ""}), document_(local_, &net_) {}
 
-    bool ListContainer(ResourceNode& parent, Collector& seen) {
-        return document_.EnumNetContainer(&parent, Collector::Visit, &seen);
+    ChildListing ListContainer(const ResourceNode& parent) {
+        return document_.EnumNetContainer(parent);
     }
-    bool ListShares(ResourceNode& server, Collector& seen) {
-        return document_.EnumServerShares(&server, Collector::Visit, &seen);
+    ChildListing ListShares(const ResourceNode& server) {
+        return document_.EnumServerShares(server);
     }
     // What a listing logged.
-    std::string ContainerOutput(ResourceNode& parent, Collector& seen, bool& result) {
+    std::string ContainerOutput(const ResourceNode& parent, ChildListing& seen) {
         test::StartLogCapture();
-        result = ListContainer(parent, seen);
+        seen = ListContainer(parent);
         return test::CapturedLog();
     }
 
@@ -126,11 +127,11 @@ TEST_F(NetEnumerators, TurnsEachDisplayTypeIntoItsNodeAndSkipsTheOthers) {
             expected.push_back(*node);
     }
 
-    Collector seen;
-    EXPECT_TRUE(ListContainer(allNetwork_, seen));
-    ASSERT_EQ(seen.nodes.size(), expected.size());
+    const ChildListing seen = ListContainer(allNetwork_);
+    EXPECT_EQ(seen.error, 0);
+    ASSERT_EQ(seen.children.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        const ResourceNode& node = *seen.nodes[i];
+        const ResourceNode& node = *seen.children[i];
         SCOPED_TRACE(expected[i].name);
         EXPECT_EQ(node.kind, expected[i].kind);
         EXPECT_EQ(node.name, expected[i].name);
@@ -138,12 +139,11 @@ TEST_F(NetEnumerators, TurnsEachDisplayTypeIntoItsNodeAndSkipsTheOthers) {
         EXPECT_EQ(node.comment, expected[i].comment);
         EXPECT_EQ(node.flags, expected[i].flags);
         EXPECT_EQ(node.parent, &allNetwork_);
-        EXPECT_EQ(seen.parents[i], &allNetwork_);
         EXPECT_EQ(node.shareAccess, 0u);
         EXPECT_EQ(node.netResource != nullptr, (node.flags & HasNetResource) != 0);
     }
     // The copy is the whole description.
-    const NetResourceCopy* copy = seen.nodes[0]->netResource;
+    const NetResourceCopy* copy = seen.children[0]->netResource;
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->remoteName, "WORKGROUP");
     EXPECT_EQ(copy->comment, "the office");
@@ -158,25 +158,17 @@ TEST_F(NetEnumerators, ListsAContainerThroughItsCopyAndFromTheTopWithoutOne) {
     net_.Container("LISTABLE").entries = {Server("INSIDE")};
     net_.Container("LOOSE").entries = {Server("NEVER")};
 
-    Collector top;
-    ASSERT_TRUE(ListContainer(allNetwork_, top));
-    ASSERT_EQ(top.Names(), (std::vector<std::string>{"Listable", "Loose"}));
-
-    Collector inListable;
-    EXPECT_TRUE(ListContainer(*top.nodes[0], inListable));
-    EXPECT_EQ(inListable.Names(), std::vector<std::string>{"Inside"});
-
-    Collector inLoose;
-    EXPECT_TRUE(ListContainer(*top.nodes[1], inLoose));
-    EXPECT_EQ(inLoose.Names(), (std::vector<std::string>{"Listable", "Loose"}));
+    const ChildListing top = ListContainer(allNetwork_);
+    ASSERT_EQ(NamesOf(top), (std::vector<std::string>{"Listable", "Loose"}));
+    EXPECT_EQ(NamesOf(ListContainer(*top.children[0])), std::vector<std::string>{"Inside"});
+    EXPECT_EQ(NamesOf(ListContainer(*top.children[1])),
+              (std::vector<std::string>{"Listable", "Loose"}));
 
     // "All Network" is listed from the top even when it carries a description.
     ResourceNode network = allNetwork_;
-    network.netResource = top.nodes[0]->netResource;
+    network.netResource = top.children[0]->netResource;
     network.flags |= HasNetResource;
-    Collector again;
-    EXPECT_TRUE(ListContainer(network, again));
-    EXPECT_EQ(again.Names(), (std::vector<std::string>{"Listable", "Loose"}));
+    EXPECT_EQ(NamesOf(ListContainer(network)), (std::vector<std::string>{"Listable", "Loose"}));
 }
 
 TEST_F(NetEnumerators, NeighborhoodListsServersOnlyInEveryBatch) {
@@ -191,14 +183,14 @@ TEST_F(NetEnumerators, NeighborhoodListsServersOnlyInEveryBatch) {
                        Server("DELTA")};
     context.batchSize = 3;
     net_.Container("").entries = {Server("NOT-IN-CONTEXT")};
-    document_.AddName("Network Neighborhood", "ADDED");
+    document_.Added().Add("Network Neighborhood", "ADDED");
 
-    Collector seen;
     test::StartLogCapture();
-    EXPECT_TRUE(document_.EnumNeighborhood(&neighborhood_, Collector::Visit, &seen));
+    const ChildListing seen = document_.EnumNeighborhood(neighborhood_);
     EXPECT_EQ(test::CapturedLog(), "");
-    EXPECT_EQ(seen.Names(), (std::vector<std::string>{"Alpha", "beta", "Gamma", "Delta"}));
-    for (const auto& node : seen.nodes) {
+    EXPECT_EQ(seen.error, 0);
+    EXPECT_EQ(NamesOf(seen), (std::vector<std::string>{"Alpha", "beta", "Gamma", "Delta"}));
+    for (const auto& node : seen.children) {
         EXPECT_EQ(node->kind, NodeKind::Server);
         EXPECT_EQ(node->path, "//" + node->name + "/");
         EXPECT_EQ(node->flags, ContainerFlags);
@@ -211,27 +203,30 @@ TEST_F(NetEnumerators, NeighborhoodEndsQuietlyOnAFailedOpenOrRead) {
     context.entries = {Server("ONE"), Server("TWO"), Server("THREE")};
     context.batchSize = 1;
     context.failAfterBatches = 2;
-    Collector seen;
     test::StartLogCapture();
-    EXPECT_TRUE(document_.EnumNeighborhood(&neighborhood_, Collector::Visit, &seen));
-    EXPECT_EQ(seen.Names(), (std::vector<std::string>{"One", "Two"}));
+    const ChildListing seen = document_.EnumNeighborhood(neighborhood_);
+    EXPECT_EQ(NamesOf(seen), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(seen.error, 0);
 
+    // A network that cannot be opened lists nothing, and says why.
     context.openResult = NetNoNetwork;
-    Collector none;
-    EXPECT_FALSE(document_.EnumNeighborhood(&neighborhood_, Collector::Visit, &none));
+    const ChildListing none = document_.EnumNeighborhood(neighborhood_);
     EXPECT_EQ(test::CapturedLog(), "");
-    EXPECT_TRUE(none.nodes.empty());
+    EXPECT_TRUE(none.children.empty());
+    EXPECT_EQ(none.error, ENETDOWN);
+    EXPECT_EQ(none.reason, std::strerror(ENETDOWN));
 }
 
 TEST_F(NetEnumerators, WithoutAProviderAllNetworkListsNothingNotEvenAddedServers) {
-    document_.AddName("All Network", "TYPED");
-    for (const uint32_t openResult : {uint32_t{NetNoNetwork}, uint32_t{NetExtendedError}}) {
+    document_.Added().Add("All Network", "TYPED");
+    const std::pair<uint32_t, int> cases[] = {{NetNoNetwork, ENETDOWN}, {NetExtendedError, EIO}};
+    for (const auto& [openResult, error] : cases) {
         net_.Container("").openResult = openResult;
-        Collector seen;
-        bool result = true;
-        EXPECT_EQ(ContainerOutput(allNetwork_, seen, result), "");
-        EXPECT_FALSE(result);
-        EXPECT_TRUE(seen.nodes.empty());
+        ChildListing seen;
+        EXPECT_EQ(ContainerOutput(allNetwork_, seen), "");
+        EXPECT_TRUE(seen.children.empty());
+        EXPECT_EQ(seen.error, error);
+        EXPECT_EQ(seen.reason, std::strerror(error));
     }
 }
 
@@ -240,19 +235,18 @@ TEST_F(NetEnumerators, AddedServersComeAfterEveryBatchOfTheProvider) {
     for (const char* name : {"S1", "S2", "S3", "S4", "S5", "S6", "S7"})
         top.entries.push_back(Server(name));
     top.batchSize = 3;
-    document_.AddName("All Network", "typed-ONE");
-    document_.AddName("All Network", "S2"); // listed by the provider as well: shown twice
-    document_.AddName("All Network", "typed-ONE");
-    document_.AddName("Elsewhere", "NOT-HERE");
+    EXPECT_TRUE(document_.Added().Add("All Network", "typed-ONE"));
+    EXPECT_TRUE(document_.Added().Add("All Network", "S2")); // listed by the provider as well
+    EXPECT_FALSE(document_.Added().Add("All Network", "typed-ONE"));
+    EXPECT_TRUE(document_.Added().Add("Elsewhere", "NOT-HERE"));
 
-    Collector seen;
-    bool result = false;
-    EXPECT_EQ(ContainerOutput(allNetwork_, seen, result), "");
-    EXPECT_TRUE(result);
-    EXPECT_EQ(seen.Names(), (std::vector<std::string>{"S1", "S2", "S3", "S4", "S5", "S6", "S7",
-                                                      "typed-ONE", "S2"}));
+    ChildListing seen;
+    EXPECT_EQ(ContainerOutput(allNetwork_, seen), "");
+    EXPECT_EQ(seen.error, 0);
+    EXPECT_EQ(NamesOf(seen), (std::vector<std::string>{"S1", "S2", "S3", "S4", "S5", "S6", "S7",
+                                                       "typed-ONE", "S2"}));
     // Added names keep their text: no capitals changed.
-    const ResourceNode& added = *seen.nodes[7];
+    const ResourceNode& added = *seen.children[7];
     EXPECT_EQ(added.kind, NodeKind::Server);
     EXPECT_EQ(added.path, "//typed-ONE/");
     EXPECT_EQ(added.comment, "");
@@ -297,7 +291,7 @@ TEST_F(NetEnumerators, AFailedReadOrCloseIsReportedAndKeepsWhatArrived) {
          {"A", "B", "Added"}},
         {"the end told early", 1, NetNoMoreItems, NetSuccess, "", {"A", "B", "Added"}},
     };
-    document_.AddName("All Network", "Added");
+    document_.Added().Add("All Network", "Added");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MemoryNetwork::Listing& top = net_.Container("");
@@ -309,18 +303,16 @@ TEST_F(NetEnumerators, AFailedReadOrCloseIsReportedAndKeepsWhatArrived) {
         top.failResult = c.failResult;
         top.closeResult = c.closeResult;
 
-        Collector seen;
-        bool result = false;
-        EXPECT_EQ(ContainerOutput(allNetwork_, seen, result), c.output);
-        EXPECT_TRUE(result);
-        EXPECT_EQ(seen.Names(), c.names);
+        ChildListing seen;
+        EXPECT_EQ(ContainerOutput(allNetwork_, seen), c.output);
+        EXPECT_EQ(seen.error, 0);
+        EXPECT_EQ(NamesOf(seen), c.names);
 
         top.failAfterBatches = SIZE_MAX;
         top.closeResult = NetSuccess;
-        Collector after;
-        EXPECT_EQ(ContainerOutput(allNetwork_, after, result), "");
-        EXPECT_TRUE(result);
-        EXPECT_EQ(after.Names(), all);
+        ChildListing after;
+        EXPECT_EQ(ContainerOutput(allNetwork_, after), "");
+        EXPECT_EQ(NamesOf(after), all);
     }
 }
 
@@ -335,19 +327,19 @@ TEST_F(NetEnumerators, ServerSharesComeFromEveryAnswerAfterTheAddedOnes) {
                    {"ADMIN$", ShareDiskTree | ShareSpecial, "remote admin"},
                    {"Données", ShareDiskTree, "à nous"}};
     host.answerSize = 3;
-    document_.AddName("HOST", "C$");
-    document_.AddName("HOST", "DATA"); // listed by the server as well: shown twice
-    document_.AddName("Other", "NOT-HERE");
-    ResourceNode server = Node(NodeKind::Server, "HOST", "//HOST/");
+    document_.Added().Add("HOST", "C$");
+    document_.Added().Add("HOST", "DATA"); // listed by the server as well: shown twice
+    document_.Added().Add("Other", "NOT-HERE");
+    const ResourceNode server = Node(NodeKind::Server, "HOST", "//HOST/");
 
-    Collector seen;
-    EXPECT_TRUE(ListShares(server, seen));
-    EXPECT_EQ(seen.Names(),
+    const ChildListing seen = ListShares(server);
+    EXPECT_EQ(seen.error, 0);
+    EXPECT_EQ(NamesOf(seen),
               (std::vector<std::string>{"C$", "DATA", "DATA", "Public Docs", "Données"}));
     EXPECT_EQ(net_.ShareEnumCalls(), 3u);
     const std::vector<std::string> comments = {"", "", "the data", "", "à nous"};
-    for (size_t i = 0; i < seen.nodes.size(); ++i) {
-        const ResourceNode& node = *seen.nodes[i];
+    for (size_t i = 0; i < seen.children.size(); ++i) {
+        const ResourceNode& node = *seen.children[i];
         SCOPED_TRACE(node.name);
         EXPECT_EQ(node.kind, NodeKind::Share);
         EXPECT_EQ(node.path, "//HOST/" + node.name + "/");
@@ -362,10 +354,9 @@ TEST_F(NetEnumerators, AServerThatPromisesMoreWithoutMovingOnEndsTheListing) {
     MemoryNetwork::Shares& host = net_.ServerShares("//HOST/");
     host.shares = {{"DATA", ShareDiskTree, ""}};
     host.answerSize = 0; // every answer: "more data", and nothing in it
-    ResourceNode server = Node(NodeKind::Server, "HOST", "//HOST/");
-    Collector seen;
-    EXPECT_TRUE(ListShares(server, seen));
-    EXPECT_TRUE(seen.nodes.empty());
+    const ChildListing seen = ListShares(Node(NodeKind::Server, "HOST", "//HOST/"));
+    EXPECT_TRUE(seen.children.empty());
+    EXPECT_EQ(seen.error, 0);
     EXPECT_EQ(net_.ShareEnumCalls(), 1u);
 }
 
@@ -380,13 +371,13 @@ TEST_F(NetEnumerators, AServerThatCannotBeAskedYieldsItsAddedSharesOnlyAndSaysWh
                           {NetTimeout, ETIMEDOUT, "HOST did not answer in time"},
                           {NetConnectionRefused, ECONNREFUSED, "HOST refused the connection"},
                           {NetExtendedError, EIO, "Input/output error"}};
-    document_.AddName("HOST", "typed");
-    ResourceNode server = Node(NodeKind::Server, "HOST", "//HOST/");
+    document_.Added().Add("HOST", "typed");
+    const ResourceNode server = Node(NodeKind::Server, "HOST", "//HOST/");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         net_.ServerShares("//HOST/") = {{{"DATA", ShareDiskTree, ""}}, 1000, c.result};
         test::StartLogCapture();
-        const ChildListing listing = document_.ListChildren(0, &server);
+        const ChildListing listing = document_.EnumChildren(0, server);
         EXPECT_EQ(test::CapturedLog(), "");
         ASSERT_EQ(listing.children.size(), 1u);
         EXPECT_EQ(listing.children[0]->name, "typed");
@@ -394,69 +385,17 @@ TEST_F(NetEnumerators, AServerThatCannotBeAskedYieldsItsAddedSharesOnlyAndSaysWh
         EXPECT_EQ(listing.reason, c.reason);
     }
     net_.ServerShares("//HOST/") = {{{"DATA", ShareDiskTree, ""}}, 1000, NetSuccess};
-    const ChildListing listing = document_.ListChildren(0, &server);
+    const ChildListing listing = document_.EnumChildren(0, server);
     EXPECT_EQ(listing.children.size(), 2u);
     EXPECT_EQ(listing.error, 0);
     EXPECT_EQ(listing.reason, "");
 }
 
-// Each enumerator stops at the first refusal, hands nothing more over and returns false.
-TEST_F(NetEnumerators, ARefusalStopsEveryEnumerator) {
-    MemoryNetwork::Listing& context = net_.Context();
-    context.entries = {Server("N1"), Server("N2"), Server("N3")};
-    MemoryNetwork::Listing& top = net_.Container("");
-    top.entries = {Server("P1"), Server("P2"), Server("P3"), Server("P4")};
-    top.batchSize = 2;
-    top.closeResult = 6; // tells that the enumeration was closed even so
-    document_.AddName("All Network", "A1");
-    document_.AddName("All Network", "A2");
-    net_.ServerShares("//HOST/") = {
-        {{"S1", ShareDiskTree, ""}, {"S2", ShareDiskTree, ""}, {"S3", ShareDiskTree, ""}}, 1};
-    document_.AddName("HOST", "H1");
-    document_.AddName("HOST", "H2");
-    ResourceNode server = Node(NodeKind::Server, "HOST", "//HOST/");
-
-    // What the listing writes, and how many share answers it asks for.
-    const std::string closed = "A network listing could not be closed: Input/output error\n";
-    struct Case {
-        const char* what;
-        size_t limit;
-        std::function<bool(Collector&)> list;
-        std::vector<std::string> names;
-        std::string output;
-        size_t shareCalls;
-    };
-    const auto neighborhood = [&](Collector& seen) {
-        return document_.EnumNeighborhood(&neighborhood_, Collector::Visit, &seen);
-    };
-    const auto container = [&](Collector& seen) { return ListContainer(allNetwork_, seen); };
-    const auto shares = [&](Collector& seen) { return ListShares(server, seen); };
-    const Case cases[] = {
-        {"neighborhood", 2, neighborhood, {"N1", "N2"}, "", 0},
-        {"provider entries, within a batch", 1, container, {"P1"}, closed, 0},
-        {"provider entries, in a later batch", 3, container, {"P1", "P2", "P3"}, closed, 0},
-        {"added servers", 5, container, {"P1", "P2", "P3", "P4", "A1"}, closed, 0},
-        {"added shares", 1, shares, {"H1"}, "", 0},
-        {"server shares over answers", 4, shares, {"H1", "H2", "S1", "S2"}, "", 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const size_t shareCallsBefore = net_.ShareEnumCalls();
-        Collector seen;
-        seen.limit = c.limit;
-        test::StartLogCapture();
-        EXPECT_FALSE(c.list(seen));
-        EXPECT_EQ(test::CapturedLog(), c.output);
-        EXPECT_EQ(seen.Names(), c.names);
-        EXPECT_EQ(net_.ShareEnumCalls() - shareCallsBefore, c.shareCalls);
-    }
-}
-
-// A visitor that lists the document itself, as the search walk does: the document must not
-// hold its lock while it hands a node over.
-class ReentrantNetwork : public NetEnumerators {
+// Threads that list the same document at once, as the search workers and the windows do: the
+// document's added names and description copies are shared between them.
+class SharedDocument : public NetEnumerators {
 protected:
-    ReentrantNetwork() {
+    SharedDocument() {
         net_.Container("").entries = {Entry(DisplayNetwork, "Windows Network", UsageContainer)};
         net_.Container("Windows Network").entries = {
             Entry(DisplayDomain, "WORKGROUP", UsageContainer),
@@ -466,36 +405,23 @@ protected:
         net_.Container("OFFICE").entries = {Server("O1")};
         for (const char* server : {"//W1/", "//W2/", "//O1/"})
             net_.ServerShares(server) = {{{"D1", ShareDiskTree, ""}, {"D2", ShareDiskTree, ""}}, 1};
-        document_.AddName("All Network", "TYPED");
-        document_.AddName("TYPED", "T1");
+        document_.Added().Add("All Network", "TYPED");
+        document_.Added().Add("TYPED", "T1");
     }
 
-    struct Walk {
-        NetEnumerators* test;
-        CQuarrowDoc* document;
+    // The paths of every level below parent, depth first, each container listed through the
+    // document as the tree would; each path is added under "Seen" on the way.
+    std::vector<std::string> WalkFrom(const ResourceNode& parent) {
         std::vector<std::string> paths;
-        bool viaThread = false;
-    };
-
-    // Lists every child in turn, depth first, from inside the visit; with viaThread, each
-    // child is listed by another thread that the visit waits for.
-    static bool Visit(ResourceNode* child, ResourceNode*, void* userValue) {
-        auto* walk = static_cast<Walk*>(userValue);
-        std::unique_ptr<ResourceNode> node(child);
-        walk->paths.push_back(node->path);
-        // Reading and writing the added names inside a visit takes the document's lock too.
-        walk->document->AddName("Seen", node->path);
-        const auto listChildren = [&] {
-            if (node->kind == NodeKind::Server)
-                walk->document->EnumServerShares(node.get(), Visit, walk);
-            else if (node->kind != NodeKind::Share)
-                walk->document->EnumNetContainer(node.get(), Visit, walk);
-        };
-        if (walk->viaThread)
-            std::thread(listChildren).join();
-        else
-            listChildren();
-        return true;
+        for (const auto& child : document_.EnumChildren(0, parent).children) {
+            paths.push_back(child->path);
+            document_.Added().Add("Seen", child->path);
+            if (child->kind != NodeKind::Share) {
+                const std::vector<std::string> below = WalkFrom(*child);
+                paths.insert(paths.end(), below.begin(), below.end());
+            }
+        }
+        return paths;
     }
 
     const std::vector<std::string> expected_ = {
@@ -503,17 +429,19 @@ protected:
         "//W2/D2/",        "Office",    "//O1/", "//O1/D1/", "//O1/D2/", "//TYPED/", "//TYPED/T1/"};
 };
 
-TEST_F(ReentrantNetwork, AVisitorListsTheSameDocumentOnItsOwnThread) {
-    Walk walk{this, &document_, {}, false};
-    RunBounded([&] { EXPECT_TRUE(document_.EnumNetContainer(&allNetwork_, Visit, &walk)); });
-    EXPECT_EQ(walk.paths, expected_);
-    EXPECT_EQ(document_.AddedNames("Seen").size(), expected_.size());
-}
-
-TEST_F(ReentrantNetwork, AVisitorListsTheSameDocumentFromAnotherThread) {
-    Walk walk{this, &document_, {}, true};
-    RunBounded([&] { EXPECT_TRUE(document_.EnumNetContainer(&allNetwork_, Visit, &walk)); });
-    EXPECT_EQ(walk.paths, expected_);
+TEST_F(SharedDocument, ThreadsListingAtOnceEachSeeTheWholeNetwork) {
+    constexpr size_t Threads = 4;
+    std::vector<std::vector<std::string>> seen(Threads);
+    RunBounded([&] {
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < Threads; ++i)
+            threads.emplace_back([&, i] { seen[i] = WalkFrom(allNetwork_); });
+        for (std::thread& thread : threads)
+            thread.join();
+    });
+    for (const std::vector<std::string>& paths : seen)
+        EXPECT_EQ(paths, expected_);
+    EXPECT_EQ(document_.Added().Under("Seen").size(), expected_.size());
 }
 
 // Nodes anywhere may point at the copies, so they live as long as the document, deep copies of
@@ -525,10 +453,9 @@ TEST_F(NetEnumerators, ResourceCopiesOutliveTheNodesAndTheProvidersAnswers) {
 
     std::vector<const NetResourceCopy*> copies;
     for (int round = 0; round < 50; ++round) {
-        Collector seen;
-        ASSERT_TRUE(ListContainer(allNetwork_, seen));
-        ASSERT_EQ(seen.nodes.size(), 1u);
-        copies.push_back(seen.nodes[0]->netResource);
+        const ChildListing seen = ListContainer(allNetwork_);
+        ASSERT_EQ(seen.children.size(), 1u);
+        copies.push_back(seen.children[0]->netResource);
     } // every node is gone here
     top.entries = {Entry(DisplayDomain, "CHANGED", UsageContainer, "new comment")};
 
@@ -540,9 +467,7 @@ TEST_F(NetEnumerators, ResourceCopiesOutliveTheNodesAndTheProvidersAnswers) {
     ResourceNode domain = Node(NodeKind::Domain, "Workgroup", "Workgroup");
     domain.netResource = copies.front();
     domain.flags |= HasNetResource;
-    Collector inside;
-    EXPECT_TRUE(ListContainer(domain, inside));
-    EXPECT_EQ(inside.Names(), std::vector<std::string>{"Inside"});
+    EXPECT_EQ(NamesOf(ListContainer(domain)), std::vector<std::string>{"Inside"});
 }
 
 } // namespace

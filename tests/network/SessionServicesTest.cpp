@@ -42,14 +42,14 @@ TEST_F(SessionServicesTest, TheDocumentListsWithTheSessionsLogins) {
     share.path = "//127.0.0.1/private/";
 
     const ChildListing refused =
-        services.Document()->ListChildren(ListFiles | ListDirectories, &share);
+        services.Document()->EnumChildren(ListFiles | ListDirectories, share);
     EXPECT_EQ(refused.error, EACCES) << std::strerror(refused.error);
     EXPECT_TRUE(refused.children.empty());
 
     services.Logins().SetDefault(
         {server_.Login("username"), server_.Login("domain"), server_.Login("password")});
     const ChildListing listed =
-        services.Document()->ListChildren(ListFiles | ListDirectories, &share);
+        services.Document()->EnumChildren(ListFiles | ListDirectories, share);
     ASSERT_EQ(listed.error, 0) << listed.reason;
     std::vector<std::string> names;
     for (const auto& child : listed.children)

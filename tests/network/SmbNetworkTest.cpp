@@ -5,7 +5,7 @@
 #include "platform/SmbNetwork.h"
 
 #include "SambaServer.h"
-#include "engine/Collector.h"
+#include "engine/Listings.h"
 #include "platform/LocalSystem.h"
 #include "resources/Formatting.h"
 
@@ -20,7 +20,6 @@
 namespace quarrow {
 namespace {
 
-using test::Collector;
 using test::SambaServer;
 
 class SmbNetworkTest : public testing::Test {
@@ -56,21 +55,36 @@ TEST_F(SmbNetworkTest, TellsDiskSharesFromPrintersIpcAndHiddenShares) {
                       }));
 }
 
+// The network layer gives the errno value; the document's listing carries it with words.
 TEST_F(SmbNetworkTest, SaysWhyAFolderCannotBeRead) {
     SmbNetwork guest(Settings(), nullptr);
-    const std::pair<std::string, int> cases[] = {
-        {"//127.0.0.1/public/no such folder/", ENOENT},
-        {"//127.0.0.1/public/readme.txt/", ENOTDIR},
-        {"//127.0.0.1/no-such-share/", ENOENT},
-        {"//127.0.0.1/private/", EACCES},
+    CQuarrowDoc document(local_, &guest);
+    struct Case {
+        std::string path;
+        int expected;
+        const char* reason;
     };
-    for (const auto& [path, expected] : cases) {
+    const Case cases[] = {
+        {"//127.0.0.1/public/no such folder/", ENOENT, "No such folder"},
+        {"//127.0.0.1/public/readme.txt/", ENOTDIR, "Not a folder"},
+        {"//127.0.0.1/no-such-share/", ENOENT, "No such folder"},
+        {"//127.0.0.1/private/", EACCES, "Permission denied"},
+    };
+    for (const auto& [path, expected, reason] : cases) {
         SCOPED_TRACE(path);
         std::vector<DirectoryEntry> entries;
         int error = 0;
         EXPECT_FALSE(guest.ReadFolder(path, entries, error));
         EXPECT_EQ(error, expected) << std::strerror(error);
         EXPECT_TRUE(entries.empty());
+
+        ResourceNode folder;
+        folder.kind = NodeKind::Directory;
+        folder.path = path;
+        const ChildListing listing = document.EnumDirectory(ListFiles | ListDirectories, folder);
+        EXPECT_TRUE(listing.children.empty());
+        EXPECT_EQ(listing.error, expected);
+        EXPECT_EQ(listing.reason, reason);
     }
 }
 
@@ -95,10 +109,8 @@ TEST_F(SmbNetworkTest, GivesTheDetailsOfOnePath) {
 // entry's size, attributes and time.
 using Listing = std::map<std::string, std::string>; // path -> details
 
-void Walk(CQuarrowDoc& document, ResourceNode& folder, Listing& listing) {
-    Collector children;
-    document.EnumDirectory(ListFiles | ListDirectories, &folder, Collector::Visit, &children);
-    for (const auto& child : children.nodes) {
+void Walk(CQuarrowDoc& document, const ResourceNode& folder, Listing& listing) {
+    for (const auto& child : document.EnumDirectory(ListFiles | ListDirectories, folder).children) {
         listing[child->path] = std::to_string(child->size) + " " + FormatNodeTime(child->modified) +
                                " " + std::to_string(child->attributes);
         if (child->kind == NodeKind::Directory)
@@ -111,10 +123,8 @@ Listing WalkShares(CQuarrowDoc& document) {
     server.kind = NodeKind::Server;
     server.name = "127.0.0.1";
     server.path = "//127.0.0.1/";
-    Collector shares;
-    document.EnumServerShares(&server, Collector::Visit, &shares);
     Listing listing;
-    for (const auto& share : shares.nodes) {
+    for (const auto& share : document.EnumServerShares(server).children) {
         listing[share->path] = share->comment;
         if (share->name == "public")
             Walk(document, *share, listing);

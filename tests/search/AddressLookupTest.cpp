@@ -82,8 +82,8 @@ TEST_F(NetworkAddress, AnIpAddressIsAddedUnderAllNetworkEvenWhenTheProviderKnows
 
     const std::vector<Level> levels = Resolve("//192.168.1.10/data/");
 
-    EXPECT_EQ(document_.AddedNames("All Network"), std::vector<std::string>{"192.168.1.10"});
-    EXPECT_EQ(document_.AddedNames("192.168.1.10"), std::vector<std::string>{"data"});
+    EXPECT_EQ(document_.Added().Under("All Network"), std::vector<std::string>{"192.168.1.10"});
+    EXPECT_EQ(document_.Added().Under("192.168.1.10"), std::vector<std::string>{"data"});
     ASSERT_EQ(Paths(levels), (std::vector<std::string>{"//192.168.1.10/", "//192.168.1.10/data/"}));
     using Chain = std::vector<std::pair<NodeKind, std::string>>;
     EXPECT_EQ(levels[0].chain, (Chain{{NodeKind::Server, "192.168.1.10"},
@@ -94,8 +94,8 @@ TEST_F(NetworkAddress, AnIpAddressIsAddedUnderAllNetworkEvenWhenTheProviderKnows
 
 TEST_F(NetworkAddress, WithoutTheLastSeparatorNoShareIsAdded) {
     Resolve("//192.168.1.10/data");
-    EXPECT_EQ(document_.AddedNames("All Network"), std::vector<std::string>{"192.168.1.10"});
-    EXPECT_TRUE(document_.AddedNames("192.168.1.10").empty());
+    EXPECT_EQ(document_.Added().Under("All Network"), std::vector<std::string>{"192.168.1.10"});
+    EXPECT_TRUE(document_.Added().Under("192.168.1.10").empty());
 }
 
 TEST_F(NetworkAddress, AnUnknownServerIsAddedOnceHoweverOftenResolved) {
@@ -104,8 +104,8 @@ TEST_F(NetworkAddress, AnUnknownServerIsAddedOnceHoweverOftenResolved) {
         const std::vector<Level> levels = Resolve("//newserver/docs/");
         EXPECT_EQ(Paths(levels), (std::vector<std::string>{"//newserver/", "//newserver/docs/"}));
     }
-    EXPECT_EQ(document_.AddedNames("All Network"), std::vector<std::string>{"newserver"});
-    EXPECT_EQ(document_.AddedNames("newserver"), std::vector<std::string>{"docs"});
+    EXPECT_EQ(document_.Added().Under("All Network"), std::vector<std::string>{"newserver"});
+    EXPECT_EQ(document_.Added().Under("newserver"), std::vector<std::string>{"docs"});
 }
 
 TEST_F(NetworkAddress, AKnownServerKeepsTheTypedCaseUnderItsDomainAndProvider) {
@@ -125,22 +125,22 @@ TEST_F(NetworkAddress, AKnownServerKeepsTheTypedCaseUnderItsDomainAndProvider) {
                                       {NodeKind::NetProtocol, "Windows Network"},
                                       {NodeKind::Network, "All Network"},
                                       {NodeKind::Desktop, "Desktop"}}));
-    EXPECT_TRUE(document_.AddedNames("All Network").empty());
+    EXPECT_TRUE(document_.Added().Under("All Network").empty());
 }
 
 TEST_F(NetworkAddress, AKnownServerWithoutParentResolvesNothing) {
     network_.SetResourceInformation("//orphan", Resource("//orphan"), std::nullopt);
     network_.ServerShares("//orphan/").shares.push_back(DiskShare("data"));
     EXPECT_TRUE(Resolve("//orphan/data/").empty());
-    EXPECT_TRUE(document_.AddedNames("All Network").empty());
-    EXPECT_TRUE(document_.AddedNames("orphan").empty());
+    EXPECT_TRUE(document_.Added().Under("All Network").empty());
+    EXPECT_TRUE(document_.Added().Under("orphan").empty());
 }
 
 TEST_F(NetworkAddress, AHiddenShareThatTheServerRefusesEndsTheWalkAfterTheServer) {
     KnownServer("HOST", {"public"});
     EXPECT_EQ(Paths(Resolve("//HOST/c$/")), std::vector<std::string>{"//HOST/"});
     EXPECT_EQ(network_.ShareGetInfoCalls(), 1u);
-    EXPECT_TRUE(document_.AddedNames("HOST").empty());
+    EXPECT_TRUE(document_.Added().Under("HOST").empty());
 }
 
 TEST_F(NetworkAddress, AHiddenShareThatTheServerKnowsIsAddedOnce) {
@@ -150,7 +150,7 @@ TEST_F(NetworkAddress, AHiddenShareThatTheServerKnowsIsAddedOnce) {
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Paths(Resolve("//HOST/c$/")),
                   (std::vector<std::string>{"//HOST/", "//HOST/c$/"}));
-    EXPECT_EQ(document_.AddedNames("HOST"), std::vector<std::string>{"c$"});
+    EXPECT_EQ(document_.Added().Under("HOST"), std::vector<std::string>{"c$"});
 }
 
 TEST_F(NetworkAddress, ABareNameOrNothingResolvesNothing) {
@@ -158,7 +158,7 @@ TEST_F(NetworkAddress, ABareNameOrNothingResolvesNothing) {
         EXPECT_TRUE(Resolve(text).empty()) << text;
         EXPECT_EQ(network_.OpenEnumCalls(), 0u);
     }
-    EXPECT_TRUE(document_.AddedNames("All Network").empty());
+    EXPECT_TRUE(document_.Added().Under("All Network").empty());
 }
 
 // A machine whose drives are "/" and the folder that holds the test's temporary folders.

@@ -157,8 +157,7 @@ TEST_F(LocalWalk, AFileTheVisitorStopsAtIsTheLastReport) {
     } share;
     NodeChain chain = ChainFor(local_.document, tree_.Root());
 
-    Walk(local_.document, visitor, reporter, share)
-        .Run(std::unique_ptr<ResourceNode>(chain.ReleaseTarget()));
+    Walk(local_.document, visitor, reporter, share).Run(chain.ReleaseTarget());
 
     EXPECT_EQ(reporter.found, 1);
 }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <cstdio>
 
 using namespace quarrow;
 using namespace quarrow::test;
@@ -17,6 +18,13 @@ class LeftViewTest : public QObject {
 
     std::unique_ptr<DesktopSession> session_;
     std::unique_ptr<CLeftView> view_;
+
+    // Whether the item's first child is its "Dummy" placeholder, and the item knows it.
+    static bool HasPlaceholder(const TreeItem* item) {
+        return item != nullptr && item->placeholder != nullptr && !item->children.empty() &&
+               item->placeholder == item->children.front().get() &&
+               item->placeholder->label == "Dummy" && item->placeholder->node == nullptr;
+    }
 
     QStringList ChildLabels(const QModelIndex& item) const {
         QStringList labels;
@@ -158,6 +166,78 @@ private Q_SLOTS:
         ::rmdir(tree.Path("top/a").c_str());
         QVERIFY(Refresh(*view_, top));
         QCOMPARE(view_->m_hContextItem, nullptr);
+    }
+
+    // An item keeps its placeholder until it is listed; a listing dropped before it arrives
+    // gives the placeholder back, so that the next expansion lists the item after all.
+    void aCancelledListingListsOnTheNextExpansion() {
+        TempTree tree;
+        tree.Folder("top").Folder("top/one").File("top/file.txt");
+        const QModelIndex top = AddFolderToTree(*view_, tree.Path("top"));
+        TreeItem* item = view_->TreeModel().ItemOf(top);
+        QVERIFY(HasPlaceholder(item));
+        // Refresh leaves an item that was never listed alone.
+        view_->RefreshSubtree(top);
+        QVERIFY(!view_->Busy());
+        QVERIFY(HasPlaceholder(item));
+
+        // Its answer is posted to this thread, so it cannot arrive before the cancel.
+        view_->ExpandItem(top);
+        QVERIFY(view_->Busy());
+        QCOMPARE(item->placeholder, nullptr);
+        QCOMPARE(ChildLabels(top), QStringList{"Listing…"});
+        QVERIFY(view_->CancelListings());
+        QVERIFY(HasPlaceholder(item));
+        QVERIFY(!view_->isExpanded(top));
+        QVERIFY(session_->WaitForBackground(ListingWait));
+        QCoreApplication::processEvents(); // the late answer is dropped
+        QVERIFY(HasPlaceholder(item));
+
+        QVERIFY(Expand(*view_, top));
+        QCOMPARE(item->placeholder, nullptr);
+        QCOMPARE(ChildLabels(top), QStringList{"one"});
+        // A folder gets a placeholder of its own; a refresh keeps it there.
+        const QModelIndex one = view_->FindChildByName("one", top);
+        QVERIFY(HasPlaceholder(view_->TreeModel().ItemOf(one)));
+        QVERIFY(Refresh(*view_, top));
+        QCOMPARE(ChildLabels(top), QStringList{"one"});
+        QVERIFY(HasPlaceholder(view_->TreeModel().ItemOf(one)));
+    }
+
+    // The right list's rows lead back into the tree item whose children it shows, and nowhere
+    // once a refresh has deleted that item.
+    void listRowsLeadBackIntoTheirTreeItem() {
+        TempTree tree;
+        tree.Folder("top").Folder("top/sub").Folder("top/sub/a");
+        const QModelIndex top = AddFolderToTree(*view_, tree.Path("top"));
+        QVERIFY(Expand(*view_, top));
+        const QPersistentModelIndex sub = view_->FindChildByName("sub", top);
+        auto document = std::make_shared<CQuarrowDoc>(session_->Local(), &session_->Network());
+        CQuarrowView list(*session_, document);
+        list.ListChildren(view_->NodeOf(sub), sub);
+        QVERIFY(WaitUntilListed(list));
+        QSignalSpy opened(&list, &CQuarrowView::rowOpened);
+        QVERIFY(list.SelectRowByName("a"));
+        list.OpenSelectedRow();
+        QCOMPARE(opened.count(), 1);
+        const QModelIndex from = opened.last().at(1).value<QModelIndex>();
+        QCOMPARE(from, QModelIndex(sub));
+        view_->ExpandAndSelectChild(from, "a");
+        QVERIFY(WaitUntilListed(*view_));
+        QCOMPARE(view_->currentIndex().data().toString(), QString("a"));
+        QCOMPARE(view_->currentIndex().parent(), QModelIndex(sub));
+
+        // The folder moves away while the list still shows its rows.
+        QVERIFY(::rename(tree.Path("top/sub").c_str(), tree.Path("top/moved").c_str()) == 0);
+        QVERIFY(Refresh(*view_, top));
+        QVERIFY(!sub.isValid());
+        list.OpenSelectedRow();
+        QCOMPARE(opened.count(), 2);
+        QVERIFY(!opened.last().at(1).value<QModelIndex>().isValid());
+        const QModelIndex caret = view_->currentIndex();
+        view_->ExpandAndSelectChild(opened.last().at(1).value<QModelIndex>(), "a");
+        QVERIFY(!view_->Revealing());
+        QCOMPARE(view_->currentIndex(), caret);
     }
 };
 

@@ -174,17 +174,12 @@ private Q_SLOTS:
         QVERIFY(silent.Port() != 0);
         const PortOverride port(silent.Port());
         DesktopSession session;
-        auto server = std::unique_ptr<ResourceNode>(
-            NewNode(NodeKind::Server, ContainerFlags, "127.0.0.3", "//127.0.0.3/", {}, nullptr));
+        auto server =
+            NewNode(NodeKind::Server, ContainerFlags, "127.0.0.3", "//127.0.0.3/", {}, nullptr);
         if (tree) {
             auto left = std::make_unique<CLeftView>(session);
             QVERIFY(WaitUntilListed(*left));
-            ResourceNode* desktop = left->NodeOf(left->RootItem());
-            ResourceNode* node = server.release();
-            node->parent = desktop;
-            CLeftView::InsertChildItem(node, desktop, nullptr);
-            const QModelIndex item =
-                left->TreeModel().IndexOf(static_cast<const TreeItem*>(node->treeItem));
+            const QModelIndex item = left->InsertChild(left->RootItem(), std::move(server));
             left->ExpandItem(item);
             QVERIFY(left->Busy());
             QCOMPARE(left->model()->index(0, 0, item).data().toString(), QString("Listing…"));

@@ -53,8 +53,8 @@ private Q_SLOTS:
         tree_->Folder("f").Folder("f/d").Folder("f/b");
         tree_->File("f/z.txt", std::string(30, 'z')).File("f/a.log", std::string(10, 'a'));
         tree_->File("f/m.txt", std::string(20, 'm'));
-        folder_.reset(
-            NewNode(NodeKind::Directory, FolderFlags, "f", tree_->Path("f") + "/", {}, nullptr));
+        folder_ =
+            NewNode(NodeKind::Directory, FolderFlags, "f", tree_->Path("f") + "/", {}, nullptr);
     }
     void cleanup() {
         view_.reset();
@@ -67,25 +67,25 @@ private Q_SLOTS:
         Create();
         QAbstractItemModelTester tester(&view_->ListModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy titles(view_.get(), &CQuarrowView::titleChanged);
         QVERIFY(List(*view_, folder_.get()));
         QCOMPARE(Headings(), (QStringList{"Name", "Size", "Type", "Modify"}));
         QCOMPARE(Names(), (QStringList{"b", "d", "a.log", "m.txt", "z.txt"}));
         QCOMPARE(view_->ListModel().index(2, 2).data().toString(), QString("LOG"));
         QCOMPARE(view_->ListModel().index(2, 1).data().toString(), QString("10 B"));
-        QCOMPARE(QString::fromStdString(document_->Title()), QString::fromStdString(folder_->path));
+        QCOMPARE(titles.last().at(0).toString(), QString::fromStdString(folder_->path));
 
-        auto desktop = std::unique_ptr<ResourceNode>(
-            NewNode(NodeKind::Desktop, 0, "", "Desktop", "", nullptr));
+        auto desktop = NewNode(NodeKind::Desktop, 0, "", "Desktop", "", nullptr);
         QVERIFY(List(*view_, desktop.get()));
         QCOMPARE(Headings(), (QStringList{"Name", "Comment"}));
         QVERIFY(Names().contains("Work Area"));
 
-        auto file = std::unique_ptr<ResourceNode>(
-            NewNode(NodeKind::File, FileFlags, "z.txt", tree_->Path("f/z.txt"), {}, nullptr));
+        auto file =
+            NewNode(NodeKind::File, FileFlags, "z.txt", tree_->Path("f/z.txt"), {}, nullptr);
         QVERIFY(List(*view_, file.get()));
         QCOMPARE(view_->ListModel().columnCount({}), 0);
         QCOMPARE(view_->ListModel().RowCount(), 0);
-        QCOMPARE(document_->Title(), tree_->Path("f/z.txt"));
+        QCOMPARE(titles.last().at(0).toString(), QString::fromStdString(tree_->Path("f/z.txt")));
     }
 
     void sorting_data() {

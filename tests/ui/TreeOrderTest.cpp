@@ -20,9 +20,9 @@ class TreeOrderTest : public QObject {
     }
 
     // The names of the children of node, in the order its listing hands them over.
-    static QStringList ListedNames(CQuarrowDoc& document, ResourceNode* node) {
+    static QStringList ListedNames(CQuarrowDoc& document, const ResourceNode* node) {
         QStringList names;
-        for (const auto& child : document.ListChildren(ListDirectories, node).children)
+        for (const auto& child : document.EnumChildren(ListDirectories, *node).children)
             names.append(QString::fromStdString(child->name));
         return names;
     }

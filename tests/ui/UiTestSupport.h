@@ -26,11 +26,9 @@ inline void ResetProfile() {
 // A folder node for path (without trailing slash), inserted under the Desktop item of the
 // tree as a listed folder would be, so a test browses its fixture without walking the drives.
 inline QModelIndex AddFolderToTree(CLeftView& view, const std::string& path) {
-    ResourceNode* desktop = view.NodeOf(view.RootItem());
     const std::string name = path.substr(path.rfind('/') + 1);
-    ResourceNode* folder = NewNode(NodeKind::Directory, FolderFlags, name, path + "/", {}, desktop);
-    CLeftView::InsertFolderItem(folder, desktop, nullptr);
-    return view.TreeModel().IndexOf(static_cast<const TreeItem*>(folder->treeItem));
+    return view.InsertChild(
+        view.RootItem(), NewNode(NodeKind::Directory, FolderFlags, name, path + "/", {}, nullptr));
 }
 
 // Listings arrive from background threads: these wait for them, a few seconds at most, and

@@ -1,0 +1,105 @@
+#include "search/WalkListing.h"
+
+#include "platform/NetworkServices.h"
+#include "resources/EntryNodes.h"
+#include "resources/QuarrowDoc.h"
+
+#include <dirent.h>
+
+namespace quarrow {
+namespace {
+
+void ListNetworkFolder(NetworkServices& network, const ResourceNode& folder,
+                       const WalkListingRequest& request, WalkListing& listing) {
+    std::vector<DirectoryEntry> entries;
+    if (!network.ReadFolder(folder.path, entries, listing.error))
+        return;
+    listing.fileDetailsKnown = true;
+    for (DirectoryEntry& entry : entries) {
+        if ((entry.attributes & AttrDirectory) != 0) {
+            if ((request.mode & ListDirectories) != 0 &&
+                !(request.confined && (entry.attributes & AttrReparsePoint) != 0))
+                listing.folders.push_back(FolderNodeOf(folder, entry));
+        } else if ((request.mode & ListFiles) != 0) {
+            listing.files.push_back(std::move(entry));
+        }
+    }
+}
+
+void ListLocalFolder(const ResourceNode& folder, const WalkListingRequest& request,
+                     WalkListing& listing) {
+    UniqueFd open = request.parentFolder >= 0
+                        ? OpenDirectoryAt(request.parentFolder, folder.name, listing.error)
+                        : OpenDirectory(folder.path, listing.error);
+    if (!open.Valid())
+        return;
+    // The folder's own details and file system come with the open folder, not a lookup.
+    listing.detailsKnown = StatEntry(open.Get(), DirectoryName{"", DT_DIR}, listing.details);
+    listing.device = listing.details.device;
+    if (request.confined && request.device && listing.detailsKnown &&
+        listing.device != *request.device) {
+        listing.otherDevice = true;
+        return;
+    }
+    const bool folders = (request.mode & ListDirectories) != 0;
+    const bool files = (request.mode & ListFiles) != 0;
+    std::vector<DirectoryName> names;
+    ReadDirectoryNames(open.Get(), names, listing.error);
+    listing.error = 0; // a listing cut off part-way keeps what was read
+    for (DirectoryName& name : names) {
+        // The type that comes with the name decides without a lookup, except for links and
+        // file systems that do not tell.
+        if (name.type == DT_DIR) {
+            if (folders) {
+                DirectoryEntry entry;
+                entry.name = std::move(name.name);
+                entry.attributes = AttrDirectory | (entry.name.front() == '.' ? AttrHidden : 0u);
+                listing.folders.push_back(FolderNodeOf(folder, entry));
+                listing.folders.back()->flags &= ~HasTimes;
+            }
+            continue;
+        }
+        if (name.type != DT_LNK && name.type != DT_UNKNOWN) {
+            if (!files)
+                continue;
+            DirectoryEntry entry;
+            if (!request.statFiles || !StatEntry(open.Get(), name, entry))
+                entry = DirectoryEntry{.name = std::move(name.name)};
+            listing.files.push_back(std::move(entry));
+            continue;
+        }
+        DirectoryEntry entry;
+        if (!StatEntry(open.Get(), name, entry))
+            continue; // vanished since the listing
+        if ((entry.attributes & AttrDirectory) != 0) {
+            if (folders && !(request.confined && (entry.attributes & AttrReparsePoint) != 0))
+                listing.folders.push_back(FolderNodeOf(folder, entry));
+        } else if (files) {
+            listing.files.push_back(request.statFiles
+                                        ? std::move(entry)
+                                        : DirectoryEntry{.name = std::move(entry.name)});
+        }
+    }
+    listing.fileDetailsKnown = request.statFiles;
+    listing.folder = std::move(open);
+}
+
+} // namespace
+
+WalkListing ListForWalk(NetworkServices& network, const ResourceNode& folder,
+                        const WalkListingRequest& request) {
+    WalkListing listing;
+    if (folder.path.starts_with("//"))
+        ListNetworkFolder(network, folder, request, listing);
+    else
+        ListLocalFolder(folder, request, listing);
+    return listing;
+}
+
+void ReadFileDetails(int folder, DirectoryEntry& entry) {
+    DirectoryEntry details;
+    if (folder >= 0 && StatEntry(folder, DirectoryName{entry.name, 0}, details))
+        entry = std::move(details);
+}
+
+} // namespace quarrow
