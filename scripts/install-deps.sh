@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config git
   libmount-dev libblkid-dev libre2-dev
   libgtest-dev libgmock-dev
-  libsmbclient-dev samba smbclient libpugixml-dev libcurl4-openssl-dev
+  libsmbclient-dev samba smbclient libpugixml-dev
   libavahi-client-dev avahi-daemon wsdd dbus iproute2
   qt6-base-dev xvfb xauth
   qtkeychain-qt6-dev

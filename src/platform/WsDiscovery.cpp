@@ -1,6 +1,7 @@
 #include "platform/WsDiscovery.h"
 
 #include "platform/EngineLog.h"
+#include "platform/MetadataHttp.h"
 #include "platform/ServerDirectory.h"
 #include "platform/UniqueFd.h"
 #include "platform/WsDiscoveryMessages.h"
@@ -10,11 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <curl/curl.h>
 #include <ifaddrs.h>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -34,7 +33,7 @@ constexpr std::size_t kMaxMetadataBytes = 64 * 1024;
 constexpr std::size_t kMaxEndpoints = 4096;
 // Metadata requests in flight at once: enough that a busy network is asked in one round trip
 // or two, few enough to stay far below the process's descriptor limit.
-constexpr long kMaxConnections = 64;
+constexpr std::size_t kMaxConnections = 64;
 constexpr int kDiscoveryPort = 3702;
 
 // One socket the probe leaves by, and where to: a multicast group on one interface, or one of
@@ -301,117 +300,37 @@ private:
     std::size_t ignored_ = 0;
 };
 
-// One metadata request, owned by the round that runs it; curl writes into `response`.
-struct MetadataRequest {
-    Endpoint endpoint;
-    std::string body;
-    std::string response;
-    bool done = false;
-    CURL* easy = nullptr;
-    curl_slist* headers = nullptr;
-};
-
-std::size_t WriteCapped(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* request = static_cast<MetadataRequest*>(user);
-    std::size_t bytes = size * count;
-    if (request->response.size() + bytes > kMaxMetadataBytes)
-        return 0; // curl ends the transfer: an answer this large is no device's name
-    request->response.append(data, bytes);
-    return bytes;
-}
-
-void InitializeCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-CURL* MetadataEasyHandle(MetadataRequest& request, long milliseconds) {
-    CURL* easy = curl_easy_init();
-    if (!easy)
-        return nullptr;
-    request.headers = curl_slist_append(nullptr, "Content-Type: application/soap+xml");
-    request.headers = curl_slist_append(request.headers, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_URL, request.endpoint.metadataUrl.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.headers);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.c_str());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Quarrow/" QUARROW_VERSION);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteCapped);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
-    return easy;
-}
-
-std::optional<DiscoveredServer> ServerOf(const MetadataRequest& request) {
-    std::optional<ComputerIdentity> identity = ReadComputerIdentity(request.response);
+std::optional<DiscoveredServer> ServerOf(const Endpoint& endpoint, std::string_view metadata) {
+    std::optional<ComputerIdentity> identity = ReadComputerIdentity(metadata);
     if (!identity)
         return std::nullopt;
-    return DiscoveredServer{
-        identity->name, identity->workgroup, {request.endpoint.sender}, "WS-Discovery"};
+    return DiscoveredServer{identity->name, identity->workgroup, {endpoint.sender}, "WS-Discovery"};
 }
 
-// Asks every endpoint for its metadata at once and keeps the answers that arrived complete;
-// each computer is handed on as its answer arrives.
-std::vector<std::unique_ptr<MetadataRequest>> FetchMetadata(const std::vector<Endpoint>& endpoints,
-                                                            int milliseconds,
-                                                            const DiscoveryProgress& progress) {
-    InitializeCurlOnce();
-    std::vector<std::unique_ptr<MetadataRequest>> requests;
-    CURLM* multi = curl_multi_init();
-    if (!multi) {
-        LogMessage("WS-Discovery: cannot start the metadata requests");
-        return requests;
-    }
-    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, kMaxConnections);
-    for (const Endpoint& endpoint : endpoints) {
-        auto request = std::make_unique<MetadataRequest>();
-        request->endpoint = endpoint;
-        request->body = MetadataGetMessage(NewMessageId(), endpoint.endpointAddress);
-        request->easy = MetadataEasyHandle(*request, milliseconds);
-        if (request->easy && curl_multi_add_handle(multi, request->easy) == CURLM_OK)
-            requests.push_back(std::move(request));
-        else if (request->easy)
-            curl_easy_cleanup(request->easy);
-    }
-
-    // Ends at the deadline even when a device accepts and never answers: each wait is bounded
-    // by it, besides curl's own timeouts.
-    auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    int running = 1;
-    while (running > 0 && Clock::now() < deadline && !progress.Cancelled()) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK)
-            break;
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            if (message->msg != CURLMSG_DONE)
-                continue;
-            MetadataRequest* request = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
-            long status = 0;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
-            request->done = message->data.result == CURLE_OK && status >= 200 && status < 300;
-            if (request->done)
-                if (std::optional<DiscoveredServer> server = ServerOf(*request))
-                    progress.Found(*server);
+// Asks every endpoint for its metadata at once and keeps the computers whose answers arrived
+// whole with a 2xx status; each is handed on as its answer arrives.
+std::vector<DiscoveredServer> FetchMetadata(const std::vector<Endpoint>& endpoints,
+                                            int milliseconds, const DiscoveryProgress& progress) {
+    HttpPostBatch batch;
+    for (const Endpoint& endpoint : endpoints)
+        batch.posts.push_back({endpoint.metadataUrl, "application/soap+xml",
+                               MetadataGetMessage(NewMessageId(), endpoint.endpointAddress)});
+    // Ends at the deadline even when a device accepts and never answers.
+    batch.deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    batch.maxConnections = kMaxConnections;
+    batch.maxBodyBytes = kMaxMetadataBytes; // an answer larger is no device's name
+    batch.cancelled = [&progress] { return progress.Cancelled(); };
+    std::vector<DiscoveredServer> servers;
+    batch.settled = [&](std::size_t post, const HttpReply& reply) {
+        if (!reply.Succeeded())
+            return;
+        if (std::optional<DiscoveredServer> server = ServerOf(endpoints[post], reply.body)) {
+            progress.Found(*server);
+            servers.push_back(std::move(*server));
         }
-        if (running > 0)
-            curl_multi_poll(multi, nullptr, 0, MillisecondsUntil(deadline), nullptr);
-    }
-    for (auto& request : requests) {
-        curl_multi_remove_handle(multi, request->easy);
-        curl_easy_cleanup(request->easy);
-        curl_slist_free_all(request->headers);
-        request->easy = nullptr;
-        request->headers = nullptr;
-    }
-    curl_multi_cleanup(multi);
-    return requests;
+    };
+    PostAll(batch);
+    return servers;
 }
 
 } // namespace
@@ -436,14 +355,8 @@ std::vector<DiscoveredServer> DiscoverByWsDiscovery(const WsDiscoveryOptions& op
     if (endpoints.empty())
         return {};
 
-    std::vector<DiscoveredServer> servers;
-    for (const auto& request :
-         FetchMetadata(endpoints, std::max(options.metadataMilliseconds, 1), options.progress)) {
-        if (!request->done)
-            continue;
-        if (std::optional<DiscoveredServer> server = ServerOf(*request))
-            servers.push_back(std::move(*server));
-    }
+    std::vector<DiscoveredServer> servers =
+        FetchMetadata(endpoints, std::max(options.metadataMilliseconds, 1), options.progress);
     return MergeServers(std::move(servers)); // one computer may answer at several addresses
 }
 

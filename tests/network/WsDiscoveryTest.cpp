@@ -1,10 +1,11 @@
-// WS-Discovery against scripted devices on 127.0.0.0/8: a UDP responder that answers the probe
-// and an HTTP server that answers the metadata request, each written out here, so every
-// answer a device might give — good, unasked for, malformed, elsewhere, too large, silent — is
+// WS-Discovery against scripted devices on 127.0.0.0/8: a UDP responder that answers the probe,
+// written out here, and an HTTP server that answers the metadata request, so every answer a
+// device might give — good, unasked for, malformed, elsewhere, too large, silent — is
 // one row away.
 
 #include "platform/WsDiscovery.h"
 
+#include "ScriptedHttpServer.h"
 #include "platform/WsDiscoveryMessages.h"
 #include "support/LocalSocket.h"
 #include "support/LogCapture.h"
@@ -141,108 +142,27 @@ private:
     std::thread thread_;
 };
 
-// A device's metadata side: an HTTP server on address that answers each request, one
-// connection at a time, with the body `script` makes of the request body; std::nullopt keeps
-// the connection open unanswered until the server ends.
-class FakeMetadataServer {
+// A device's metadata side: an HTTP server on address that answers each request with 200 and
+// the body `script` makes of the request body; std::nullopt keeps the connection open
+// unanswered until the server ends.
+class FakeMetadataServer : public test::ScriptedHttpServer {
 public:
     using Script = std::function<std::optional<std::string>(const std::string& requestBody)>;
 
-    FakeMetadataServer(const char* address, Script script) : script_(std::move(script)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in where = LoopbackAddress(address);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
-            ::listen(fd_, 128) != 0)
-            ADD_FAILURE() << "cannot listen on " << address;
-        port_ = BoundPort(fd_);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~FakeMetadataServer() {
-        stop_ = true;
-        thread_.join();
-        for (int held : held_)
-            ::close(held);
-        ::close(fd_);
-    }
-    [[nodiscard]] std::string Port() const { return std::to_string(port_); }
-    std::vector<std::string> Requests() { // headers and body of each
-        std::lock_guard guard(lock_);
-        return requests_;
-    }
-
-private:
-    void Serve() {
-        while (!stop_) {
-            pollfd polled{fd_, POLLIN, 0};
-            if (::poll(&polled, 1, 20) <= 0)
-                continue;
-            int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0)
-                Answer(client);
-        }
-    }
-
-    void Answer(int client) {
-        std::string request;
-        char buffer[8192];
-        // Reads until the headers and as much body as they announce have come, or 2 s passed.
-        auto deadline = Clock::now() + std::chrono::seconds(2);
-        while (Clock::now() < deadline) {
-            auto headersEnd = request.find("\r\n\r\n");
-            if (headersEnd != std::string::npos) {
-                std::size_t length = std::stoul("0" + ElementAfter(request, "Content-Length: "));
-                if (request.size() >= headersEnd + 4 + length)
-                    break;
-            }
-            pollfd polled{client, POLLIN, 0};
-            if (::poll(&polled, 1, 20) <= 0)
-                continue;
-            ssize_t bytes = ::read(client, buffer, sizeof buffer);
-            if (bytes <= 0)
-                break;
-            request.append(buffer, static_cast<std::size_t>(bytes));
-        }
-        {
-            std::lock_guard guard(lock_);
-            requests_.push_back(request);
-        }
-        auto headersEnd = request.find("\r\n\r\n");
-        std::optional<std::string> body =
-            script_(headersEnd == std::string::npos ? "" : request.substr(headersEnd + 4));
-        if (!body) {
-            held_.push_back(client);
-            return;
-        }
-        std::string response = "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\n"
-                               "Connection: close\r\nContent-Length: " +
-                               std::to_string(body->size()) + "\r\n\r\n" + *body;
-        std::size_t sent = 0;
-        while (sent < response.size()) {
-            ssize_t bytes =
-                ::send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-            if (bytes <= 0)
-                break;
-            sent += static_cast<std::size_t>(bytes);
-        }
-        ::close(client);
-    }
-
-    static std::string ElementAfter(const std::string& text, const std::string& label) {
-        auto at = text.find(label);
-        if (at == std::string::npos)
-            return {};
-        at += label.size();
-        return text.substr(at, text.find("\r\n", at) - at);
-    }
-
-    Script script_;
-    int fd_ = -1;
-    uint16_t port_ = 0;
-    std::atomic<bool> stop_ = false;
-    std::mutex lock_;                   // guards requests_
-    std::vector<std::string> requests_; // filled by the thread
-    std::vector<int> held_;             // connections left unanswered; only the thread
-    std::thread thread_;
+    FakeMetadataServer(const char* address, Script script)
+        : ScriptedHttpServer(
+              address,
+              [script =
+                   std::move(script)](const std::string& request) -> std::optional<std::string> {
+                  auto headersEnd = request.find("\r\n\r\n");
+                  std::optional<std::string> body =
+                      script(headersEnd == std::string::npos ? "" : request.substr(headersEnd + 4));
+                  if (!body)
+                      return std::nullopt;
+                  return "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\n"
+                         "Connection: close\r\nContent-Length: " +
+                         std::to_string(body->size()) + "\r\n\r\n" + *body;
+              }) {}
 };
 
 struct Match {
