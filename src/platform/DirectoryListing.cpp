@@ -72,7 +72,7 @@ UniqueFd OpenDirectoryAt(int parent, const std::string& name, int& error) {
     return fd;
 }
 
-bool ReadDirectoryNames(int directoryFd, std::vector<DirectoryName>& names, int& error) {
+bool ReadFolderNames(int directoryFd, std::vector<DirectoryName>& names, int& error) {
     // Straight from the kernel in large batches: a folder costs its getdents64 calls and
     // nothing else.
     struct LinuxDirent64 {
@@ -142,12 +142,12 @@ bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out)
     return true;
 }
 
-bool ReadDirectory(std::string_view path, std::vector<DirectoryEntry>& entries, int& error) {
+bool ReadFolder(std::string_view path, std::vector<DirectoryEntry>& entries, int& error) {
     UniqueFd fd = OpenDirectory(path, error);
     if (!fd.Valid())
         return false;
     std::vector<DirectoryName> names;
-    ReadDirectoryNames(fd.Get(), names, error);
+    ReadFolderNames(fd.Get(), names, error);
     entries.reserve(entries.size() + names.size());
     for (const DirectoryName& name : names) {
         DirectoryEntry entry;

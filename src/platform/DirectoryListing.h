@@ -46,7 +46,7 @@ UniqueFd OpenDirectoryAt(int parent, const std::string& name, int& error);
 // The names of an open folder in the file system's order, "." and ".." left out. Reads from
 // the descriptor's position on; returns false (error set) when reading failed part-way,
 // keeping what was read.
-bool ReadDirectoryNames(int directoryFd, std::vector<DirectoryName>& names, int& error);
+bool ReadFolderNames(int directoryFd, std::vector<DirectoryName>& names, int& error);
 
 // The attributes, size and times of one entry of an open folder (an empty name: the folder
 // itself). A symbolic link reports its
@@ -54,7 +54,7 @@ bool ReadDirectoryNames(int directoryFd, std::vector<DirectoryName>& names, int&
 bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out);
 
 // Lists a folder with metadata: false (error set) when it cannot be opened.
-bool ReadDirectory(std::string_view path, std::vector<DirectoryEntry>& entries, int& error);
+bool ReadFolder(std::string_view path, std::vector<DirectoryEntry>& entries, int& error);
 
 } // namespace quarrow
 

@@ -104,7 +104,7 @@ ChildListing CQuarrowDoc::EnumDirectory(uint32_t mode, const ResourceNode& paren
     int error = 0;
     const bool opened = IsNetworkPath(parent.path)
                             ? network_.ReadFolder(parent.path, entries, error)
-                            : ReadDirectory(parent.path, entries, error);
+                            : ReadFolder(parent.path, entries, error);
     if (!opened) {
         SetError(listing, error, parent);
         return listing;

@@ -19,7 +19,7 @@ public:
     NodeChain chain; // private copies of the selected node (the last) and every node above it
     StartNodeStatus status = StartNodeStatus::Unsearched;
     int32_t threadId = -1;
-    int32_t threadIndex = -1;
+    int32_t workerIndex = -1;
     int32_t workers = 0;
     std::vector<PendingFolder> pending;
     std::atomic<bool> passed{false};
@@ -45,7 +45,7 @@ void StartNodeQueue::Begin() {
     stopped_ = false;
 }
 
-std::optional<WalkTask> StartNodeQueue::Take(int32_t threadId, int32_t threadIndex) {
+std::optional<WalkTask> StartNodeQueue::Take(int32_t threadId, int32_t workerIndex) {
     std::unique_lock guard(lock_);
     // Ends: every wake-up either hands out work, or finds the run stopped or over; the last
     // task to finish and every stop wake all waiting workers.
@@ -57,7 +57,7 @@ std::optional<WalkTask> StartNodeQueue::Take(int32_t threadId, int32_t threadInd
             Item& item = *items_[index];
             item.status = StartNodeStatus::Searching;
             item.threadId = threadId;
-            item.threadIndex = threadIndex;
+            item.workerIndex = workerIndex;
             ++item.workers;
             ++active_;
             return WalkTask{index, item.node(), {}};
@@ -168,7 +168,7 @@ std::vector<StartNodeView> StartNodeQueue::Snapshot() const {
     views.reserve(items_.size());
     for (const auto& item : items_)
         views.push_back({item->node()->name, item->node()->path, item->status, item->threadId,
-                         item->threadIndex, item->workers});
+                         item->workerIndex, item->workers});
     return views;
 }
 

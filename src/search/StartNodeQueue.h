@@ -22,7 +22,7 @@ struct StartNodeView {
     std::string path;
     StartNodeStatus status;
     int32_t threadId;    // system id of the worker that took it first, -1 before
-    int32_t threadIndex; // index of that worker among the search's workers, -1 before
+    int32_t workerIndex; // index of that worker among the search's workers, -1 before
     int32_t workers;     // workers walking below it now
 };
 
@@ -53,7 +53,7 @@ public:
     void Begin();
     // Blocks until there is work for the worker; empty when the run is over: stopped, or
     // nothing waits and no walk is under way that could still give some away.
-    std::optional<WalkTask> Take(int32_t threadId, int32_t threadIndex);
+    std::optional<WalkTask> Take(int32_t threadId, int32_t workerIndex);
     // The worker has ended the task it took.
     void Finish(int index);
     // What the walks of one start node share: its stop flag and where they give work away.

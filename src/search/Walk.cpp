@@ -29,18 +29,6 @@ void ApplyFolderDetails(ResourceNode& node, const WalkListing& listing) {
     node.flags |= HasTimes;
 }
 
-// The node of a folder below parent, from its entry.
-std::unique_ptr<ResourceNode> FolderBelow(ResourceNode& parent, DirectoryEntry entry) {
-    std::unique_ptr<ResourceNode> node(NewNode(NodeKind::Directory, FolderFlags, entry.name,
-                                               parent.path + entry.name + "/", {}, &parent));
-    node->attributes = entry.attributes;
-    node->created =
-        entry.hasCreated ? ToNodeTime(entry.created) : NodeTime{0.0, NodeTimeStatus::Null};
-    node->accessed = ToNodeTime(entry.accessed);
-    node->modified = ToNodeTime(entry.modified);
-    return node;
-}
-
 } // namespace
 
 // A container being walked: the node, its children still to visit, its open folder while what
@@ -159,7 +147,7 @@ void Walk::List(Frame& frame, size_t index) {
     ResourceNode* node = frame.node.get();
     int error = 0;
     if (frame.onlyChild) {
-        frame.listing.folders.push_back(FolderBelow(*node, std::move(*frame.onlyChild)));
+        frame.listing.folders.push_back(FolderNodeOf(*node, *frame.onlyChild));
         frame.onlyChild.reset();
     } else if (ListsAsFolder(node->kind)) {
         // A sub-folder must be on its parent folder's file system to be entered.
@@ -171,10 +159,9 @@ void Walk::List(Frame& frame, size_t index) {
         if (node->kind != NodeKind::Directory)
             device.reset();
         const int parentFolder = node->kind == NodeKind::Directory ? ParentFolderOf(index) : -1;
-        frame.listing =
-            ListForWalk(document_.Network(), *node,
-                        {visitor_.ListMode(), visitor_.Confined(), device,
-                         visitor_.ReportsEveryFile() && fileDetails_, parentFolder});
+        frame.listing = ListForWalk(document_.Network(), *node,
+                                    {visitor_.ListMode(), visitor_.Confined(), device,
+                                     visitor_.ReportsEveryFile() && fileDetails_, parentFolder});
         if (frame.listing.folder.Valid())
             KeepOpenFolder(index, std::move(frame.listing.folder));
         ApplyFolderDetails(*node, frame.listing);
@@ -241,7 +228,7 @@ void Walk::ShareWork() {
         for (size_t count = (left + 1) / 2; count > 0; --count) {
             std::unique_ptr<ResourceNode> node = std::move(frame.listing.folders.back());
             frame.listing.folders.pop_back();
-            node->parent = const_cast<ResourceNode*>(&link->node);
+            node->parent = &link->node;
             given.push_back(PendingFolder{std::move(node), link, frame.folder, device});
         }
         share_.Give(std::move(given));

@@ -44,7 +44,7 @@ void ListLocalFolder(const ResourceNode& folder, const WalkListingRequest& reque
     const bool folders = (request.mode & ListDirectories) != 0;
     const bool files = (request.mode & ListFiles) != 0;
     std::vector<DirectoryName> names;
-    ReadDirectoryNames(open.Get(), names, listing.error);
+    ReadFolderNames(open.Get(), names, listing.error);
     listing.error = 0; // a listing cut off part-way keeps what was read
     for (DirectoryName& name : names) {
         // The type that comes with the name decides without a lookup, except for links and

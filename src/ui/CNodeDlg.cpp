@@ -16,7 +16,7 @@ constexpr int RefreshInterval = 500; // milliseconds
 QString ThreadText(const StartNodeView& item) {
     if (item.status != StartNodeStatus::Searching)
         return {};
-    return QString::asprintf("%d (0x%08x)", item.threadIndex, static_cast<unsigned>(item.threadId));
+    return QString::asprintf("%d (0x%08x)", item.workerIndex, static_cast<unsigned>(item.threadId));
 }
 
 // How many workers walk below the node now: the one that took it and those helping it.
@@ -110,7 +110,7 @@ void CNodeDlg::RefreshRows() {
                     (row.status == StartNodeStatus::Unsearched && !stopped))
                     row.status = StartNodeStatus::Done;
                 row.threadId = -1;
-                row.threadIndex = -1;
+                row.workerIndex = -1;
                 row.workers = 0;
             }
             passButton_->setEnabled(false);

@@ -235,13 +235,13 @@ TEST_F(PausedEngine, StopWhilePausedEndsTheSearchAndLeavesTheRestUnsearched) {
 
     ASSERT_EQ(queueWhenPaused_.size(), 3u);
     EXPECT_EQ(queueWhenPaused_[0].status, StartNodeStatus::Searching);
-    EXPECT_EQ(queueWhenPaused_[0].threadIndex, 0);
+    EXPECT_EQ(queueWhenPaused_[0].workerIndex, 0);
     EXPECT_NE(queueWhenPaused_[0].threadId, -1);
     EXPECT_EQ(queueWhenPaused_[0].path, tree_.Path("many/"));
     for (size_t i = 1; i < 3; ++i) {
         EXPECT_EQ(queueWhenPaused_[i].status, StartNodeStatus::Unsearched);
         EXPECT_EQ(queueWhenPaused_[i].threadId, -1);
-        EXPECT_EQ(queueWhenPaused_[i].threadIndex, -1);
+        EXPECT_EQ(queueWhenPaused_[i].workerIndex, -1);
     }
 
     engine_.OnStopFinding();
