@@ -33,7 +33,7 @@ struct ResultTree::Container {
     double modified = 0.0;
     ChildList children;
     std::unique_ptr<Extras> extras; // none for most folders
-    uint32_t name = 0;              // its record in records_
+    uint32_t name = 0;              // its record in names_
     uint32_t parent = 0;
     uint32_t row = 0; // position among the parent's children
     uint32_t flags = 0;
@@ -144,11 +144,11 @@ bool ResultTree::IsSameNode(uint32_t container, const ResourceNode& node) const 
     const Container& item = containers_[container];
     // Names that differ even ignoring case never make the same node: most siblings end here,
     // before the item's path is put together.
-    if (item.kind != node.kind || !EqualsNoCase(records_.Name(item.name), node.name))
+    if (item.kind != node.kind || !EqualsNoCase(names_.Name(item.name), node.name))
         return false;
     ResourceNode existing;
     existing.kind = item.kind;
-    existing.name = records_.Name(item.name);
+    existing.name = names_.Name(item.name);
     existing.path = PathLocked(ResultItemId{container});
     return SameNode(existing, node);
 }
@@ -175,7 +175,7 @@ uint32_t ResultTree::FindOrAddContainer(uint32_t parent, const ResourceNode& nod
     }
 
     uint32_t name = 0;
-    if (containers_.size() >= MaxItems || !records_.AddName(node.name, name))
+    if (containers_.size() >= MaxItems || !names_.Add(node.name, name))
         return 0;
     const auto index = static_cast<uint32_t>(containers_.size());
     Container& item = containers_.emplace_back();
@@ -210,7 +210,7 @@ uint32_t ResultTree::FindOrAddContainer(uint32_t parent, const ResourceNode& nod
         for (const ResultItemId child : owner.children)
             if (!child.IsFile()) {
                 const Container& sibling = containers_[child.Index()];
-                subcontainers.Insert(SiblingHash(sibling.kind, records_.Name(sibling.name)), child);
+                subcontainers.Insert(SiblingHash(sibling.kind, names_.Name(sibling.name)), child);
             }
     }
     if (trackChanges_)
@@ -251,12 +251,9 @@ void ResultTree::AddFile(uint32_t parent, const ResourceNode& node, bool expandO
         if (found != Root)
             return;
     }
-    uint32_t record = 0;
     if (files_.size() >= MaxItems ||
-        !records_.AddFile(FileFields{node.name, parent, node.attributes, node.modified, node.size},
-                          record))
+        !files_.Add(FileFields{node.name, parent, node.attributes, node.modified, node.size}))
         return;
-    files_.push_back(record);
     const ResultItemId id{static_cast<uint32_t>(files_.size() - 1) | ResultItemId::FileBit};
     folder.children.push_back(id);
     if (check)
@@ -357,8 +354,8 @@ void ResultTree::ClearResults() {
     std::lock_guard guard(lock_);
     containers_.clear();
     containers_.emplace_back();
-    files_.clear();
-    records_.Clear();
+    files_.Clear();
+    names_.Clear();
     lastParentLink_.reset();
     lastParent_ = 0;
     lastChain_.clear();
@@ -406,7 +403,7 @@ size_t ResultTree::RowOf(ResultItemId item) const {
 }
 
 FileFields ResultTree::FileLocked(uint32_t file) const {
-    return records_.File(files_[file]);
+    return files_.Get(file);
 }
 
 uint32_t ResultTree::ParentLocked(ResultItemId item) const {
@@ -414,7 +411,7 @@ uint32_t ResultTree::ParentLocked(ResultItemId item) const {
 }
 
 std::string_view ResultTree::NameLocked(ResultItemId item) const {
-    return records_.Name(item.IsFile() ? files_[item.Index()] : containers_[item.Index()].name);
+    return item.IsFile() ? files_.Name(item.Index()) : names_.Name(containers_[item.Index()].name);
 }
 
 std::string ResultTree::PathLocked(ResultItemId item) const {
@@ -435,7 +432,7 @@ std::string ResultTree::PathLocked(ResultItemId item) const {
             path = container.extras->path;
             break;
         }
-        names.push_back(records_.Name(container.name));
+        names.push_back(names_.Name(container.name));
     }
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         path += *it;
@@ -590,7 +587,7 @@ void ResultTree::Sort(int column, bool ascending) {
                 key.modified = file.modified.date;
             } else {
                 const Container& sub = containers_[child.Index()];
-                key.name = records_.Name(sub.name);
+                key.name = names_.Name(sub.name);
                 key.size = static_cast<int64_t>(sub.size);
                 key.modified = sub.modified;
             }

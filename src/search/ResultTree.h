@@ -59,11 +59,11 @@ struct ResultTreeChanges {
 // Memory: items keep only what the views show and sort by (a file: name, size, attributes,
 // modification time; a container also its kind and, where it cannot be derived from its
 // parent's, its path and comment) and give their whole chain back on demand. A file is a
-// record of its name and those fields in as few bytes as their values take (ItemRecords), a
-// 4-byte reference to the record and its id in its folder's children: its name and about 18
-// bytes. A container is 64 bytes and its name, with what few containers need (their own path,
-// a comment, an index of many sub-containers) behind one pointer. The tree holds up to
-// 2^31 - 1 containers and as many files in 4 GiB of records; reports past that are left out.
+// record of its name and those fields in as few bytes as their values take (FileRecords) and
+// its id in its folder's children: its name and about 14 bytes. A container is 64 bytes and
+// its name, with what few containers need (their own path, a comment, an index of many
+// sub-containers) behind one pointer. The tree holds up to 2^31 - 1 containers and as many
+// files, 4 GiB of files' records and as much of names; reports past that are left out.
 class ResultTree {
 public:
     static constexpr ResultItemId Root{0};
@@ -149,8 +149,8 @@ private:
 
     mutable std::mutex lock_;          // the result tree lock: guards everything below
     std::deque<Container> containers_; // [0] is the invisible root
-    std::deque<uint32_t> files_;       // each file's record in records_
-    ItemRecords records_;              // the names of all items and the files' fields
+    FileRecords files_;
+    NameRecords names_; // of the containers
     // The chain above the last reported file and the container it ended in: the files of one
     // folder arrive together and share that chain, so most reports skip the lookup from the
     // top. Holding the chain keeps its address from being reused.

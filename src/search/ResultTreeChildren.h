@@ -30,13 +30,14 @@ public:
 
     void push_back(ResultItemId id) {
         if (size() == Room())
-            Resize(Room() < 2 ? 2 : Room() * 2);
+            Resize(Room() < RoomStep ? RoomStep : Room() * 2);
         Ids()[block_->count++] = id;
     }
     // Gives back the room past the last child, for a list that is not likely to grow soon.
     void ShrinkToFit() {
-        if (block_ != nullptr && block_->count < block_->room)
-            Resize(block_->count);
+        const size_t room = (size() + RoomStep - 1) / RoomStep * RoomStep;
+        if (room < Room())
+            Resize(room);
     }
 
 private:
@@ -44,6 +45,9 @@ private:
         uint32_t count;
         uint32_t room;
     };
+    // Rooms of a multiple of four ids fill the 16-byte steps that malloc hands out, so that
+    // a list of up to four children takes the smallest allocation there is.
+    static constexpr size_t RoomStep = 4;
     static_assert(alignof(ResultItemId) <= alignof(Block) &&
                   std::is_trivially_copyable_v<ResultItemId>);
 

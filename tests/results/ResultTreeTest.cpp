@@ -322,10 +322,18 @@ TEST(ResultTree, KeepsEveryFieldOfAFileExactly) {
             EXPECT_EQ(std::bit_cast<uint64_t>(node.modified.date),
                       std::bit_cast<uint64_t>(cases[i].modified.date));
             EXPECT_EQ(tree.Parent(id), folder);
-            for (size_t j = 0; j < FillersPerCase; ++j)
-                ASSERT_EQ(tree.Name(files[i * (1 + FillersPerCase) + 1 + j]),
-                          filler(i * FillersPerCase + j));
         }
+        // Every name, read in order and backwards (which finds each file anew).
+        std::vector<std::string> names;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            names.push_back(cases[i].name);
+            for (size_t j = 0; j < FillersPerCase; ++j)
+                names.push_back(filler(i * FillersPerCase + j));
+        }
+        for (size_t k = 0; k < files.size(); ++k)
+            ASSERT_EQ(tree.Name(files[k]), names[k]) << k;
+        for (size_t k = files.size(); k-- > 0;)
+            ASSERT_EQ(tree.Name(files[k]), names[k]) << k;
     };
 
     ResultTree tree;
