@@ -3,58 +3,46 @@
 #include "platform/DirectoryListing.h"
 #include "resources/Formatting.h"
 #include "resources/TextCompare.h"
+#include "search/ResultTreeChildren.h"
 #include "search/ResultTreeSnapshot.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
-#include <unordered_set>
 
 namespace quarrow {
 
-// What a container item keeps beyond its name: the path when it is not its parent's path, the
-// name and a separator (network containers, drives, work areas), and the comment.
+// What few container items keep: the path when it is not its parent's path, the comment and
+// network resource of network containers, the rights of a share, and the indexes of a
+// container with many children.
 struct ResultTree::Extras {
     std::string path;
     std::string comment;
     const NetResourceCopy* netResource = nullptr;
+    uint32_t shareAccess = 0;
+    ChildIndex subcontainers; // once it holds more than IndexThreshold sub-containers
+    // Its files by name, made once a later run adds files here, so that a file already listed
+    // (an overlapping start, a second search into the same tree) is not added again.
+    ChildIndex listedFiles;
 };
 
-// A container item: what the views show and sort by, the sum of the files below it, its
-// children in tree order and, once it has many sub-containers, an index of them.
+// A container item: what the views show and sort by, the sum of the files below it and its
+// children in tree order. The fields are ordered so that nothing pads them.
 struct ResultTree::Container {
     uint64_t size = 0;
     double modified = 0.0;
-    const char* name = nullptr; // in the name blocks
-    uint32_t nameLength = 0;
+    ChildList children;
+    std::unique_ptr<Extras> extras; // none for most folders
+    uint32_t name = 0;              // its record in names_
     uint32_t parent = 0;
     uint32_t row = 0; // position among the parent's children
     uint32_t flags = 0;
     uint32_t attributes = 0;
-    uint32_t shareAccess = 0;
-    NodeKind kind = NodeKind::Desktop;
-    NodeTimeStatus modifiedStatus = NodeTimeStatus::Valid;
-    bool hasSize = false;
-    std::unique_ptr<Extras> extras;
-    std::vector<ResultItemId> children;
-    std::vector<uint32_t> subcontainers; // the container children, for lookups
-    std::unique_ptr<std::unordered_map<std::string, uint32_t>> index;
     uint32_t createdRun = 0; // the run that added it
-    // The names of its files, made once a later run adds files here, so that a file already
-    // listed (an overlapping start, a second search into the same tree) is not added again.
-    std::unique_ptr<std::unordered_set<std::string_view>> fileNames;
-};
-
-// A file item.
-struct ResultTree::File {
-    uint64_t size = 0;
-    double modified = 0.0;
-    const char* name = nullptr; // in the name blocks
-    uint32_t nameLength = 0;
-    uint32_t parent = 0;
-    uint32_t attributes = 0;
-    NodeTimeStatus modifiedStatus = NodeTimeStatus::Valid;
+    NodeKind kind = NodeKind::Desktop;
+    uint8_t modifiedStatus = 0; // a NodeTimeStatus
+    bool hasSize = false;
 };
 
 namespace {
@@ -62,7 +50,25 @@ namespace {
 // Sub-containers past this many are found through an index instead of a scan.
 constexpr size_t IndexThreshold = 8;
 
-constexpr size_t NameBlockSize = 64 * 1024;
+// Ids reach up to the bit that marks files.
+constexpr size_t MaxItems = ResultItemId::FileBit - 1;
+
+// FNV-1a over the kind and the name with A to Z folded: nodes that SameNode may find equal
+// hash alike, whether or not their names compare with case.
+uint32_t SiblingHash(NodeKind kind, std::string_view name) {
+    uint32_t hash = (2166136261u ^ static_cast<uint32_t>(kind)) * 16777619u;
+    for (const char c : name)
+        hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 16777619u;
+    return hash;
+}
+
+// FNV-1a over a file's name as it is: the names a folder lists compare with case.
+uint32_t FileNameHash(std::string_view name) {
+    uint32_t hash = 2166136261u;
+    for (const char c : name)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+}
 
 std::string ShareAccessLetters(uint32_t access) {
     if ((access & 0x7F) == 0x7F)
@@ -89,6 +95,8 @@ std::string TypeText(NodeKind kind, uint32_t attributes, uint32_t shareAccess) {
 } // namespace
 
 ResultTree::ResultTree() {
+    // A large tree holds tens of thousands of containers: every byte of one counts.
+    static_assert(sizeof(Container) <= 64, "a container item takes one cache line at most");
     containers_.emplace_back();
 }
 
@@ -104,42 +112,21 @@ void ResultTree::NoteChild(uint32_t parent, bool expandOnFound) {
         changes_.expanded.push_back(ResultItemId{parent});
 }
 
-std::string_view ResultTree::StoreName(std::string_view name) {
-    if (nameBlocks_.empty() || nameBlockUsed_ + name.size() > NameBlockSize) {
-        nameBlocks_.push_back(std::make_unique<char[]>(std::max(NameBlockSize, name.size())));
-        nameBlockUsed_ = 0;
-    }
-    char* stored = nameBlocks_.back().get() + nameBlockUsed_;
-    std::copy(name.begin(), name.end(), stored);
-    nameBlockUsed_ += name.size();
-    return {stored, name.size()};
-}
-
-std::string ResultTree::KeyOf(NodeKind kind, std::string_view name, std::string_view path) const {
-    // What SameNode compares: kind, name and path, folded where case is ignored.
-    ResourceNode probe;
-    probe.path = path;
-    const bool withCase = NamedWithCase(probe);
-    std::string key;
-    key.reserve(name.size() + path.size() + 4);
-    key += static_cast<char>('A' + static_cast<int>(kind));
-    for (char c : name)
-        key += withCase ? c : AsciiLower(c);
-    key += '\0';
-    for (char c : path)
-        key += withCase ? c : AsciiLower(c);
-    return key;
+ResultTree::Extras& ResultTree::ExtrasOf(Container& container) {
+    if (!container.extras)
+        container.extras = std::make_unique<Extras>();
+    return *container.extras;
 }
 
 bool ResultTree::IsSameNode(uint32_t container, const ResourceNode& node) const {
     const Container& item = containers_[container];
     // Names that differ even ignoring case never make the same node: most siblings end here,
     // before the item's path is put together.
-    if (item.kind != node.kind || !EqualsNoCase({item.name, item.nameLength}, node.name))
+    if (item.kind != node.kind || !EqualsNoCase(names_.Name(item.name), node.name))
         return false;
     ResourceNode existing;
     existing.kind = item.kind;
-    existing.name = std::string_view(item.name, item.nameLength);
+    existing.name = names_.Name(item.name);
     existing.path = PathLocked(ResultItemId{container});
     return SameNode(existing, node);
 }
@@ -147,52 +134,62 @@ bool ResultTree::IsSameNode(uint32_t container, const ResourceNode& node) const 
 uint32_t ResultTree::FindOrAddContainer(uint32_t parent, const ResourceNode& node,
                                         bool expandOnFound) {
     Container& owner = containers_[parent];
-    if (owner.index) {
-        const auto found = owner.index->find(KeyOf(node.kind, node.name, node.path));
-        if (found != owner.index->end())
-            return found->second;
+    const uint32_t hash = SiblingHash(node.kind, node.name);
+    const bool indexed = owner.extras && owner.extras->subcontainers.Made();
+    size_t siblings = 0;
+    if (indexed) {
+        const ResultItemId found = owner.extras->subcontainers.Find(
+            hash, [&](ResultItemId id) { return IsSameNode(id.Index(), node); });
+        if (found != Root)
+            return found.Index();
     } else {
-        for (const uint32_t child : owner.subcontainers)
-            if (IsSameNode(child, node))
-                return child;
+        for (const ResultItemId child : owner.children) {
+            if (child.IsFile())
+                continue;
+            if (IsSameNode(child.Index(), node))
+                return child.Index();
+            ++siblings;
+        }
     }
 
+    uint32_t name = 0;
+    if (containers_.size() >= MaxItems || !names_.Add(node.name, name))
+        return 0;
     const auto index = static_cast<uint32_t>(containers_.size());
     Container& item = containers_.emplace_back();
     item.createdRun = run_;
-    const std::string_view name = StoreName(node.name);
-    item.name = name.data();
-    item.nameLength = static_cast<uint32_t>(name.size());
+    item.name = name;
     item.parent = parent;
     item.row = static_cast<uint32_t>(owner.children.size());
     item.kind = node.kind;
     item.flags = node.flags;
     item.attributes = node.attributes;
-    item.shareAccess = node.shareAccess;
     item.modified = node.modified.date;
-    item.modifiedStatus = node.modified.status;
+    item.modifiedStatus = static_cast<uint8_t>(node.modified.status);
     // A folder's path follows from its parent's; anything else keeps its own.
     const bool derivedPath = parent != 0 && containers_[parent].kind != NodeKind::Desktop &&
                              node.path == PathLocked(ResultItemId{parent}) + node.name + "/";
-    if (!derivedPath || !node.comment.empty() || node.netResource != nullptr) {
-        item.extras = std::make_unique<Extras>();
-        item.extras->path = derivedPath ? std::string() : node.path;
-        item.extras->comment = node.comment;
-        item.extras->netResource = node.netResource;
+    if (!derivedPath || !node.comment.empty() || node.netResource != nullptr ||
+        node.shareAccess != 0) {
+        Extras& extras = ExtrasOf(item);
+        extras.path = derivedPath ? std::string() : node.path;
+        extras.comment = node.comment;
+        extras.netResource = node.netResource;
+        extras.shareAccess = node.shareAccess;
     }
 
     owner.children.push_back(ResultItemId{index});
-    owner.subcontainers.push_back(index);
-    if (owner.index) {
-        owner.index->emplace(KeyOf(node.kind, node.name, node.path), index);
-    } else if (owner.subcontainers.size() > IndexThreshold) {
-        owner.index = std::make_unique<std::unordered_map<std::string, uint32_t>>();
-        for (const uint32_t child : owner.subcontainers) {
-            const Container& sibling = containers_[child];
-            owner.index->emplace(KeyOf(sibling.kind, {sibling.name, sibling.nameLength},
-                                       PathLocked(ResultItemId{child})),
-                                 child);
-        }
+    if (indexed) {
+        owner.extras->subcontainers.Insert(hash, ResultItemId{index});
+    } else if (siblings + 1 > IndexThreshold) {
+        // Past a few sub-containers, a scan that compares names costs more than a lookup.
+        ChildIndex& subcontainers = ExtrasOf(owner).subcontainers;
+        subcontainers.Reserve(siblings + 1);
+        for (const ResultItemId child : owner.children)
+            if (!child.IsFile()) {
+                const Container& sibling = containers_[child.Index()];
+                subcontainers.Insert(SiblingHash(sibling.kind, names_.Name(sibling.name)), child);
+            }
     }
     if (trackChanges_)
         changes_.added.push_back(ResultItemId{index});
@@ -216,30 +213,29 @@ void ResultTree::AddFile(uint32_t parent, const ResourceNode& node, bool expandO
     // One walk lists a folder once, so only a folder that held items before this run can
     // already hold the file: the check costs nothing for the folders a run adds.
     Container& folder = containers_[parent];
-    const bool check = folder.fileNames || (folder.createdRun != run_ && !folder.children.empty());
+    const bool check = (folder.extras && folder.extras->listedFiles.Made()) ||
+                       (folder.createdRun != run_ && !folder.children.empty());
+    const uint32_t hash = check ? FileNameHash(node.name) : 0;
     if (check) {
-        if (!folder.fileNames) {
-            folder.fileNames = std::make_unique<std::unordered_set<std::string_view>>();
+        ChildIndex& listed = ExtrasOf(folder).listedFiles;
+        if (!listed.Made()) {
+            listed.Reserve(folder.children.size());
             for (const ResultItemId child : folder.children)
                 if (child.IsFile())
-                    folder.fileNames->insert(NameLocked(child));
+                    listed.Insert(FileNameHash(NameLocked(child)), child);
         }
-        if (folder.fileNames->contains(node.name))
+        const ResultItemId found =
+            listed.Find(hash, [&](ResultItemId id) { return NameLocked(id) == node.name; });
+        if (found != Root)
             return;
     }
-    File& file = files_.emplace_back();
-    const std::string_view name = StoreName(node.name);
-    if (check)
-        folder.fileNames->insert(name);
-    file.name = name.data();
-    file.nameLength = static_cast<uint32_t>(name.size());
-    file.size = node.size;
-    file.modified = node.modified.date;
-    file.modifiedStatus = node.modified.status;
-    file.parent = parent;
-    file.attributes = node.attributes;
+    if (files_.size() >= MaxItems ||
+        !files_.Add(FileFields{node.name, parent, node.attributes, node.modified, node.size}))
+        return;
     const ResultItemId id{static_cast<uint32_t>(files_.size() - 1) | ResultItemId::FileBit};
-    containers_[parent].children.push_back(id);
+    folder.children.push_back(id);
+    if (check)
+        folder.extras->listedFiles.Insert(hash, id);
     if (trackChanges_)
         changes_.added.push_back(id);
     NoteChild(parent, expandOnFound);
@@ -291,6 +287,9 @@ void ResultTree::AddSearchResultLocked(const ResultPathList& list, bool expandOn
     if (above == lastParentLink_) {
         parent = lastParent_;
     } else {
+        // A walk reports a folder's files together, so the last folder is most likely
+        // complete: its list of children gives back the room it grew into.
+        containers_[lastParent_].children.ShrinkToFit();
         // The elements below the top of the chain (the Desktop, never shown), top first.
         std::vector<const ChainLink*> chain;
         for (const ChainLink* link = above.get(); link != nullptr && link->above;
@@ -306,6 +305,13 @@ void ResultTree::AddSearchResultLocked(const ResultPathList& list, bool expandOn
         lastChain_.resize(level);
         for (; level < chain.size(); ++level) {
             parent = FindOrAddContainer(parent, chain[level]->node, expandOnFound);
+            if (parent == 0) {
+                // The tree is full. The links kept so far may outlive no chain that holds them.
+                lastChain_.clear();
+                lastParentLink_.reset();
+                lastParent_ = 0;
+                return;
+            }
             lastChain_.emplace_back(chain[level], parent);
         }
         lastParentLink_ = above;
@@ -326,9 +332,8 @@ void ResultTree::ClearResults() {
     std::lock_guard guard(lock_);
     containers_.clear();
     containers_.emplace_back();
-    files_.clear();
-    nameBlocks_.clear();
-    nameBlockUsed_ = 0;
+    files_.Clear();
+    names_.Clear();
     lastParentLink_.reset();
     lastParent_ = 0;
     lastChain_.clear();
@@ -361,8 +366,7 @@ ResultItemId ResultTree::Parent(ResultItemId item) const {
     std::lock_guard guard(lock_);
     if (!ValidLocked(item))
         return Root;
-    return ResultItemId{item.IsFile() ? files_[item.Index()].parent
-                                      : containers_[item.Index()].parent};
+    return ResultItemId{ParentLocked(item)};
 }
 
 size_t ResultTree::RowOf(ResultItemId item) const {
@@ -371,18 +375,21 @@ size_t ResultTree::RowOf(ResultItemId item) const {
         return 0;
     if (!item.IsFile())
         return containers_[item.Index()].row;
-    const auto& siblings = containers_[files_[item.Index()].parent].children;
+    const ChildList& siblings = containers_[ParentLocked(item)].children;
     return static_cast<size_t>(std::find(siblings.begin(), siblings.end(), item) -
                                siblings.begin());
 }
 
+FileFields ResultTree::FileLocked(uint32_t file) const {
+    return files_.Get(file);
+}
+
+uint32_t ResultTree::ParentLocked(ResultItemId item) const {
+    return item.IsFile() ? FileLocked(item.Index()).parent : containers_[item.Index()].parent;
+}
+
 std::string_view ResultTree::NameLocked(ResultItemId item) const {
-    if (item.IsFile()) {
-        const File& file = files_[item.Index()];
-        return {file.name, file.nameLength};
-    }
-    const Container& container = containers_[item.Index()];
-    return {container.name, container.nameLength};
+    return item.IsFile() ? files_.Name(item.Index()) : names_.Name(containers_[item.Index()].name);
 }
 
 std::string ResultTree::PathLocked(ResultItemId item) const {
@@ -390,8 +397,9 @@ std::string ResultTree::PathLocked(ResultItemId item) const {
     std::vector<std::string_view> names;
     uint32_t at = 0;
     if (item.IsFile()) {
-        names.push_back(NameLocked(item));
-        at = files_[item.Index()].parent;
+        const FileFields file = FileLocked(item.Index());
+        names.push_back(file.name);
+        at = file.parent;
     } else {
         at = item.Index();
     }
@@ -402,7 +410,7 @@ std::string ResultTree::PathLocked(ResultItemId item) const {
             path = container.extras->path;
             break;
         }
-        names.push_back(std::string_view(container.name, container.nameLength));
+        names.push_back(names_.Name(container.name));
     }
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         path += *it;
@@ -417,24 +425,25 @@ ResourceNode ResultTree::NodeLocked(ResultItemId item) const {
     node.name = NameLocked(item);
     node.path = PathLocked(item);
     if (item.IsFile()) {
-        const File& file = files_[item.Index()];
+        const FileFields file = FileLocked(item.Index());
         node.kind = NodeKind::File;
         node.flags = FileFlags;
         node.extension = ExtensionOf(node.name);
         node.size = file.size;
         node.attributes = file.attributes;
-        node.modified = NodeTime{file.modified, file.modifiedStatus};
+        node.modified = file.modified;
     } else {
         const Container& container = containers_[item.Index()];
         node.kind = container.kind;
         node.flags = container.flags;
         node.size = container.size;
         node.attributes = container.attributes;
-        node.shareAccess = container.shareAccess;
-        node.modified = NodeTime{container.modified, container.modifiedStatus};
+        node.modified =
+            NodeTime{container.modified, static_cast<NodeTimeStatus>(container.modifiedStatus)};
         if (container.extras) {
             node.comment = container.extras->comment;
             node.netResource = container.extras->netResource;
+            node.shareAccess = container.extras->shareAccess;
         }
     }
     node.created.status = NodeTimeStatus::Null;
@@ -448,21 +457,21 @@ ResultItemData ResultTree::DataLocked(ResultItemId item, bool withPath) const {
     data.name = NameLocked(item);
     if (withPath)
         data.path = PathLocked(item);
-    data.parentSize =
-        containers_[item.IsFile() ? files_[item.Index()].parent : containers_[item.Index()].parent]
-            .size;
     if (item.IsFile()) {
-        const File& file = files_[item.Index()];
+        const FileFields file = FileLocked(item.Index());
+        data.parentSize = containers_[file.parent].size;
         data.kind = NodeKind::File;
         data.size = file.size;
         data.hasSize = true;
         data.typeText = TypeText(NodeKind::File, file.attributes, 0);
     } else {
         const Container& container = containers_[item.Index()];
+        data.parentSize = containers_[container.parent].size;
         data.kind = container.kind;
         data.size = container.size;
         data.hasSize = container.hasSize;
-        data.typeText = TypeText(container.kind, container.attributes, container.shareAccess);
+        data.typeText = TypeText(container.kind, container.attributes,
+                                 container.extras ? container.extras->shareAccess : 0);
         data.childCount = container.children.size();
     }
     if (data.hasSize)
@@ -496,9 +505,7 @@ ResultPathList ResultTree::PathList(ResultItemId item) const {
     if (!ValidLocked(item) || item == Root)
         return {};
     std::vector<ResultItemId> items{item};
-    for (uint32_t at = item.IsFile() ? files_[item.Index()].parent
-                                     : containers_[item.Index()].parent;
-         at != 0; at = containers_[at].parent)
+    for (uint32_t at = ParentLocked(item); at != 0; at = containers_[at].parent)
         items.push_back(ResultItemId{at});
     std::shared_ptr<const ChainLink> link =
         ResultPathList::Link(*std::unique_ptr<ResourceNode>(NewNode(NodeKind::Desktop, 0, "Desktop",
@@ -509,47 +516,69 @@ ResultPathList ResultTree::PathList(ResultItemId item) const {
     return ResultPathList(link);
 }
 
-int ResultTree::CompareLocked(ResultItemId a, ResultItemId b, int column) const {
-    const auto sizeOf = [this](ResultItemId item) {
-        return static_cast<int64_t>(item.IsFile() ? files_[item.Index()].size
-                                                  : containers_[item.Index()].size);
-    };
-    const auto modifiedOf = [this](ResultItemId item) {
-        return item.IsFile() ? files_[item.Index()].modified : containers_[item.Index()].modified;
-    };
+namespace {
+
+// What the children of a container are sorted by, read once for each child.
+struct SortKey {
+    ResultItemId id;
+    std::string_view name;
+    int64_t size = 0;
+    double modified = 0.0;
+};
+
+// Negative when a comes first: by name ignoring case; by size, then the name; by modification
+// time, then the name with case. Any other column keeps the order.
+int CompareKeys(const SortKey& a, const SortKey& b, int column) {
     switch (column) {
     case 0:
-        return CompareNoCase(NameLocked(a), NameLocked(b));
-    case 1: {
-        const int64_t sa = sizeOf(a);
-        const int64_t sb = sizeOf(b);
-        if (sa != sb)
-            return sa < sb ? -1 : 1;
-        return CompareNoCase(NameLocked(a), NameLocked(b));
-    }
-    case 2: {
-        const double ma = modifiedOf(a);
-        const double mb = modifiedOf(b);
-        if (ma != mb)
-            return ma < mb ? -1 : 1;
-        return CompareWithCase(NameLocked(a), NameLocked(b));
-    }
+        return CompareNoCase(a.name, b.name);
+    case 1:
+        if (a.size != b.size)
+            return a.size < b.size ? -1 : 1;
+        return CompareNoCase(a.name, b.name);
+    case 2:
+        if (a.modified != b.modified)
+            return a.modified < b.modified ? -1 : 1;
+        return CompareWithCase(a.name, b.name);
     default:
         return 0;
     }
 }
 
+} // namespace
+
 void ResultTree::Sort(int column, bool ascending) {
     std::lock_guard guard(lock_);
+    std::vector<SortKey> keys;
     for (Container& container : containers_) {
-        std::stable_sort(container.children.begin(), container.children.end(),
-                         [&](ResultItemId a, ResultItemId b) {
-                             const int result = CompareLocked(a, b, column);
-                             return ascending ? result < 0 : result > 0;
-                         });
-        for (size_t row = 0; row < container.children.size(); ++row)
-            if (!container.children[row].IsFile())
-                containers_[container.children[row].Index()].row = static_cast<uint32_t>(row);
+        if (container.children.size() < 2)
+            continue;
+        // A file's fields come out of its record: once, not at every comparison.
+        keys.clear();
+        for (const ResultItemId child : container.children) {
+            SortKey& key = keys.emplace_back();
+            key.id = child;
+            if (child.IsFile()) {
+                const FileFields file = FileLocked(child.Index());
+                key.name = file.name;
+                key.size = static_cast<int64_t>(file.size);
+                key.modified = file.modified.date;
+            } else {
+                const Container& sub = containers_[child.Index()];
+                key.name = names_.Name(sub.name);
+                key.size = static_cast<int64_t>(sub.size);
+                key.modified = sub.modified;
+            }
+        }
+        std::stable_sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+            const int result = CompareKeys(a, b, column);
+            return ascending ? result < 0 : result > 0;
+        });
+        for (size_t row = 0; row < keys.size(); ++row) {
+            container.children[row] = keys[row].id;
+            if (!keys[row].id.IsFile())
+                containers_[keys[row].id.Index()].row = static_cast<uint32_t>(row);
+        }
     }
 }
 
@@ -652,7 +681,7 @@ ResultTreeSnapshot ResultTree::TakeSnapshot() const {
                     break;
                 }
             }
-            const std::vector<ResultItemId>& children = containers_[nodes[at].id.Index()].children;
+            const ChildList& children = containers_[nodes[at].id.Index()].children;
             nodes[at].firstChild = static_cast<uint32_t>(nodes.size());
             for (const ResultItemId child : children) {
                 SnapshotNode node;
@@ -661,9 +690,9 @@ ResultTreeSnapshot ResultTree::TakeSnapshot() const {
                 if (child.IsFile()) {
                     if (child.Index() >= fileCount)
                         continue;
-                    const File& file = files_[child.Index()];
+                    const FileFields file = FileLocked(child.Index());
                     node.size = file.size;
-                    node.typeKey = TypeKeyOf({file.name, file.nameLength});
+                    node.typeKey = TypeKeyOf(file.name);
                     snapshot.fileNodes[child.Index()] = static_cast<uint32_t>(nodes.size());
                 } else {
                     if (child.Index() >= containerCount)

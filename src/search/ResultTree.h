@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/ResultPathList.h"
+#include "search/ResultTreeRecords.h"
 
 #include <atomic>
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace quarrow {
@@ -58,8 +58,12 @@ struct ResultTreeChanges {
 //
 // Memory: items keep only what the views show and sort by (a file: name, size, attributes,
 // modification time; a container also its kind and, where it cannot be derived from its
-// parent's, its path and comment) and give their whole chain back on demand. Names live back
-// to back in blocks.
+// parent's, its path and comment) and give their whole chain back on demand. A file is a
+// record of its name and those fields in as few bytes as their values take (FileRecords) and
+// its id in its folder's children: its name and about 14 bytes. A container is 64 bytes and
+// its name, with what few containers need (their own path, a comment, an index of many
+// sub-containers) behind one pointer. The tree holds up to 2^31 - 1 containers and as many
+// files, 4 GiB of files' records and as much of names; reports past that are left out.
 class ResultTree {
 public:
     static constexpr ResultItemId Root{0};
@@ -124,31 +128,29 @@ public:
 
 private:
     struct Container;
-    struct File;
     struct Extras;
 
     void AddSearchResultLocked(const ResultPathList& list, bool expandOnFound);
     uint32_t FindOrAddContainer(uint32_t parent, const ResourceNode& node, bool expandOnFound);
     bool ValidLocked(ResultItemId item) const;
     bool IsSameNode(uint32_t container, const ResourceNode& node) const;
-    std::string KeyOf(NodeKind kind, std::string_view name, std::string_view path) const;
+    Extras& ExtrasOf(Container& container);
     void AddFile(uint32_t parent, const ResourceNode& file, bool expandOnFound);
     void AddToSums(uint32_t container, uint64_t size);
     // Adds the sizes a batch of files deferred for one folder to every level above it.
     void FlushDeferredSums();
     void NoteChild(uint32_t parent, bool expandOnFound);
-    std::string_view StoreName(std::string_view name);
     ResultItemData DataLocked(ResultItemId item, bool withPath) const;
     std::string_view NameLocked(ResultItemId item) const;
-    int CompareLocked(ResultItemId a, ResultItemId b, int column) const;
+    FileFields FileLocked(uint32_t file) const;
+    uint32_t ParentLocked(ResultItemId item) const;
     std::string PathLocked(ResultItemId item) const;
     ResourceNode NodeLocked(ResultItemId item) const;
 
     mutable std::mutex lock_;          // the result tree lock: guards everything below
     std::deque<Container> containers_; // [0] is the invisible root
-    std::deque<File> files_;
-    std::vector<std::unique_ptr<char[]>> nameBlocks_; // the names of all items, back to back
-    size_t nameBlockUsed_ = 0;
+    FileRecords files_;
+    NameRecords names_; // of the containers
     // The chain above the last reported file and the container it ended in: the files of one
     // folder arrive together and share that chain, so most reports skip the lookup from the
     // top. Holding the chain keeps its address from being reused.

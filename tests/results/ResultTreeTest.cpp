@@ -1,9 +1,13 @@
 #include "search/ResultTree.h"
 
 #include "ResultChains.h"
+#include "resources/NodeTime.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -237,6 +241,200 @@ TEST(ResultTree, GivesEachItemsChainBackAndTracksChanges) {
     EXPECT_TRUE(tree.PathList(file).Empty());
     EXPECT_EQ(tree.Parent(file), ResultTree::Root);
     EXPECT_EQ(tree.TakeChanges().generation, changes.generation + 1);
+}
+
+// The children of an item, in tree order.
+std::vector<ResultItemId> Children(const ResultTree& tree, ResultItemId parent) {
+    std::vector<ResultItemId> children;
+    for (size_t row = 0; row < tree.ChildCount(parent); ++row)
+        children.push_back(tree.Child(parent, row));
+    return children;
+}
+
+// Every field of a file comes back exactly as reported, whatever its value: names of any
+// length (past the 255 bytes of local names, past the blocks the names are kept in, side by
+// side so that some end where a block ends), sizes and attributes of every width, and times of
+// whole seconds, fractions and odd values with each status. Also after the tree was emptied
+// and filled again.
+TEST(ResultTree, KeepsEveryFieldOfAFileExactly) {
+    struct Case {
+        std::string name;
+        uint64_t size;
+        uint32_t attributes;
+        NodeTime modified;
+    };
+    const double now = ToNodeTime(timespec{1700000000, 0}).date;
+    const std::vector<Case> cases = {
+        {"a", 0, 0, {now, NodeTimeStatus::Valid}},
+        {std::string(255, 'n'), 127, 0x01, {now + 1.0, NodeTimeStatus::Valid}},
+        {std::string(256, 'x') + ".txt", 128, 0x80000000u, ToNodeTime(timespec{-5000000000, 0})},
+        {"before 30 December 1899", UINT64_MAX, 0xFFFFFFFFu, ToNodeTime(timespec{-2209200000, 0})},
+        {"a day before the epoch", 1, 0, {-1.25, NodeTimeStatus::Valid}},
+        {"a fraction", 1ULL << 40, 0x20, {now + 0.1234567, NodeTimeStatus::Valid}},
+        {"years before", 2, 0, {now - 10950.0, NodeTimeStatus::Valid}},
+        {"negative zero", 3, 0, {-0.0, NodeTimeStatus::Valid}},
+        {"far future", 4, 0, {1e300, NodeTimeStatus::Valid}},
+        {"not a number", 5, 0, {std::numeric_limits<double>::quiet_NaN(), NodeTimeStatus::Valid}},
+        {"invalid", 6, 0, {0.0, NodeTimeStatus::Invalid}},
+        {"invalid with a date", 7, 0, {now, NodeTimeStatus::Invalid}},
+        {"null", 8, 0x10000, {0.0, NodeTimeStatus::Null}},
+        {std::string(300000, 'L'), 9, 0, {now, NodeTimeStatus::Valid}},
+        {"after the longest", 10, 0, {now, NodeTimeStatus::Valid}},
+    };
+    // Names of 200 bytes between the cases fill several blocks.
+    const auto filler = [](size_t i) { return std::to_string(i) + std::string(200, '-'); };
+    constexpr size_t FillersPerCase = 150;
+
+    const auto fill = [&](ResultTree& tree, const std::string& folder, bool network) {
+        const auto report = [&](const std::string& name, uint64_t size, uint32_t attributes,
+                                NodeTime modified) {
+            ResourceNode file = test::File(folder + name, size, attributes);
+            file.name = name; // the whole name, slashes and all
+            file.modified = modified;
+            tree.AddSearchResult(
+                network ? Chain({test::Desktop(),
+                                 MakeNode(NodeKind::Network, "All Network", "All Network"),
+                                 MakeNode(NodeKind::Server, "srv", "//srv/"),
+                                 MakeNode(NodeKind::Share, "pub", "//srv/pub/"), file})
+                        : Chain({test::Desktop(), test::WorkArea(), test::Root(),
+                                 test::Folder("/data/"), file}),
+                false);
+        };
+        for (size_t i = 0; i < cases.size(); ++i) {
+            report(cases[i].name, cases[i].size, cases[i].attributes, cases[i].modified);
+            for (size_t j = 0; j < FillersPerCase; ++j)
+                report(filler(i * FillersPerCase + j), j, 0, {now, NodeTimeStatus::Valid});
+        }
+    };
+    const auto check = [&](const ResultTree& tree, ResultItemId folder, const std::string& path) {
+        const std::vector<ResultItemId> files = Children(tree, folder);
+        ASSERT_EQ(files.size(), cases.size() * (1 + FillersPerCase));
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE("case " + std::to_string(i));
+            const ResultItemId id = files[i * (1 + FillersPerCase)];
+            const ResourceNode node = tree.PathList(id).Front();
+            EXPECT_EQ(node.name, cases[i].name);
+            EXPECT_EQ(node.path, path + cases[i].name);
+            EXPECT_EQ(tree.Data(id).path, path + cases[i].name);
+            EXPECT_EQ(node.size, cases[i].size);
+            EXPECT_EQ(node.attributes, cases[i].attributes);
+            EXPECT_EQ(node.modified.status, cases[i].modified.status);
+            EXPECT_EQ(std::bit_cast<uint64_t>(node.modified.date),
+                      std::bit_cast<uint64_t>(cases[i].modified.date));
+            EXPECT_EQ(tree.Parent(id), folder);
+        }
+        // Every name, read in order and backwards (which finds each file anew).
+        std::vector<std::string> names;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            names.push_back(cases[i].name);
+            for (size_t j = 0; j < FillersPerCase; ++j)
+                names.push_back(filler(i * FillersPerCase + j));
+        }
+        for (size_t k = 0; k < files.size(); ++k)
+            ASSERT_EQ(tree.Name(files[k]), names[k]) << k;
+        for (size_t k = files.size(); k-- > 0;)
+            ASSERT_EQ(tree.Name(files[k]), names[k]) << k;
+    };
+
+    ResultTree tree;
+    fill(tree, "//srv/pub/", true);
+    const ResultItemId share = tree.Child(tree.Child(tree.Child(ResultTree::Root, 0), 0), 0);
+    check(tree, share, "//srv/pub/");
+
+    tree.ClearResults();
+    fill(tree, "/data/", false);
+    const ResultItemId data = tree.Child(tree.Child(tree.Child(ResultTree::Root, 0), 0), 0);
+    check(tree, data, "/data/");
+}
+
+TEST(ResultTree, SortsByModificationTimeWhateverItsStatusOrForm) {
+    const double now = ToNodeTime(timespec{1700000000, 0}).date;
+    const struct {
+        const char* name;
+        NodeTime modified;
+    } files[] = {
+        {"d", {now + 0.5, NodeTimeStatus::Valid}}, {"b", {0.0, NodeTimeStatus::Null}},
+        {"c", {0.0, NodeTimeStatus::Invalid}},     {"B", {0.0, NodeTimeStatus::Valid}},
+        {"e", {-1.25, NodeTimeStatus::Valid}},     {"a", {now, NodeTimeStatus::Valid}},
+    };
+    ResultTree tree;
+    for (const auto& f : files) {
+        ResourceNode file = test::File(std::string("/data/") + f.name, 1);
+        file.modified = f.modified;
+        tree.AddSearchResult(
+            Chain({test::Desktop(), test::WorkArea(), test::Root(), test::Folder("/data/"), file}),
+            false);
+    }
+    const ResultItemId data = tree.Child(tree.Child(tree.Child(ResultTree::Root, 0), 0), 0);
+    const auto names = [&] {
+        std::string result;
+        for (const ResultItemId child : Children(tree, data))
+            result += tree.Name(child);
+        return result;
+    };
+    tree.Sort(2, true); // equal times fall back to the names with case
+    EXPECT_EQ(names(), "eBbcad");
+    tree.Sort(2, false);
+    EXPECT_EQ(names(), "dacbBe");
+}
+
+// Past a few sub-folders a folder finds its own through an index: the same folder reached
+// again is found, local names that differ in case stay two folders and network names that
+// differ in case are one.
+TEST(ResultTree, FindsEachOfManySubFoldersAgain) {
+    constexpr int Folders = 40;
+    ResultTree tree;
+    const auto share = [](const std::string& folder, const std::string& name, uint64_t size) {
+        return Chain({test::Desktop(), MakeNode(NodeKind::Network, "All Network", "All Network"),
+                      MakeNode(NodeKind::Server, "srv", "//srv/"),
+                      MakeNode(NodeKind::Share, "pub", "//srv/pub/"),
+                      MakeNode(NodeKind::Directory, folder, "//srv/pub/" + folder + "/"),
+                      test::File("//srv/pub/" + folder + "/" + name, size)});
+    };
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < Folders; ++i) {
+            const std::string name = "d" + std::to_string(i);
+            tree.AddSearchResult(LocalFile("/data/" + name + "/", "f" + std::to_string(round), 1),
+                                 false);
+            tree.AddSearchResult(share("Dir" + std::to_string(i), name + std::to_string(round), 1),
+                                 false);
+        }
+    tree.AddSearchResult(LocalFile("/data/D5/", "other", 4), false);
+    tree.AddSearchResult(share("DIR5", "other", 4), false);
+
+    const std::vector<std::string> lines = Lines(tree);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "3:d5|2 B| Directory"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "3:D5|4 B| Directory"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "3:Dir5|6 B| Directory"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "3:d39|2 B| Directory"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "3:Dir39|2 B| Directory"), 1);
+    const ResultItemId data = tree.Child(tree.Child(tree.Child(ResultTree::Root, 0), 0), 0);
+    const ResultItemId pub = tree.Child(tree.Child(tree.Child(ResultTree::Root, 1), 0), 0);
+    EXPECT_EQ(tree.ChildCount(data), Folders + 1u);
+    EXPECT_EQ(tree.ChildCount(pub), static_cast<size_t>(Folders));
+    for (const ResultItemId folder : Children(tree, data))
+        EXPECT_EQ(tree.Child(tree.Parent(folder), tree.RowOf(folder)), folder);
+}
+
+// A later run into a folder of many files leaves out every file it lists already and adds the
+// others, names that differ in case among them.
+TEST(ResultTree, ALaterRunLeavesOutWhatAFolderOfManyFilesLists) {
+    constexpr int Files = 100;
+    ResultTree tree;
+    for (int i = 0; i < Files; ++i)
+        tree.AddSearchResult(LocalFile("/data/a/", "f" + std::to_string(i), 1), false);
+    for (int run = 0; run < 2; ++run) {
+        tree.BeginRun();
+        for (int i = 0; i < Files; ++i)
+            tree.AddSearchResult(LocalFile("/data/a/", "f" + std::to_string(i), 1), false);
+        tree.AddSearchResult(LocalFile("/data/a/", "F7", 10), false);
+        tree.AddSearchResult(LocalFile("/data/a/", "new", 100), false);
+    }
+    const ResultItemId a =
+        tree.Child(tree.Child(tree.Child(tree.Child(ResultTree::Root, 0), 0), 0), 0);
+    EXPECT_EQ(tree.ChildCount(a), Files + 2u);
+    EXPECT_EQ(tree.Data(a).size, Files + 110u);
+    EXPECT_EQ(tree.Name(tree.Child(a, Files)), "F7");
 }
 
 } // namespace
