@@ -7,6 +7,7 @@
 #include "resources/NodeChain.h"
 #include "resources/QuarrowDoc.h"
 #include "search/SearchContext.h"
+#include "support/Waits.h"
 
 #include <algorithm>
 #include <chrono>
@@ -96,6 +97,6 @@ private:
     bool open_ = false;
 };
 
-inline constexpr std::chrono::seconds WaitLimit{20};
+inline constexpr std::chrono::seconds WaitLimit = PollLimit;
 
 } // namespace quarrow::test

@@ -3,6 +3,7 @@
 // Answers the real login dialog from inside its modal loop, for the tests that go through the
 // desktop session's own prompt: what the dialog offered is kept for the test to check after.
 
+#include "support/Waits.h"
 #include "ui/LoginDialog.h"
 
 #include <QApplication>
@@ -27,13 +28,13 @@ struct SeenLoginDialog {
     QString rememberTip;
 };
 
-// Once a login dialog is open (within a few seconds), records what it shows, types login
+// Once a login dialog is open (looked for until PollLimit), records what it shows, types login
 // (and, when the box is enabled, sets it to remember) and confirms; none opening is left to
 // the test to notice through seen->opened.
 inline std::shared_ptr<SeenLoginDialog> AnswerLoginDialog(const Credentials& login, bool remember) {
     auto seen = std::make_shared<SeenLoginDialog>();
     auto* timer = new QTimer;
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(std::chrono::milliseconds(PollLimit).count());
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, seen, login, remember, deadline] {
         LoginDialog* dialog = nullptr;
