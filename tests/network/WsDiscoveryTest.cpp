@@ -526,16 +526,18 @@ TEST(WsDiscoveryTest, KeepsAtMost4096EndpointsAndStaysWithinItsTime) {
                              return datagrams;
                          }));
     test::StartLogCapture();
-    const WsDiscoveryOptions options = Options({device.Target()}, 800, 500);
+    // The probe's time is long enough for all 5,000 answers to be read: under the thread
+    // sanitizer beside other work, 0.8 s was not.
+    const WsDiscoveryOptions options = Options({device.Target()}, 5000, 500);
     auto start = Clock::now();
     std::vector<DiscoveredServer> servers = DiscoverByWsDiscovery(options);
     auto elapsed = Clock::now() - start;
     std::string log = test::CapturedLog();
     EXPECT_TRUE(servers.empty());
     EXPECT_NE(log.find("ignored 904 answers"), std::string::npos) << log;
-    // Making and freeing 4,096 requests takes seconds under the thread sanitizer beside other
-    // work, well inside the margin; a probe that was not ended by its time would read on for
-    // as long as answers came.
+    // Making and freeing 4,096 requests, which their time does not bound, took up to 10 s
+    // more under the thread sanitizer beside other work, inside the margin; a probe that was
+    // not ended by its time would read on for as long as answers came.
     EXPECT_LT(elapsed, test::WaitBound(RunTime(options)))
         << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
 }
