@@ -17,14 +17,14 @@ std::shared_ptr<ServerDirectory> MakeServerDirectory(std::chrono::milliseconds f
     // WS-Discovery first: its workgroups are the ones kept when both find a server.
     sources.emplace_back([](const DiscoveryProgress& progress) {
         WsDiscoveryOptions options;
-        options.probeMilliseconds = 700;
-        options.metadataMilliseconds = 700;
+        options.probeMilliseconds = static_cast<int>(WsDiscoveryProbeTime.count());
+        options.metadataMilliseconds = static_cast<int>(WsDiscoveryMetadataTime.count());
         options.progress = progress;
         return DiscoverByWsDiscovery(options);
     });
     sources.emplace_back([](const DiscoveryProgress& progress) {
         DnsSdBrowseOptions options;
-        options.timeout = std::chrono::milliseconds(1200);
+        options.timeout = DnsSdBrowseTime;
         options.progress = progress;
         return BrowseDnsSd(options);
     });

@@ -47,7 +47,7 @@ public:
     [[nodiscard]] uint32_t ListMode() const override { return ListDirectories; }
     // An address may lead through a link or onto another file system.
     [[nodiscard]] bool Confined() const override { return false; }
-    VisitAction File(const std::string&) override { return VisitAction::Skip; }
+    VisitAction File(std::string_view) override { return VisitAction::Skip; }
 
     VisitAction Container(ContainerVisit& visit) override {
         const ResourceNode& node = visit.Node();

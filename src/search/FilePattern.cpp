@@ -134,13 +134,13 @@ void FilePattern::Release() {
     everyName_ = false;
 }
 
-bool FilePattern::Matches(const std::string& name) const {
+bool FilePattern::Matches(std::string_view name) const {
     if (bytes_ == nullptr)
         return false;
     if (everyName_)
         return true;
     const re2::RE2& form = characters_ != nullptr && IsValidUtf8(name) ? *characters_ : *bytes_;
-    return re2::RE2::PartialMatch(name, form);
+    return re2::RE2::PartialMatch(re2::StringPiece(name.data(), name.size()), form);
 }
 
 bool IsValidUtf8(std::string_view text) {

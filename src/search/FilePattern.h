@@ -35,7 +35,7 @@ public:
     [[nodiscard]] bool Compiled() const { return bytes_ != nullptr; }
 
     // True when any part of name matches (wildcard expressions carry their own anchors).
-    [[nodiscard]] bool Matches(const std::string& name) const;
+    [[nodiscard]] bool Matches(std::string_view name) const;
 
 private:
     std::unique_ptr<re2::RE2> characters_; // UTF-8 names; null when the expression is not UTF-8

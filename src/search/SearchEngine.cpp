@@ -46,7 +46,7 @@ public:
         if (lists_.size() >= ReportBatch)
             engine_.HandOn(lists_);
     }
-    void FoundPath(const std::string& folder, const std::string& name) override {
+    void FoundPath(const std::string& folder, std::string_view name) override {
         paths_.Add(folder, name);
         if (paths_.Size() >= ReportBatch)
             engine_.HandOn(paths_);

@@ -8,7 +8,7 @@ uint32_t NameMatchVisitor::ListMode() const {
     return ListFiles | ListDirectories;
 }
 
-VisitAction NameMatchVisitor::File(const std::string& name) {
+VisitAction NameMatchVisitor::File(std::string_view name) {
     return pattern_.Matches(name) ? VisitAction::Continue : VisitAction::Skip;
 }
 
@@ -16,7 +16,7 @@ uint32_t DiskUsageVisitor::ListMode() const {
     return ListFiles | ListDirectories;
 }
 
-VisitAction DiskUsageVisitor::File(const std::string&) {
+VisitAction DiskUsageVisitor::File(std::string_view) {
     return VisitAction::Continue;
 }
 

@@ -11,7 +11,7 @@ class NameMatchVisitor : public WalkVisitor {
 public:
     explicit NameMatchVisitor(const FilePattern& pattern) : pattern_(pattern) {}
     [[nodiscard]] uint32_t ListMode() const override;
-    VisitAction File(const std::string& name) override;
+    VisitAction File(std::string_view name) override;
 
 private:
     const FilePattern& pattern_;
@@ -22,7 +22,7 @@ class DiskUsageVisitor : public WalkVisitor {
 public:
     [[nodiscard]] uint32_t ListMode() const override;
     [[nodiscard]] bool ReportsEveryFile() const override { return true; }
-    VisitAction File(const std::string& name) override;
+    VisitAction File(std::string_view name) override;
 };
 
 } // namespace quarrow

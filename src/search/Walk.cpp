@@ -237,14 +237,16 @@ void Walk::ShareWork() {
 }
 
 void Walk::VisitFiles(size_t index) {
-    for (DirectoryEntry& entry : frames_[index].listing.files) {
+    const ListedFiles& files = frames_[index].listing.files;
+    for (size_t i = 0; i < files.Size(); ++i) {
         if (Ended())
             return;
-        const VisitAction action = visitor_.File(entry.name);
+        const std::string_view name = files.Name(i);
+        const VisitAction action = visitor_.File(name);
         if (action == VisitAction::Skip)
             continue;
         if (pathsOnly_) {
-            reporter_.FoundPath(frames_[index].node->path, entry.name);
+            reporter_.FoundPath(frames_[index].node->path, name);
             if (action == VisitAction::Stop) {
                 stopped_ = true;
                 return;
@@ -253,6 +255,7 @@ void Walk::VisitFiles(size_t index) {
         }
         // The report's copy of the file is made in place: the name is tested before any
         // detail of the file is read, and the details only when someone needs them.
+        DirectoryEntry entry = files.Entry(i);
         auto link = std::make_shared<ChainLink>();
         link->above = LinkOf(index);
         if (!fileDetails_) {

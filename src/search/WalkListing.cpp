@@ -21,7 +21,7 @@ void ListNetworkFolder(NetworkServices& network, const ResourceNode& folder,
                 !(request.confined && (entry.attributes & AttrReparsePoint) != 0))
                 listing.folders.push_back(FolderNodeOf(folder, entry));
         } else if ((request.mode & ListFiles) != 0) {
-            listing.files.push_back(std::move(entry));
+            listing.files.Add(entry, true);
         }
     }
 }
@@ -65,7 +65,7 @@ void ListLocalFolder(const ResourceNode& folder, const WalkListingRequest& reque
             DirectoryEntry entry;
             if (!request.statFiles || !StatEntry(open.Get(), name, entry))
                 entry = DirectoryEntry{.name = std::move(name.name)};
-            listing.files.push_back(std::move(entry));
+            listing.files.Add(entry, request.statFiles);
             continue;
         }
         DirectoryEntry entry;
@@ -75,9 +75,7 @@ void ListLocalFolder(const ResourceNode& folder, const WalkListingRequest& reque
             if (folders && !(request.confined && (entry.attributes & AttrReparsePoint) != 0))
                 listing.folders.push_back(FolderNodeOf(folder, entry));
         } else if (files) {
-            listing.files.push_back(request.statFiles
-                                        ? std::move(entry)
-                                        : DirectoryEntry{.name = std::move(entry.name)});
+            listing.files.Add(entry, request.statFiles);
         }
     }
     listing.fileDetailsKnown = request.statFiles;

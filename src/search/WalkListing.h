@@ -3,6 +3,7 @@
 #include "platform/DirectoryListing.h"
 #include "platform/UniqueFd.h"
 #include "resources/ResourceNode.h"
+#include "search/ListedFiles.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,7 +34,7 @@ struct WalkListingRequest {
 // folder.
 struct WalkListing {
     std::vector<std::unique_ptr<ResourceNode>> folders; // without times until listed in turn
-    std::vector<DirectoryEntry> files;
+    ListedFiles files;
     bool fileDetailsKnown = false;
     int error = 0;            // errno value when the folder could not be listed
     bool otherDevice = false; // not listed: another file system is mounted there

@@ -3,6 +3,7 @@
 #include "search/ResultPathList.h"
 
 #include <string>
+#include <string_view>
 
 namespace quarrow {
 
@@ -30,7 +31,7 @@ public:
     virtual void Found(ResultPathList list) = 0;
     // A reported file by its full path in two pieces (folder, then name; name is empty when
     // folder is the whole path), for a reporter that WantsPathsOnly.
-    virtual void FoundPath(const std::string& folder, const std::string& name) {
+    virtual void FoundPath(const std::string& folder, std::string_view name) {
         (void)folder;
         (void)name;
     }

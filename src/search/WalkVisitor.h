@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarrow {
@@ -54,7 +55,7 @@ public:
         (void)folders;
     }
     // A file, by name.
-    virtual VisitAction File(const std::string& name) = 0;
+    virtual VisitAction File(std::string_view name) = 0;
 };
 
 } // namespace quarrow

@@ -1,8 +1,11 @@
 // quarrow-cli inside the client namespace of netns-fixture.sh, where the only way to the server
 // is what it announces: its names resolve nowhere, and SMB1 browse lists are off.
+#include "platform/DiscoverySources.h"
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
+#include "support/Waits.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -40,7 +43,7 @@ TEST_F(NamespaceCli, AnAnnouncedServerIsListedAndReachedByItsName) {
     // after it starts: ask until the name shows, within bounds.
     const std::string shown = "Dnssdhost\t";
     test::ProgramOutcome neighborhood;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + test::PollLimit;
     do {
         neighborhood = Cli({"ls", "Network Neighborhood"});
         if (neighborhood.out.find(shown) != std::string::npos)
@@ -64,12 +67,14 @@ TEST_F(NamespaceCli, AnAnnouncedServerIsListedAndReachedByItsName) {
 }
 
 // A server that announces itself by WS-Discovery with a workgroup of its own: not in Network
-// Neighborhood, whose workgroup is the configured one, and reached by its name. The listing is
-// back within 2 s although both ways of discovery are asked.
+// Neighborhood, whose workgroup is the configured one, and reached by its name. The listing
+// waits for one discovery run, its sources asked at once.
 TEST_F(NamespaceCli, AServerAnnouncedWithItsWorkgroupIsReachedByItsName) {
     const auto start = std::chrono::steady_clock::now();
     const test::ProgramOutcome neighborhood = Cli({"ls", "Network Neighborhood"});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_LT(
+        std::chrono::steady_clock::now() - start,
+        test::WaitBound(std::max(WsDiscoveryProbeTime + WsDiscoveryMetadataTime, DnsSdBrowseTime)));
     EXPECT_EQ(neighborhood.out.find("Wsdhost"), std::string::npos) << neighborhood.out;
     EXPECT_EQ(neighborhood.err, "");
 

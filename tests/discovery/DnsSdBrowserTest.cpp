@@ -3,6 +3,7 @@
 #include "platform/DnsSdBrowser.h"
 
 #include "support/LogCapture.h"
+#include "support/Waits.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -73,20 +74,21 @@ TEST_F(NamespaceDiscovery, DnsSdFindsTheServerOfTheOtherNamespaceAtItsAddress) {
             handedOn.push_back(server);
         }}};
     // The server's daemon probes its name for some seconds after it starts before it answers.
-    const auto giveUp = Clock::now() + std::chrono::seconds(10);
+    const auto giveUp = Clock::now() + test::PollLimit;
     std::vector<DiscoveredServer> servers;
     const DiscoveredServer* found = nullptr;
     while (found == nullptr && Clock::now() < giveUp) {
         const auto start = Clock::now();
         servers = BrowseDnsSd(options);
-        EXPECT_LT(Clock::now() - start, options.timeout + milliseconds(750));
+        EXPECT_LT(Clock::now() - start, test::WaitBound(options.timeout));
         for (const auto& server : servers) {
             if (server.name == "DNSSDHOST") {
                 found = &server;
             }
         }
     }
-    ASSERT_NE(found, nullptr) << "DNSSDHOST was not announced within 10 s";
+    ASSERT_NE(found, nullptr) << "DNSSDHOST was not announced within " << test::PollLimit.count()
+                              << " s";
     EXPECT_EQ(found->source, "DNS-SD");
     EXPECT_EQ(found->workgroup, "");
     ASSERT_FALSE(found->addresses.empty());
@@ -111,10 +113,10 @@ TEST_F(NamespaceDiscovery, DnsSdFindsTheServerOfTheOtherNamespaceAtItsAddress) {
     EXPECT_TRUE(BrowseDnsSd({milliseconds(800), 0, {}}).empty());
 }
 
-// Reads what arrives on FD until the peer closes or 3 s pass.
+// Reads what arrives on FD until the peer closes, or for as long as a test polls.
 std::string ReadAll(int fd) {
     std::string text;
-    const auto giveUp = Clock::now() + std::chrono::seconds(3);
+    const auto giveUp = Clock::now() + test::PollLimit;
     pollfd wait{fd, POLLIN, 0};
     while (Clock::now() < giveUp && poll(&wait, 1, 200) >= 0) {
         if ((wait.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
@@ -161,7 +163,7 @@ TEST_F(NamespaceDiscovery, WsddAnswersAProbeAndServesItsNameAndWorkgroup) {
     };
     std::string reply;
     std::string sender;
-    const auto giveUp = Clock::now() + std::chrono::seconds(6);
+    const auto giveUp = Clock::now() + test::PollLimit;
     while (reply.find("ProbeMatches") == std::string::npos && Clock::now() < giveUp) {
         // A new message id each time: wsdd ignores a message id it has seen.
         const std::string probe =
@@ -198,7 +200,8 @@ TEST_F(NamespaceDiscovery, WsddAnswersAProbeAndServesItsNameAndWorkgroup) {
         }
     }
     close(fd);
-    ASSERT_NE(reply.find("ProbeMatches"), std::string::npos) << "no answer from wsdd in 6 s";
+    ASSERT_NE(reply.find("ProbeMatches"), std::string::npos)
+        << "no answer from wsdd in " << test::PollLimit.count() << " s";
     EXPECT_EQ(sender, serverAddress_);
     const std::string endpoint =
         Between(Between(reply, "<wsa:EndpointReference>", "</wsa:EndpointReference>"),
@@ -242,11 +245,13 @@ TEST(NoDaemon, BrowsingReturnsNothingAtOnceAndSaysWhyOnce) {
         GTEST_SKIP() << "needs a system bus address that leads nowhere (ctest sets one)";
     }
     test::StartLogCapture();
+    // No daemon means no waiting for answers: the browse's time, three times the bound, is not
+    // waited out.
+    const milliseconds browse = 3 * test::BusyMachineStall;
     for (int round = 0; round < 2; ++round) {
         const auto start = Clock::now();
-        EXPECT_TRUE(BrowseDnsSd({milliseconds(5000), 4096, {}}).empty());
-        // Not the browse time: no daemon means no waiting for answers.
-        EXPECT_LT(Clock::now() - start, milliseconds(1000)) << "round " << round;
+        EXPECT_TRUE(BrowseDnsSd({browse, 4096, {}}).empty());
+        EXPECT_LT(Clock::now() - start, test::BusyMachineStall) << "round " << round;
     }
     const std::string log = test::CapturedLog();
     const std::string said = "DNS-SD is not available";
@@ -278,9 +283,10 @@ TEST(SilentBus, BrowsingEndsByItsDeadlineWhenTheBusNeverAnswers) {
     // Each abandoned browse keeps a thread waiting on the socket; past a few, browsing is
     // refused at once rather than adding threads without end.
     for (int round = 0; round < 6; ++round) {
+        const DnsSdBrowseOptions options{milliseconds(300), 4096, {}};
         const auto start = Clock::now();
-        EXPECT_TRUE(BrowseDnsSd({milliseconds(300), 4096, {}}).empty());
-        EXPECT_LT(Clock::now() - start, milliseconds(300 + 750)) << "round " << round;
+        EXPECT_TRUE(BrowseDnsSd(options).empty());
+        EXPECT_LT(Clock::now() - start, test::WaitBound(options.timeout)) << "round " << round;
     }
     const std::string log = test::CapturedLog();
     EXPECT_NE(log.find("earlier browses still wait"), std::string::npos) << log;

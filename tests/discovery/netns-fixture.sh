@@ -164,7 +164,7 @@ EOF
 
 bus_has_avahi() { # on the bus DBUS_SYSTEM_BUS_ADDRESS names
   local reply
-  reply=$(timeout 3 dbus-send --system --print-reply --dest=org.freedesktop.Avahi / \
+  reply=$(timeout 10 dbus-send --system --print-reply --dest=org.freedesktop.Avahi / \
     org.freedesktop.Avahi.Server.GetState 2>/dev/null) || return 1
   [[ $reply == *'int32 2'* ]]
 }
@@ -176,7 +176,7 @@ start_bus_and_avahi() { # NS ROLE HOST_NAME
   write_avahi_conf "$role" "$3"
   launch "$ns" "$role-dbus" dbus-daemon --config-file="$state/$role/bus.conf" --nofork \
     --nopidfile
-  wait_for 10 "the $role bus" test -S "$state/$role/bus.socket"
+  wait_for 60 "the $role bus" test -S "$state/$role/bus.socket"
   # shellcheck disable=SC2016 # expanded by the inner shell
   launch "$ns" "$role-avahi" env DBUS_SYSTEM_BUS_ADDRESS="unix:path=$state/$role/bus.socket" \
     unshare --mount --propagation private sh -c \
@@ -240,7 +240,7 @@ EOF
 
 smb_lists_pub() { # NS
   local listing
-  listing=$(ip netns exec "$1" timeout 3 smbclient -s "$state/smb/client.conf" -N \
+  listing=$(ip netns exec "$1" timeout 10 smbclient -s "$state/smb/client.conf" -N \
     -L "//$SRV_ADDR" 2>/dev/null) || return 1
   grep -qw pub <<<"$listing"
 }
@@ -309,12 +309,13 @@ EOF
   start_bus_and_avahi "$srv" srv qrw-srv
   start_bus_and_avahi "$cli" cli qrw-cli
 
-  wait_for 20 "smbd on $SRV_ADDR:445" smb_lists_pub "$cli"
-  wait_for 15 "wsdd on UDP 3702" udp_bound "$srv" 3702
+  # Polling ends as soon as each is up, so the bounds are wide enough for a loaded machine.
+  wait_for 60 "smbd on $SRV_ADDR:445" smb_lists_pub "$cli"
+  wait_for 60 "wsdd on UDP 3702" udp_bound "$srv" 3702
   DBUS_SYSTEM_BUS_ADDRESS="unix:path=$state/srv/bus.socket" \
-    wait_for 15 "the server's avahi-daemon" bus_has_avahi
+    wait_for 60 "the server's avahi-daemon" bus_has_avahi
   DBUS_SYSTEM_BUS_ADDRESS="unix:path=$state/cli/bus.socket" \
-    wait_for 15 "the client's avahi-daemon" bus_has_avahi
+    wait_for 60 "the client's avahi-daemon" bus_has_avahi
 
   cat >"$state/env" <<EOF
 SRV_NS=$srv

@@ -75,7 +75,7 @@ struct Outcome {
 // reported as hung, so that a hang fails the test instead of blocking it.
 inline Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
                           const std::string& home, const std::vector<std::string>& extraEnv = {},
-                          std::chrono::seconds limit = std::chrono::seconds(60)) {
+                          std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     char folder[] = "/tmp/quarrow-run-XXXXXX";
     if (::mkdtemp(folder) == nullptr)
         throw std::runtime_error("mkdtemp failed");

@@ -2,6 +2,8 @@
 // listing sees before a run ends, what it is told afterwards, and what a refresh keeps.
 #include "platform/ServerDirectory.h"
 
+#include "support/Waits.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -35,7 +37,7 @@ struct ChangeCounter {
     }
     bool WaitBeyond(int seen) {
         std::unique_lock guard(lock);
-        return changed.wait_for(guard, 10s, [&] { return calls > seen; });
+        return changed.wait_for(guard, test::PollLimit, [&] { return calls > seen; });
     }
     int Calls() {
         std::lock_guard guard(lock);
@@ -48,12 +50,14 @@ struct ChangeCounter {
 TEST(ServerDirectoryTest, ListingsGetWhatIsKnownByTheFirstAnswerAndAreToldOfTheRest) {
     std::promise<void> gate;
     std::shared_future<void> opened = gate.get_future().share();
+    std::promise<void> earlyFound;
     ServerDirectory directory(
-        {[](const DiscoveryProgress& progress) {
+        {[&earlyFound](const DiscoveryProgress& progress) {
              const DiscoveredServer early{"early", "", {"10.0.0.1"}, "DNS-SD"};
              progress.Found(early);
              // A second address of the same server joins the first.
              progress.Found({"EARLY", "", {"10.0.0.2"}, "DNS-SD"});
+             earlyFound.set_value();
              return std::vector<DiscoveredServer>{
                  {"early", "", {"10.0.0.1", "10.0.0.2"}, "DNS-SD"}};
          },
@@ -67,6 +71,10 @@ TEST(ServerDirectoryTest, ListingsGetWhatIsKnownByTheFirstAnswerAndAreToldOfTheR
     ChangeCounter counter;
     directory.SetChangeListener(counter.Listener());
 
+    // However long a busy machine takes to run the early source, the first answer waits for
+    // it here, not in the directory.
+    directory.Start();
+    ASSERT_EQ(earlyFound.get_future().wait_for(test::PollLimit), std::future_status::ready);
     const std::vector<DiscoveredServer> first = directory.FirstServers();
     ASSERT_EQ(Names(first), std::vector<std::string>{"early"});
     EXPECT_EQ(first.front().addresses, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
@@ -116,6 +124,26 @@ TEST(ServerDirectoryTest, ARefreshKeepsTheLastRunListedUntilTheNewRunEnds) {
     EXPECT_EQ(Names(directory.Servers()), std::vector<std::string>{"stays"});
     std::lock_guard guard(lock);
     EXPECT_EQ(run, 2);
+}
+
+// The sources of a run are asked at once, so that the slowest alone bounds it: here each waits
+// until the other has begun.
+TEST(ServerDirectoryTest, AsksEverySourceAtOnce) {
+    std::mutex lock;
+    std::condition_variable changed;
+    int begun = 0;
+    const auto source = [&](const std::string& name) {
+        return [&, name](const DiscoveryProgress&) {
+            std::unique_lock guard(lock);
+            ++begun;
+            changed.notify_all();
+            if (!changed.wait_for(guard, test::PollLimit, [&] { return begun == 2; }))
+                return std::vector<DiscoveredServer>{};
+            return std::vector<DiscoveredServer>{{name, "", {"10.0.0.1"}, "DNS-SD"}};
+        };
+    };
+    ServerDirectory directory({source("one"), source("two")});
+    EXPECT_EQ(Names(directory.Servers()), (std::vector<std::string>{"one", "two"}));
 }
 
 TEST(ServerDirectoryTest, ClosingCancelsARunUnderWay) {

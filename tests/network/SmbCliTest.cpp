@@ -6,6 +6,7 @@
 #include "resources/ResourceNode.h"
 #include "support/LocalSocket.h"
 #include "support/TempTree.h"
+#include "support/Waits.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -260,11 +261,13 @@ TEST_F(SmbCli, GivesUpOnServersThatDoNotAnswer) {
         {refusedPort, "//127.0.0.1/public/", "127.0.0.1 refused the connection"},
         {refusedPort, "//127.0.0.1/", "127.0.0.1 refused the connection"},
     };
+    const std::chrono::seconds timeout(2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address + " on port " + c.port);
-        const Outcome outcome =
-            RunProgram(QUARROW_CLI, {"ls", "--port", c.port, "--timeout", "2", c.address},
-                       server_.ClientHome(), {}, std::chrono::seconds(60));
+        const Outcome outcome = RunProgram(
+            QUARROW_CLI,
+            {"ls", "--port", c.port, "--timeout", std::to_string(timeout.count()), c.address},
+            server_.ClientHome(), {}, test::WaitBound(timeout));
         EXPECT_FALSE(outcome.hung);
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.out, "");

@@ -11,6 +11,7 @@
 #include "support/LocalSocket.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
+#include "support/Waits.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,10 +39,11 @@ std::vector<std::string> Names(const std::vector<DirectoryEntry>& entries) {
     return names;
 }
 
-// The helpers out on a call, once one is (waiting up to 5 s for it to start).
+// The helpers out on a call, once one is (polling while it starts).
 std::vector<pid_t> BusyHelpers(const SmbHelperPool& pool) {
     std::vector<pid_t> busy;
-    for (auto waited = 0ms; busy.empty() && waited < 5s; waited += 10ms) {
+    for (const auto giveUp = Clock::now() + test::PollLimit;
+         busy.empty() && Clock::now() < giveUp;) {
         std::this_thread::sleep_for(10ms);
         busy = pool.BusyPids();
         std::erase(busy, 0); // a helper still starting
@@ -75,22 +77,25 @@ protected:
         return request;
     }
 
-    // A listing on the silent server at 127.0.0.3, on a thread of its own, that waits up to
-    // 30 s for an answer.
+    // A listing on the silent server at 127.0.0.3, on a thread of its own, that waits for an
+    // answer for SilentServerWait: ending it "at once" means within a stall, far sooner.
+    static constexpr auto SilentServerWait = 6 * test::BusyMachineStall;
     std::future<int> CallSilentServer(SmbHelperPool& pool) const {
         return std::async(std::launch::async, [&pool] {
             std::vector<helper::BrowseEntry> entries;
             std::vector<DirectoryEntry> files;
-            return pool.Call(ReadFolderRequest("smb://127.0.0.3/public/"), 30000, entries, files);
+            const auto wait = static_cast<uint32_t>(SilentServerWait.count());
+            return pool.Call(ReadFolderRequest("smb://127.0.0.3/public/", wait),
+                             static_cast<int>(wait), entries, files);
         });
     }
 
     SambaServer server_;
 };
 
-// Three folders of a server that never answers, listed from three threads, fail together
-// within one timeout instead of one after another; the real server lists alike from any
-// number of threads.
+// Three folders of a server that never answers, listed from three threads, are out on helpers
+// of their own at once, each until its timeout, instead of one after another; the real server
+// lists alike from any number of threads.
 TEST_F(SmbHelpers, CallsFromSeveralThreadsRunAtOnce) {
     LocalSocket silent("127.0.0.3", true, server_.Port());
     ASSERT_NE(silent.Port(), 0);
@@ -102,7 +107,6 @@ TEST_F(SmbHelpers, CallsFromSeveralThreadsRunAtOnce) {
               (std::vector<std::string>{".hidden.txt", "Dossier été", "big-sparse.bin", "docs",
                                         "empty", "readme.txt"}));
 
-    const auto start = Clock::now();
     std::vector<std::future<int>> silentCalls;
     for (const char* share : {"a", "b", "c"})
         silentCalls.push_back(std::async(std::launch::async, [&, share] {
@@ -111,6 +115,17 @@ TEST_F(SmbHelpers, CallsFromSeveralThreadsRunAtOnce) {
             network.ReadFolder(std::string("//127.0.0.3/") + share + "/", entries, failure);
             return failure;
         }));
+    // Each call holds its helper for the 2 s of its timeout; calls that waited for each other
+    // would never hold three at once.
+    const auto allOut = [&] { return network.Helpers().BusyPids().size() >= 3; };
+    const auto allEnded = [&] {
+        return std::all_of(silentCalls.begin(), silentCalls.end(), [](const auto& call) {
+            return call.wait_for(0s) == std::future_status::ready;
+        });
+    };
+    while (!allOut() && !allEnded())
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(allOut());
     std::vector<std::future<std::vector<std::string>>> realCalls;
     for (int i = 0; i < 4; ++i)
         realCalls.push_back(std::async(std::launch::async, [&] {
@@ -124,7 +139,6 @@ TEST_F(SmbHelpers, CallsFromSeveralThreadsRunAtOnce) {
     EXPECT_GE(network.Helpers().Running(), 4u); // the silent calls still hold theirs
     for (auto& call : silentCalls)
         EXPECT_EQ(call.get(), ETIMEDOUT);
-    EXPECT_LT(Clock::now() - start, 3500ms); // one after another would take 6 s
     EXPECT_EQ(FailureText(ETIMEDOUT, "//127.0.0.3/a/", network.TimeoutSeconds()),
               "127.0.0.3 did not answer within 2 s");
 }
@@ -136,8 +150,9 @@ TEST_F(SmbHelpers, ADeadlineKillsTheHelperAndTheNextCallGetsAFreshOne) {
     std::vector<helper::BrowseEntry> entries;
     std::vector<DirectoryEntry> files;
 
+    // The deadline is the call's; the request would wait on the server for much longer.
     std::future<int> call = std::async(std::launch::async, [&] {
-        return pool.Call(ReadFolderRequest("smb://127.0.0.3/public/"), 500, entries, files);
+        return pool.Call(ReadFolderRequest("smb://127.0.0.3/public/"), 2000, entries, files);
     });
     const std::vector<pid_t> busy = BusyHelpers(pool);
     ASSERT_EQ(busy.size(), 1u);
@@ -165,7 +180,7 @@ TEST_F(SmbHelpers, AHelperKilledMidCallFailsThatCallOnly) {
     EXPECT_EQ(Names(files), std::vector<std::string>{"notes.md"});
 
     ::kill(busy.front(), SIGKILL);
-    ASSERT_EQ(stuck.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(stuck.wait_for(test::BusyMachineStall), std::future_status::ready);
     EXPECT_EQ(stuck.get(), ECONNABORTED);
     const std::string log = test::CapturedLog();
     EXPECT_NE(log.find("(pid " + std::to_string(busy.front()) + ") ended by signal 9"),
@@ -187,7 +202,7 @@ TEST_F(SmbHelpers, ShutdownEndsCallsUnderWayAtOnce) {
     const std::vector<pid_t> busy = BusyHelpers(pool);
     ASSERT_EQ(busy.size(), 1u);
     pool.Shutdown();
-    ASSERT_EQ(stuck.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(stuck.wait_for(test::BusyMachineStall), std::future_status::ready);
     EXPECT_EQ(stuck.get(), ECONNABORTED);
     EXPECT_FALSE(Alive(busy.front()));
     std::vector<helper::BrowseEntry> entries;
@@ -219,7 +234,8 @@ TEST_F(SmbHelpers, MalformedAnswersStopTheHelper) {
     for (const auto& [what, answer] : cases) {
         SCOPED_TRACE(what);
         tree.File("answer", answer);
-        tree.File("helper", "#!/bin/sh\ncat '" + tree.Path("answer") + "' >&3\nexec sleep 30\n");
+        // Its wait, were it not stopped, runs far past the bound below.
+        tree.File("helper", "#!/bin/sh\ncat '" + tree.Path("answer") + "' >&3\nexec sleep 120\n");
         ::chmod(tree.Path("helper").c_str(), 0755);
         SmbHelperPool pool(PoolSettings(tree.Path("helper")));
         std::vector<helper::BrowseEntry> entries;
@@ -229,7 +245,7 @@ TEST_F(SmbHelpers, MalformedAnswersStopTheHelper) {
             pool.Call(ReadFolderRequest("smb://127.0.0.1/public/"), 2000, entries, files);
         EXPECT_TRUE(error == EPROTO || error == ETIMEDOUT) << error;
         EXPECT_EQ(error == ETIMEDOUT, std::string(what).starts_with("silence"));
-        EXPECT_LT(Clock::now() - start, 5s);
+        EXPECT_LT(Clock::now() - start, test::WaitBound(2000ms));
         EXPECT_TRUE(files.empty());
         EXPECT_TRUE(entries.empty());
         EXPECT_EQ(pool.Running(), 0u);

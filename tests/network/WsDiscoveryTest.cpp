@@ -9,6 +9,7 @@
 #include "platform/WsDiscoveryMessages.h"
 #include "support/LocalSocket.h"
 #include "support/LogCapture.h"
+#include "support/Waits.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -233,6 +234,11 @@ WsDiscoveryOptions Options(std::vector<std::string> targets, int probe = 300, in
     return options;
 }
 
+// How long a discovery with these options may take: the probe's time and the metadata's.
+std::chrono::milliseconds RunTime(const WsDiscoveryOptions& options) {
+    return std::chrono::milliseconds(options.probeMilliseconds + options.metadataMilliseconds);
+}
+
 void ExpectServer(const DiscoveredServer& server, const std::string& name,
                   const std::string& workgroup, const std::vector<std::string>& addresses) {
     EXPECT_EQ(server.name, name);
@@ -440,16 +446,19 @@ TEST(WsDiscoveryTest, KeepsAtMost4096EndpointsAndStaysWithinItsTime) {
                              return datagrams;
                          }));
     test::StartLogCapture();
+    // The probe's time is long enough for all 5,000 answers to be read: under the thread
+    // sanitizer beside other work, 0.8 s was not.
+    const WsDiscoveryOptions options = Options({device.Target()}, 5000, 500);
     auto start = Clock::now();
-    std::vector<DiscoveredServer> servers =
-        DiscoverByWsDiscovery(Options({device.Target()}, 800, 500));
+    std::vector<DiscoveredServer> servers = DiscoverByWsDiscovery(options);
     auto elapsed = Clock::now() - start;
     std::string log = test::CapturedLog();
     EXPECT_TRUE(servers.empty());
     EXPECT_NE(log.find("ignored 904 answers"), std::string::npos) << log;
-    // The margin covers making and freeing 4,096 requests under a sanitizer beside other
-    // tests; a wait that the two bounds did not hold would run far past it.
-    EXPECT_LT(elapsed, std::chrono::milliseconds(800 + 500 + 1500))
+    // Making and freeing 4,096 requests, which their time does not bound, took up to 10 s
+    // more under the thread sanitizer beside other work, inside the margin; a probe that was
+    // not ended by its time would read on for as long as answers came.
+    EXPECT_LT(elapsed, test::WaitBound(RunTime(options)))
         << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
 }
 
@@ -462,13 +471,16 @@ TEST(WsDiscoveryTest, ReturnsInTimeWhenMetadataNeverComes) {
                 id, {{Endpoint(1), "http://127.0.0.1:" + silent.Port() + "/"},
                      {Endpoint(2), "http://127.0.0.1:" + listening.PortText() + "/"}})};
         }));
+    const WsDiscoveryOptions options = Options({device.Target()}, 200, 400);
     auto start = Clock::now();
-    std::vector<DiscoveredServer> servers =
-        DiscoverByWsDiscovery(Options({device.Target()}, 200, 400));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200 + 400 + 400));
+    std::vector<DiscoveredServer> servers = DiscoverByWsDiscovery(options);
+    // Unbounded, the wait would last as long as the silent server holds the connection.
+    EXPECT_LT(Clock::now() - start, test::WaitBound(RunTime(options)));
     EXPECT_TRUE(servers.empty());
     EXPECT_EQ(silent.Requests().size(), 1u);
 }
+
+const WsDiscoveryOptions OwnNetworkOptions = Options({}, 500, 500);
 
 // The probe by multicast, in a network of the test's own (a user and network namespace with a
 // pair of virtual interfaces, in a child process): it leaves on each interface for the
@@ -502,7 +514,7 @@ std::string DiscoverInOwnNetwork() {
                          }),
                          true);
     std::string result;
-    for (const DiscoveredServer& server : DiscoverByWsDiscovery(Options({}, 500, 500))) {
+    for (const DiscoveredServer& server : DiscoverByWsDiscovery(OwnNetworkOptions)) {
         result += server.name + "|" + server.workgroup + "|";
         for (const std::string& address : server.addresses)
             result += address + " ";
@@ -525,7 +537,8 @@ TEST(WsDiscoveryTest, ProbesTheDiscoveryGroupOnEachInterface) {
     ::close(fds[1]);
     std::string result;
     char buffer[4096];
-    auto deadline = Clock::now() + std::chrono::seconds(10);
+    // The child sets up its network in no time and then discovers.
+    auto deadline = Clock::now() + test::WaitBound(RunTime(OwnNetworkOptions));
     while (Clock::now() < deadline) {
         pollfd polled{fds[0], POLLIN, 0};
         if (::poll(&polled, 1, 100) <= 0)
@@ -546,12 +559,16 @@ TEST(WsDiscoveryTest, ProbesTheDiscoveryGroupOnEachInterface) {
 }
 
 TEST(WsDiscoveryTest, RefusesTargetsThatAreNotNumericAddresses) {
+    // No probe goes out, so its time is not waited out: given as three times the bound, a
+    // wait for it would show.
+    const auto probe = 3 * test::BusyMachineStall;
     for (const char* target : {"localhost:3702", "127.0.0.1", "[::1]3702", "127.0.0.1:http"}) {
         SCOPED_TRACE(target);
         test::StartLogCapture();
         auto start = Clock::now();
-        EXPECT_TRUE(DiscoverByWsDiscovery(Options({target}, 2000)).empty());
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+        EXPECT_TRUE(
+            DiscoverByWsDiscovery(Options({target}, static_cast<int>(probe.count()))).empty());
+        EXPECT_LT(Clock::now() - start, test::BusyMachineStall);
         EXPECT_NE(test::CapturedLog().find(target), std::string::npos);
     }
 }

@@ -4,6 +4,7 @@
 #include "search/ResultTree.h"
 #include "support/TempTree.h"
 #include "support/Unprivileged.h"
+#include "support/Waits.h"
 
 #include <algorithm>
 #include <chrono>
@@ -131,13 +132,13 @@ TEST(SaveResults, AFullDiskLeavesThePreviousFileAsItWas) {
     EXPECT_EQ(Entries(mountPoint), (std::vector<std::string>{"filler", "results.txt"}));
 }
 
-// Saves on another thread and waits a bounded time, so that a save that blocks (opening a FIFO
+// Saves on another thread and polls for it to end, so that a save that blocks (opening a FIFO
 // for writing waits for a reader) fails the test instead of hanging it. Nothing when it blocked:
 // the FIFO is then opened for reading to let it go.
 std::optional<bool> SaveWithin(const ResultTree& tree, const std::string& path,
                                std::string& error) {
     auto saving = std::async(std::launch::async, [&] { return SaveResults(tree, path, error); });
-    if (saving.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+    if (saving.wait_for(test::PollLimit) == std::future_status::ready)
         return saving.get();
     const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     saving.wait();

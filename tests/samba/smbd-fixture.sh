@@ -309,11 +309,12 @@ start_server() {
   launch_smbd ||
     die "smbd did not start; log tail:$(echo; tail -n 30 "$state/log/smbd.out" "$state/log/log.smbd" 2>/dev/null)"
 
-  # Bounded wait (20 s, each try at most 3 s more) until the server lists its shares to a guest.
-  local ready=0 deadline=$((SECONDS + 20))
+  # Bounded wait until the server lists its shares to a guest: polling ends as soon as it does,
+  # so the bound (60 s, each try at most 10 s more) is wide enough for a loaded machine.
+  local ready=0 deadline=$((SECONDS + 60))
   while ((SECONDS < deadline)); do
     if [[ -s $state/run/smbd.pid ]] &&
-      timeout 3 smbclient -s "$state/client.conf" -L //127.0.0.1 -p "$port" -N \
+      timeout 10 smbclient -s "$state/client.conf" -L //127.0.0.1 -p "$port" -N \
         >/dev/null 2>&1; then
       ready=1
       break

@@ -203,9 +203,10 @@ TEST_P(PauseResume, PausedWorkersEnterNoFolderUntilResumed) {
         EXPECT_TRUE(engine_.Paused());
 
         // A worker that was past the pause check when the event was reset may still enter
-        // that one folder; after that, nothing moves.
-        std::this_thread::sleep_for(200ms);
-        const uint64_t settled = engine_.FoldersEntered();
+        // that one folder, however long a busy machine keeps it from it; after that, nothing
+        // moves.
+        const uint64_t settled =
+            test::SettledValue([this] { return engine_.FoldersEntered(); }, 500ms);
         const std::string status = engine_.StatusText();
         std::this_thread::sleep_for(300ms);
         EXPECT_EQ(engine_.FoldersEntered(), settled);
@@ -350,8 +351,7 @@ TEST_F(SharedStartNode, PauseHoldsEveryWorkerOfTheNodeAndPassEndsThemAll) {
     ASSERT_TRUE(paused_.WaitFor(WaitLimit));
     EXPECT_GE(queueWhenPaused_[0].workers, 2);
 
-    std::this_thread::sleep_for(200ms);
-    const uint64_t settled = engine_.FoldersEntered();
+    const uint64_t settled = test::SettledValue([this] { return engine_.FoldersEntered(); }, 500ms);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(engine_.FoldersEntered(), settled);
     EXPECT_LE(settled, foldersWhenPaused_ + 3u);

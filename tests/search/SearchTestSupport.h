@@ -6,6 +6,7 @@
 #include "platform/LocalSystem.h"
 #include "resources/NodeChain.h"
 #include "resources/QuarrowDoc.h"
+#include "support/Waits.h"
 
 #include <algorithm>
 #include <chrono>
@@ -91,6 +92,6 @@ private:
     bool open_ = false;
 };
 
-inline constexpr std::chrono::seconds WaitLimit{20};
+inline constexpr std::chrono::seconds WaitLimit = PollLimit;
 
 } // namespace quarrow::test

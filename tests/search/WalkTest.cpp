@@ -146,7 +146,7 @@ TEST_F(LocalWalk, AFileTheVisitorStopsAtIsTheLastReport) {
     tree_.Folder("a").Folder("b").File("a/1.txt").File("a/2.txt").File("b/3.txt").File("4.txt");
     struct FirstFile : WalkVisitor {
         [[nodiscard]] uint32_t ListMode() const override { return ListFiles | ListDirectories; }
-        VisitAction File(const std::string&) override { return VisitAction::Stop; }
+        VisitAction File(std::string_view) override { return VisitAction::Stop; }
     } visitor;
     struct Counter : WalkReporter {
         void Found(ResultPathList) override { ++found; }

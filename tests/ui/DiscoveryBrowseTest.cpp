@@ -69,12 +69,13 @@ private Q_SLOTS:
         using namespace std::chrono_literals;
         std::promise<void> gate;
         std::shared_future<void> opened = gate.get_future().share();
+        const std::chrono::milliseconds browse = 1500ms;
         auto directory = std::make_shared<ServerDirectory>(
-            std::vector<DiscoverySource>{[opened](const DiscoveryProgress& progress) {
+            std::vector<DiscoverySource>{[opened, browse](const DiscoveryProgress& progress) {
                 while (opened.wait_for(20ms) != std::future_status::ready && !progress.Cancelled())
                     continue;
                 DnsSdBrowseOptions options;
-                options.timeout = 1500ms;
+                options.timeout = browse;
                 options.progress = progress;
                 return BrowseDnsSd(options);
             }},
@@ -103,8 +104,10 @@ private Q_SLOTS:
         };
         QVERIFY(!listed());
         gate.set_value();
-        QTRY_VERIFY_WITH_TIMEOUT(left->FindChildByName("Dnssdhost", neighborhood).isValid(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(listed(), 10000);
+        // Let go, the source browses for its time and tells of the server as it learns it.
+        const int told = static_cast<int>(WaitBound(browse).count());
+        QTRY_VERIFY_WITH_TIMEOUT(left->FindChildByName("Dnssdhost", neighborhood).isValid(), told);
+        QTRY_VERIFY_WITH_TIMEOUT(listed(), told);
     }
 };
 

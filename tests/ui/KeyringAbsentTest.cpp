@@ -72,15 +72,16 @@ private Q_SLOTS:
         QVERIFY(::listen(silent, 8) == 0);
         const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
-        KeyringLogins keyring("Quarrow", std::chrono::milliseconds(300));
+        const std::chrono::milliseconds wait(300);
+        KeyringLogins keyring("Quarrow", wait);
         QElapsedTimer waited;
         waited.start();
         QVERIFY(!keyring.Read("server").has_value());
         QVERIFY(!keyring.Usable());
         QVERIFY(keyring.Problem().contains("in time"));
         QVERIFY(!keyring.Write("server", {"user", "", "password"}));
-        // Generous: the point is that the calls end, not how fast.
-        QVERIFY(waited.elapsed() < 10000);
+        // Each call waits at most `wait`; D-Bus's own 25 s, waited out, would go past the bound.
+        QVERIFY(waited.elapsed() < WaitBound(2 * wait).count());
         qputenv("DBUS_SESSION_BUS_ADDRESS", before);
         ::close(silent);
     }

@@ -113,7 +113,7 @@ private Q_SLOTS:
         // settings never see the password.
         QProcess lookup;
         lookup.start("secret-tool", {"lookup", "server", "Quarrow", "user", "fileserver.example"});
-        QVERIFY(lookup.waitForFinished(10000));
+        QVERIFY(lookup.waitForFinished(PollWait));
         QVERIFY(lookup.readAllStandardOutput().contains("wörd"));
         QVERIFY(!SettingsHold("wörd"));
 
@@ -126,10 +126,10 @@ private Q_SLOTS:
         QProcess store;
         store.start("secret-tool", {"store", "--label=other", "server", "Quarrow", "user",
                                     "odd.example", "type", "plaintext"});
-        QVERIFY(store.waitForStarted(10000));
+        QVERIFY(store.waitForStarted(PollWait));
         store.write("just a password");
         store.closeWriteChannel();
-        QVERIFY(store.waitForFinished(10000) && store.exitCode() == 0);
+        QVERIFY(store.waitForFinished(PollWait) && store.exitCode() == 0);
         KeyringLogins keyring;
         QVERIFY(!keyring.Read("odd.example").has_value());
         QVERIFY(keyring.Usable());

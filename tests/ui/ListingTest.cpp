@@ -9,7 +9,6 @@
 #include "support/TempTree.h"
 #include "support/Unprivileged.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -127,8 +126,6 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QVERIFY(WaitUntilShown(frame));
 
-        QElapsedTimer elapsed;
-        elapsed.start();
         QLineEdit* edit = frame.AddressBar()->Combo()->lineEdit();
         edit->setText("//127.0.0.3/share/folder");
         QTest::keyClick(edit, Qt::Key_Return);
@@ -136,13 +133,14 @@ private Q_SLOTS:
         QVERIFY(frame.AddressBar()->Busy());
         QVERIFY(frame.MessageText().startsWith("Looking up"));
 
-        // A menu opens on a click while the server keeps the lookup waiting.
+        // A menu opens on a click while the server keeps the lookup waiting, for the network
+        // timeout the window sets: a window that waited with it would open the menu only once
+        // the lookup had ended.
         QMenuBar* bar = frame.menuBar();
         QAction* first = bar->actions().value(0);
         QVERIFY(first != nullptr && first->menu() != nullptr);
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(first).center());
-        QTRY_VERIFY_WITH_TIMEOUT(first->menu()->isVisible(), 1000);
-        QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(first->menu()->isVisible(), frame.searchTimeout * 1000 / 2);
         first->menu()->close();
         QVERIFY(frame.LookingUp()); // the server has not answered: the check above meant it
 

@@ -5,6 +5,7 @@
 // after.
 
 #include "session/DesktopSession.h"
+#include "support/Waits.h"
 #include "ui/LoginDialog.h"
 
 #include <QApplication>
@@ -29,15 +30,15 @@ struct SeenLoginDialog {
     QString rememberTip;
 };
 
-// Gives session the program's prompt, the login dialog. Once a login dialog is open (within a
-// few seconds), records what it shows, types login (and, when the box is enabled, sets it to
+// Gives session the program's prompt, the login dialog. Once a login dialog is open (looked for
+// until PollLimit), records what it shows, types login (and, when the box is enabled, sets it to
 // remember) and confirms; none opening is left to the test to notice through seen->opened.
 inline std::shared_ptr<SeenLoginDialog> AnswerLoginDialog(DesktopSession& session,
                                                           const Credentials& login, bool remember) {
     session.SetLoginPrompt(&LoginDialog::AskOverActiveWindow);
     auto seen = std::make_shared<SeenLoginDialog>();
     auto* timer = new QTimer;
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(std::chrono::milliseconds(PollLimit).count());
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, seen, login, remember, deadline] {
         LoginDialog* dialog = nullptr;

@@ -153,7 +153,7 @@ private Q_SLOTS:
         std::thread worker([] { LogMessage("127.0.0.9 did not answer within 5 s"); });
         worker.join();
         QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(),
-                                  QString("127.0.0.9 did not answer within 5 s"), 5000);
+                                  QString("127.0.0.9 did not answer within 5 s"), PollWait);
     }
 
     void typedAddressShowsBothViews() {

@@ -70,7 +70,7 @@ private Q_SLOTS:
         SearchRequest request;
         request.pattern = "deep.txt";
         QVERIFY(frame.StartFind(request));
-        QVERIFY(frame.Engine().WaitUntilIdleFor(30000));
+        QVERIFY(WaitIdle(frame));
         frame.OutputBar()->Refresh();
         ResultTreeModel& model = *frame.OutputBar()->Model();
         const QStringList rows = Rows(model);

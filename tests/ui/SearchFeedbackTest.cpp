@@ -120,7 +120,7 @@ private Q_SLOTS:
         }
         const QString message =
             QStringLiteral("Search complete \u2014 2 folders could not be read");
-        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), message, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), message, PollWait);
         QCOMPARE(frame.Engine().FilesReported(), uint64_t{1});
 
         // Both ways to the list lead to the same rows: each place with its reason.
@@ -149,7 +149,7 @@ private Q_SLOTS:
         request.pattern = "*.txt";
         QVERIFY(frame.StartFind(request));
         QVERIFY(WaitIdle(frame));
-        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), QString("Search complete"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), QString("Search complete"), PollWait);
         QVERIFY(!link->isVisible());
         QVERIFY(!fromPanel->isEnabled());
         QCOMPARE(dialog->PlaceList()->topLevelItemCount(), 0);
@@ -205,7 +205,7 @@ private Q_SLOTS:
         gate.Open();
         QVERIFY(WaitIdle(frame));
         // The dialog's own refresh catches the end: nothing reads "Searching" any more.
-        QTRY_COMPARE_WITH_TIMEOUT(StatusColumn(*list), states, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(StatusColumn(*list), states, PollWait);
         QCOMPARE(list->topLevelItem(0)->text(2), QString());
         QVERIFY(!dialog.findChild<QPushButton*>("passButton")->isEnabled());
         dialog.RefreshRows();
@@ -316,7 +316,7 @@ private Q_SLOTS:
             QCOMPARE(seen, QStringList{});
             QVERIFY(WaitIdle(frame));
             QCOMPARE(frame.Engine().FilesReported(), uint64_t{1});
-            QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::FindFrom)->isEnabled(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::FindFrom)->isEnabled(), PollWait);
 
             // Cancelling keeps what was last confirmed.
             for (int i = 0; i < 2; ++i) {

@@ -50,7 +50,7 @@ private Q_SLOTS:
         request.pattern = "*.txt";
         QVERIFY(frame.StartFind(request));
         QVERIFY(WaitIdle(frame));
-        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), QString("Search complete"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), QString("Search complete"), PollWait);
         // The workers report in any order: sort by name (a header click) to compare. Every
         // level sums its files.
         Q_EMIT frame.OutputBar()->ResultTreeCtrl()->header()->sectionClicked(0);
@@ -89,12 +89,12 @@ private Q_SLOTS:
         // The panel's timer picks the results up while the workers run.
         QTRY_COMPARE_WITH_TIMEOUT(
             frame.OutputBar()->Model()->rowCount(frame.OutputBar()->Model()->index(0, 0, {})), 400,
-            20000);
+            PollWait);
         QVERIFY(WaitIdle(frame));
         const QModelIndex big = frame.OutputBar()->Model()->index(0, 0, {});
         QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("400 B"));
         // Expand when found: the panel's timer gets to it within its budget per tick.
-        QTRY_VERIFY_WITH_TIMEOUT(frame.OutputBar()->ResultTreeCtrl()->isExpanded(big), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.OutputBar()->ResultTreeCtrl()->isExpanded(big), PollWait);
 
         // Sorting by size, then by size again reverses; names break no ties here, so check
         // the top level's order by name instead.
@@ -192,9 +192,9 @@ private Q_SLOTS:
         pauseRunningSearch();
         frame.Action(command::StopFinding)->trigger();
         QVERIFY(WaitIdle(frame));
-        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), QString("Search complete"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), QString("Search complete"), PollWait);
         QCOMPARE(frame.Engine().FilesReported(), uint64_t{0});
-        QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::FindFrom)->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::FindFrom)->isEnabled(), PollWait);
         QVERIFY(!frame.Action(command::StopFinding)->isEnabled());
         QVERIFY(!frame.Action(command::PauseFinding)->isChecked());
 
@@ -279,8 +279,8 @@ private Q_SLOTS:
                  (QStringList{"du|2 KB| Directory", "  inner|2 KB| Directory", "    two|2 KB| File",
                               "  one|4 B| File"}));
         // The last folder entered stays in the status bar.
-        QTRY_VERIFY_WITH_TIMEOUT(frame.MessageText().startsWith(Q(tree.Path("du"))), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::DiskUsage)->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.MessageText().startsWith(Q(tree.Path("du"))), PollWait);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::DiskUsage)->isEnabled(), PollWait);
     }
 
     void stopFindingEndsADiskUsageRun() {
@@ -301,7 +301,7 @@ private Q_SLOTS:
         gate.Open();
         QVERIFY(WaitIdle(frame));
         QCOMPARE(frame.Engine().FilesReported(), uint64_t{0});
-        QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::DiskUsage)->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::DiskUsage)->isEnabled(), PollWait);
         QVERIFY(!frame.Action(command::StopFinding)->isEnabled());
     }
 

@@ -40,7 +40,7 @@ inline void SelectFolders(CMainFrame& frame, const std::vector<std::string>& pat
 }
 
 inline bool WaitIdle(CMainFrame& frame) {
-    return frame.Engine().WaitUntilIdleFor(20000);
+    return frame.Engine().WaitUntilIdleFor(PollWait);
 }
 
 // Runs answer on the next modal dialog of type Dialog within a few seconds.
@@ -87,8 +87,8 @@ inline QStringList Rows(QAbstractItemModel& model, const QModelIndex& parent = {
 
 // Holds a search's workers at the first folder they enter until Open, so that a test acts on
 // a search that is certainly still running. Declare it before the window (it must outlive the
-// workers) and Install it on the window's engine; a held worker gives up waiting after 20
-// seconds, so a failing test never hangs.
+// workers) and Install it on the window's engine; a held worker gives up waiting after twice
+// PollLimit, long past anything a test does meanwhile, so a failing test never hangs.
 class WorkerGate {
 public:
     ~WorkerGate() { Open(); }
@@ -115,7 +115,7 @@ public:
     }
     [[nodiscard]] bool WaitUntilHeld() {
         std::unique_lock guard(lock_);
-        return changed_.wait_for(guard, std::chrono::seconds(10), [this] { return held_; });
+        return changed_.wait_for(guard, PollLimit, [this] { return held_; });
     }
 
 private:
@@ -125,7 +125,7 @@ private:
             return;
         held_ = true;
         changed_.notify_all();
-        changed_.wait_for(guard, std::chrono::seconds(20), [this] { return open_; });
+        changed_.wait_for(guard, 2 * PollLimit, [this] { return open_; });
     }
 
     std::mutex lock_;

@@ -114,7 +114,7 @@ private Q_SLOTS:
         frame.show();
         TreemapView* view = OpenTreemap(frame);
         QVERIFY(view != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate(), PollWait);
         // The picture starts at the folder the run started from.
         const ResultItemId du = ItemNamed(frame, "du");
         QCOMPARE(view->ZoomRoot(), du);
@@ -160,21 +160,21 @@ private Q_SLOTS:
         // A double click on a file in sub zooms into sub; Backspace back out.
         const ResultItemId sub = ItemNamed(frame, "sub");
         QTest::mouseDClick(view, Qt::LeftButton, {}, midRect.center());
-        QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate() && view->ZoomRoot() == sub, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate() && view->ZoomRoot() == sub, PollWait);
         const QRect zoomed = view->ItemRect(mid);
         QVERIFY(zoomed.width() * zoomed.height() > 2 * midRect.width() * midRect.height());
         QVERIFY(frame.Treemap()->ZoomOutAction()->isEnabled());
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Backspace);
-        QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate() && view->ZoomRoot() == du, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate() && view->ZoomRoot() == du, PollWait);
         QVERIFY(!frame.Treemap()->ZoomOutAction()->isEnabled());
         QVERIFY(!view->ZoomOut()); // the top already
         // A double click on the zoom root's own frame zooms out too.
         view->ZoomTo(sub);
-        QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate() && view->ZoomRoot() == sub, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate() && view->ZoomRoot() == sub, PollWait);
         QCOMPARE(view->ItemAt(QPoint(3, 3)), sub);
         QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(3, 3));
-        QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate() && view->ZoomRoot() == du, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate() && view->ZoomRoot() == du, PollWait);
     }
 
     void treemapFollowsTheResultTree() {
@@ -196,16 +196,16 @@ private Q_SLOTS:
         TreemapView* view = frame.Treemap() != nullptr ? frame.Treemap()->View() : nullptr;
         QVERIFY(view != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(frame.Treemap()));
-        QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate(), PollWait);
         QCOMPARE(view->ItemAt(view->rect().center()), ResultTree::Root); // nothing yet
 
         // A run fills it without being asked; New empties it.
         RunDiskUsage(frame, tree);
-        QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate(), PollWait);
         const ResultItemId big = ItemNamed(frame, "big.bin");
         QVERIFY(!view->ItemRect(big).isEmpty());
         frame.Action(command::New)->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->UpToDate(), PollWait);
         QVERIFY(view->ItemRect(big).isEmpty());
         QCOMPARE(view->ZoomRoot(), ResultTree::Root);
     }

@@ -6,6 +6,7 @@
 #include "app/CQuarrowApp.h"
 #include "controls/CMultiTree.h"
 #include "frame/CMainFrame.h"
+#include "support/Waits.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
 
@@ -31,14 +32,16 @@ inline QModelIndex AddFolderToTree(CLeftView& view, const std::string& path) {
         view.RootItem(), NewNode(NodeKind::Directory, FolderFlags, name, path + "/", {}, nullptr));
 }
 
-// Listings arrive from background threads: these wait for them, a few seconds at most, and
-// tell whether everything arrived.
-constexpr int ListingWait = 10000;
+// PollLimit in the milliseconds that Qt Test takes: for QTRY_*_WITH_TIMEOUT and qWaitFor.
+constexpr int PollWait = static_cast<int>(std::chrono::milliseconds(PollLimit).count());
+
+// Listings arrive from background threads: these wait for them, polling, and tell whether
+// everything arrived.
 [[nodiscard]] inline bool WaitUntilListed(const CLeftView& view) {
-    return QTest::qWaitFor([&] { return !view.Busy() && !view.Revealing(); }, ListingWait);
+    return QTest::qWaitFor([&] { return !view.Busy() && !view.Revealing(); }, PollWait);
 }
 [[nodiscard]] inline bool WaitUntilListed(const CQuarrowView& view) {
-    return QTest::qWaitFor([&] { return !view.Busy(); }, ListingWait);
+    return QTest::qWaitFor([&] { return !view.Busy(); }, PollWait);
 }
 [[nodiscard]] inline bool WaitUntilShown(const CMainFrame& frame) {
     return QTest::qWaitFor(
@@ -46,7 +49,7 @@ constexpr int ListingWait = 10000;
             return !frame.LookingUp() && !frame.LeftView()->Busy() &&
                    !frame.LeftView()->Revealing() && !frame.RightView()->Busy();
         },
-        ListingWait);
+        PollWait);
 }
 [[nodiscard]] inline bool Expand(CLeftView& view, const QModelIndex& item) {
     view.ExpandItem(item);

@@ -50,7 +50,8 @@ CONF
 dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile >"$work/bus.log" 2>&1 &
 bus_pid=$!
 
-# wait_for SECONDS COMMAND...: true once COMMAND succeeds, false after SECONDS.
+# wait_for SECONDS COMMAND...: true once COMMAND succeeds, false after SECONDS. Polling ends as
+# soon as it succeeds, so the bounds below are wide enough for a loaded machine.
 wait_for() {
   local deadline=$((SECONDS + $1))
   shift
@@ -67,7 +68,7 @@ secrets_owned() {
   dbus-send --bus="$bus_address" --print-reply --dest=org.freedesktop.DBus / \
     org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q 'boolean true'
 }
-if ! wait_for 10 bus_answers; then
+if ! wait_for 30 bus_answers; then
   echo "with-keyring: the private D-Bus session bus did not start:" >&2
   cat "$work/bus.log" >&2
   exit 1
@@ -82,7 +83,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_DATA_HOME="$work/data" \
   <<<"$keyring_password" >"$work/keyring.log" 2>&1 &
 keyring_pid=$!
 unset keyring_password
-if ! wait_for 10 secrets_owned; then
+if ! wait_for 30 secrets_owned; then
   echo "with-keyring: gnome-keyring-daemon did not take the Secret Service name:" >&2
   cat "$work/keyring.log" >&2
   exit 1
