@@ -189,7 +189,7 @@ private Q_SLOTS:
         QVERIFY(view_->CancelListings());
         QVERIFY(HasPlaceholder(item));
         QVERIFY(!view_->isExpanded(top));
-        QVERIFY(session_->WaitForBackground(ListingWait));
+        QVERIFY(session_->WaitForBackground(PollWait));
         QCoreApplication::processEvents(); // the late answer is dropped
         QVERIFY(HasPlaceholder(item));
 
