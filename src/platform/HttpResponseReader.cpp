@@ -1,5 +1,7 @@
 #include "platform/HttpResponseReader.h"
 
+#include "resources/TextCompare.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -30,13 +32,6 @@ std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && IsWhitespace(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
 }
 
 // Control characters other than a tab have no place in a status line or a header.
@@ -194,15 +189,15 @@ bool HttpResponseReader::ReadHeader(std::string_view line) {
         return false;
     std::string_view name = line.substr(0, colon);
     std::string_view value = Trimmed(line.substr(colon + 1));
-    if (EqualsIgnoringCase(name, "Content-Length")) {
+    if (EqualsNoCase(name, "Content-Length")) {
         std::size_t length = 0;
         if (!ParseDecimal(value, length) || (hasLength_ && length != length_))
             return false;
         hasLength_ = true;
         length_ = length;
-    } else if (EqualsIgnoringCase(name, "Transfer-Encoding")) {
+    } else if (EqualsNoCase(name, "Transfer-Encoding")) {
         // Only chunked, alone: no other coding is asked for or undone here.
-        if (hasTransferEncoding_ || !EqualsIgnoringCase(value, "chunked"))
+        if (hasTransferEncoding_ || !EqualsNoCase(value, "chunked"))
             return false;
         hasTransferEncoding_ = true;
         chunked_ = true;

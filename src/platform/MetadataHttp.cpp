@@ -2,6 +2,7 @@
 
 #include "platform/HttpResponseReader.h"
 #include "platform/UniqueFd.h"
+#include "resources/TextCompare.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -17,13 +18,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kReadBytes = 16 * 1024;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 bool AllDigits(std::string_view text) {
     return !text.empty() &&
@@ -244,9 +238,32 @@ private:
 
 } // namespace
 
+std::optional<HttpAuthority> SplitHttpAuthority(std::string_view authority) {
+    HttpAuthority parts;
+    std::string_view afterHost;
+    parts.ipv6 = authority.starts_with('[');
+    if (parts.ipv6) {
+        const auto close = authority.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        parts.host = authority.substr(1, close - 1);
+        afterHost = authority.substr(close + 1);
+    } else {
+        const auto colon = authority.find(':');
+        parts.host = authority.substr(0, colon);
+        afterHost = colon == std::string_view::npos ? std::string_view{} : authority.substr(colon);
+    }
+    if (!afterHost.empty()) {
+        if (afterHost.front() != ':')
+            return std::nullopt;
+        parts.port = afterHost.substr(1);
+    }
+    return parts;
+}
+
 std::optional<HttpTarget> ParseHttpUrl(std::string_view url) {
     constexpr std::string_view kScheme = "http://";
-    if (url.size() < kScheme.size() || !EqualsIgnoringCase(url.substr(0, kScheme.size()), kScheme))
+    if (url.size() < kScheme.size() || !EqualsNoCase(url.substr(0, kScheme.size()), kScheme))
         return std::nullopt;
     std::string_view rest = url.substr(kScheme.size());
     rest = rest.substr(0, rest.find('#'));
@@ -262,23 +279,12 @@ std::optional<HttpTarget> ParseHttpUrl(std::string_view url) {
         }))
         return std::nullopt;
 
-    bool ipv6 = authority.starts_with('[');
-    std::string_view host;
-    std::string_view afterHost;
-    if (ipv6) {
-        auto close = authority.find(']');
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        host = authority.substr(1, close - 1);
-        afterHost = authority.substr(close + 1);
-    } else {
-        auto colon = authority.find(':');
-        host = authority.substr(0, colon);
-        afterHost = colon == std::string_view::npos ? std::string_view{} : authority.substr(colon);
-    }
-    if (!afterHost.empty() && afterHost.front() != ':')
+    const std::optional<HttpAuthority> parts = SplitHttpAuthority(authority);
+    if (!parts)
         return std::nullopt;
-    std::string_view portText = afterHost.empty() ? afterHost : afterHost.substr(1);
+    const bool ipv6 = parts->ipv6;
+    const std::string_view host = parts->host;
+    const std::string_view portText = parts->port.value_or(std::string_view{});
     std::optional<uint16_t> port = ParsePort(portText);
     if (!port || !(ipv6 ? SetIpv6(target, host, *port) : SetIpv4(target, host, *port)))
         return std::nullopt;

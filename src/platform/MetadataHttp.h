@@ -32,6 +32,17 @@ struct HttpTarget {
     std::string path; // the request target: path and query, never empty
 };
 
+// The host and port of a URL's authority ("host", "host:port", "[v6]", "[v6]:port"): the host
+// without its brackets, and the port's text after ':' (none without ':'; it may be empty or not
+// a number: the caller checks it). Nothing when a bracket is unclosed or something other than
+// ':' follows the host.
+struct HttpAuthority {
+    std::string_view host;
+    std::optional<std::string_view> port;
+    bool ipv6 = false; // the host was written in brackets
+};
+std::optional<HttpAuthority> SplitHttpAuthority(std::string_view authority);
+
 // Nothing for a URL this client does not ask: another scheme, a name, a login, a bad port, an
 // unknown zone, or characters a request line cannot carry. A fragment is dropped.
 std::optional<HttpTarget> ParseHttpUrl(std::string_view url);

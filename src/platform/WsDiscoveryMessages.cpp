@@ -1,5 +1,8 @@
 #include "platform/WsDiscoveryMessages.h"
 
+#include "platform/MetadataHttp.h"
+#include "resources/TextCompare.h"
+
 #include <arpa/inet.h>
 #include <array>
 #include <cctype>
@@ -239,9 +242,8 @@ std::optional<std::string> MetadataUrlAtSender(std::string_view xaddr,
     constexpr std::string_view kScheme = "http://";
     if (xaddr.size() <= kScheme.size() || xaddr.size() > 2048 || HasControlCharacters(xaddr))
         return std::nullopt;
-    for (std::size_t i = 0; i < kScheme.size(); ++i)
-        if (static_cast<char>(std::tolower(static_cast<unsigned char>(xaddr[i]))) != kScheme[i])
-            return std::nullopt;
+    if (!StartsWithNoCase(xaddr, kScheme))
+        return std::nullopt;
     std::string_view rest = xaddr.substr(kScheme.size());
     auto authorityEnd = rest.find_first_of("/?#");
     std::string_view authority = rest.substr(0, authorityEnd);
@@ -249,26 +251,12 @@ std::optional<std::string> MetadataUrlAtSender(std::string_view xaddr,
     if (path.front() != '/')
         path.insert(0, "/");
 
-    std::string_view host;
-    std::string_view afterHost;
-    bool ipv6 = authority.starts_with('[');
-    if (ipv6) {
-        auto close = authority.find(']');
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        host = authority.substr(1, close - 1);
-        afterHost = authority.substr(close + 1);
-    } else {
-        auto colon = authority.find(':');
-        host = authority.substr(0, colon);
-        afterHost = colon == std::string_view::npos ? std::string_view{} : authority.substr(colon);
-    }
-    std::string_view port;
-    if (!afterHost.empty()) {
-        if (afterHost.front() != ':' || !ValidPort(afterHost.substr(1)))
-            return std::nullopt;
-        port = afterHost.substr(1);
-    }
+    const std::optional<HttpAuthority> parts = SplitHttpAuthority(authority);
+    if (!parts || (parts->port && !ValidPort(*parts->port)))
+        return std::nullopt;
+    const bool ipv6 = parts->ipv6;
+    const std::string_view host = parts->host;
+    const std::string_view port = parts->port.value_or(std::string_view{});
     auto [hostAddress, hostZone] = SplitZone(host);
     auto [sender, senderZone] = SplitZone(senderAddress);
     if (!SameNumericAddress(hostAddress, sender, ipv6))

@@ -4,6 +4,8 @@
 // state folder, port and login; running quarrow-cli and smbclient against it with a bounded
 // wait; and reading smbclient's listings.
 
+#include "platform/SmbNetwork.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -47,6 +49,14 @@ public:
     [[nodiscard]] std::string PortText() const { return std::to_string(port_); }
     [[nodiscard]] std::string CredentialsFile() const { return dir_ + "/credentials"; }
     [[nodiscard]] std::string ClientConf() const { return dir_ + "/client.conf"; }
+    // The network settings that reach this server with its client configuration.
+    [[nodiscard]] SmbSettings ClientSettings(int timeoutMilliseconds = 20000) const {
+        SmbSettings settings;
+        settings.port = port_;
+        settings.timeoutMilliseconds = timeoutMilliseconds;
+        settings.configFile = ClientConf();
+        return settings;
+    }
     // The HOME under which libsmbclient reads the client configuration, not the machine's.
     [[nodiscard]] std::string ClientHome() const { return dir_ + "/client-home"; }
     // A value of the credentials file: "username", "password" or "domain".

@@ -20,13 +20,7 @@ class SessionServicesTest : public testing::Test {
 protected:
     SessionServicesTest() { ::setenv("HOME", server_.ClientHome().c_str(), 1); }
 
-    [[nodiscard]] SmbSettings Settings() const {
-        SmbSettings settings;
-        settings.port = server_.Port();
-        settings.timeoutMilliseconds = 20000;
-        settings.configFile = server_.ClientConf();
-        return settings;
-    }
+    [[nodiscard]] SmbSettings Settings() const { return server_.ClientSettings(); }
 
     SambaServer server_;
 };

@@ -22,6 +22,10 @@
 namespace quarrow {
 namespace {
 
+// The deadline of a call the private server answers: it only bounds a fault, so it leaves a
+// fresh helper's start and login room on a machine busy with other tests.
+constexpr int kAnsweredCall = 30000;
+
 using namespace std::chrono_literals;
 using test::LocalSocket;
 using test::SambaServer;
@@ -56,11 +60,7 @@ protected:
     SmbHelpers() { ::setenv("HOME", server_.ClientHome().c_str(), 1); }
 
     SmbSettings Settings(int timeoutMilliseconds) const {
-        SmbSettings settings;
-        settings.port = server_.Port();
-        settings.timeoutMilliseconds = timeoutMilliseconds;
-        settings.configFile = server_.ClientConf();
-        return settings;
+        return server_.ClientSettings(timeoutMilliseconds);
     }
     SmbHelperPool::Settings PoolSettings(std::string program = DefaultHelperProgram()) const {
         SmbHelperPool::Settings settings;
@@ -160,7 +160,8 @@ TEST_F(SmbHelpers, ADeadlineKillsTheHelperAndTheNextCallGetsAFreshOne) {
     EXPECT_FALSE(Alive(busy.front()));
     EXPECT_EQ(pool.Running(), 0u);
 
-    EXPECT_EQ(pool.Call(ReadFolderRequest("smb://127.0.0.1/public/"), 5000, entries, files), 0);
+    EXPECT_EQ(
+        pool.Call(ReadFolderRequest("smb://127.0.0.1/public/"), kAnsweredCall, entries, files), 0);
     EXPECT_EQ(files.size(), 6u);
     EXPECT_EQ(pool.Running(), 1u);
 }
@@ -175,8 +176,9 @@ TEST_F(SmbHelpers, AHelperKilledMidCallFailsThatCallOnly) {
     ASSERT_EQ(busy.size(), 1u);
     std::vector<helper::BrowseEntry> entries;
     std::vector<DirectoryEntry> files;
-    EXPECT_EQ(pool.Call(ReadFolderRequest("smb://127.0.0.1/public/docs/"), 5000, entries, files),
-              0);
+    EXPECT_EQ(
+        pool.Call(ReadFolderRequest("smb://127.0.0.1/public/docs/"), kAnsweredCall, entries, files),
+        0);
     EXPECT_EQ(Names(files), std::vector<std::string>{"notes.md"});
 
     ::kill(busy.front(), SIGKILL);
@@ -187,8 +189,9 @@ TEST_F(SmbHelpers, AHelperKilledMidCallFailsThatCallOnly) {
               std::string::npos)
         << log;
     files.clear();
-    EXPECT_EQ(pool.Call(ReadFolderRequest("smb://127.0.0.1/public/docs/"), 5000, entries, files),
-              0);
+    EXPECT_EQ(
+        pool.Call(ReadFolderRequest("smb://127.0.0.1/public/docs/"), kAnsweredCall, entries, files),
+        0);
     EXPECT_EQ(Names(files), std::vector<std::string>{"notes.md"});
 }
 

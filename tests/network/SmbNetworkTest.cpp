@@ -26,13 +26,7 @@ class SmbNetworkTest : public testing::Test {
 protected:
     SmbNetworkTest() { ::setenv("HOME", server_.ClientHome().c_str(), 1); }
 
-    SmbSettings Settings() const {
-        SmbSettings settings;
-        settings.port = server_.Port();
-        settings.timeoutMilliseconds = 20000;
-        settings.configFile = server_.ClientConf();
-        return settings;
-    }
+    SmbSettings Settings() const { return server_.ClientSettings(); }
 
     SambaServer server_;
     LocalSystem local_{LocalSystem::Sources{"/nonexistent", false, "", ""}};
