@@ -145,4 +145,19 @@ std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text) 
     return entries;
 }
 
+std::string PackDetails(const DirectoryEntry& details) {
+    DirectoryEntry named = details;
+    named.name = ".";
+    return PackEntries({named});
+}
+
+std::optional<DirectoryEntry> UnpackDetails(std::string_view text) {
+    std::optional<std::vector<DirectoryEntry>> entries = UnpackEntries(text);
+    if (!entries || entries->size() != 1)
+        return std::nullopt;
+    DirectoryEntry details = std::move(entries->front());
+    details.name.clear();
+    return details;
+}
+
 } // namespace quarrow

@@ -12,13 +12,17 @@
 namespace quarrow {
 
 // One folder of an indexed place as the catalog remembers it: the entries a complete listing
-// gave (sub-folders and files, with their details), when it was read, and the folder's own
-// modification time then, so that a later check can tell whether the listing changed.
+// gave (sub-folders by name and attributes, files with their details), when it was read, and
+// the folder's own details then (its modification time tells a later check whether the listing
+// changed). Device numbers are not kept: a reboot may change them.
 struct CatalogFolder {
-    std::string path;    // the folder's path as its node carries it, ending with '/'
-    int64_t readAt = 0;  // when the listing was read, in seconds since 1970 (UTC)
-    timespec modified{}; // the folder's own modification time at that moment
-    std::vector<DirectoryEntry> entries; // without device numbers, which a reboot may change
+    std::string path;   // the folder's path as its node carries it, ending with '/'
+    int64_t readAt = 0; // when the listing was read, in seconds since 1970 (UTC)
+    // Another file system is mounted there: a walk reports the folder but does not enter it,
+    // so it has no entries.
+    bool otherDevice = false;
+    DirectoryEntry details; // the folder's own attributes and times; its name is not kept
+    std::vector<DirectoryEntry> entries;
 };
 
 // The entries of a folder packed into one value for the catalog's file, and back. The packing
@@ -27,5 +31,8 @@ struct CatalogFolder {
 std::string PackEntries(const std::vector<DirectoryEntry>& entries);
 // The entries packed in text; nothing when the text is damaged or of an unknown version.
 std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text);
+// The same for a folder's own details (a nameless entry).
+std::string PackDetails(const DirectoryEntry& details);
+std::optional<DirectoryEntry> UnpackDetails(std::string_view text);
 
 } // namespace quarrow

@@ -1,5 +1,7 @@
 #include "catalog/CatalogStore.h"
 
+#include "catalog/CatalogPaths.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -29,8 +31,8 @@ CREATE TABLE IF NOT EXISTS folders(
     id INTEGER PRIMARY KEY,
     path BLOB NOT NULL UNIQUE,
     read_at INTEGER NOT NULL,
-    modified_s INTEGER NOT NULL,
-    modified_ns INTEGER NOT NULL,
+    other_device INTEGER NOT NULL,
+    details BLOB NOT NULL,
     entries BLOB NOT NULL
 );
 )";
@@ -69,31 +71,6 @@ public:
 private:
     sqlite3_stmt* statement_ = nullptr;
 };
-
-// The first path after every path that begins with prefix, for a range scan over prefix's
-// tree: prefix with its last byte raised by one (paths of containers end with '/', so that
-// byte is never 0xff).
-std::string PastPrefix(std::string_view prefix) {
-    std::string end(prefix);
-    while (!end.empty() && static_cast<unsigned char>(end.back()) == 0xff)
-        end.pop_back();
-    if (!end.empty())
-        end.back() = static_cast<char>(static_cast<unsigned char>(end.back()) + 1);
-    return end;
-}
-
-bool IsUnder(std::string_view path, std::string_view place) {
-    return path.size() >= place.size() && path.substr(0, place.size()) == place &&
-           !(place == "/" && path.starts_with("//"));
-}
-
-// The ranges of paths [first, second) that make up the tree at path. The local root's tree
-// leaves out the network, whose paths begin with "//".
-std::vector<std::pair<std::string, std::string>> TreeRanges(std::string_view path) {
-    if (path == "/")
-        return {{"/", "//"}, {PastPrefix("//"), PastPrefix("/")}};
-    return {{std::string(path), PastPrefix(path)}};
-}
 
 // Creates the folders of path's parent, for the user alone.
 void MakeParentFolders(const std::string& path) {
@@ -253,7 +230,7 @@ bool CatalogStore::RemovePlace(std::string_view path) {
     // lies in the places nested in it.
     std::vector<std::string_view> kept;
     for (const CatalogPlace& other : places)
-        if (other.path != path && (IsUnder(path, other.path) || IsUnder(other.path, path)))
+        if (other.path != path && (InTree(path, other.path) || InTree(other.path, path)))
             kept.push_back(other.path);
     if (!Execute("BEGIN IMMEDIATE"))
         return false;
@@ -273,7 +250,7 @@ bool CatalogStore::RemovePlace(std::string_view path) {
         while ((code = select.Step()) == SQLITE_ROW) {
             const std::string_view folder = select.Bytes(0);
             if (std::none_of(kept.begin(), kept.end(), [&](std::string_view nested) {
-                    return IsUnder(folder, nested) || IsUnder(path, nested);
+                    return InTree(folder, nested) || InTree(path, nested);
                 }))
                 gone.emplace_back(folder);
         }
@@ -306,19 +283,20 @@ CatalogStore::WriteOutcome CatalogStore::WriteFolders(const std::vector<CatalogF
         return WriteOutcome::Full;
     if (!Execute("BEGIN IMMEDIATE"))
         return WriteOutcome::Failed;
-    Statement write(db_, "INSERT INTO folders(path, read_at, modified_s, modified_ns, entries) "
+    Statement write(db_, "INSERT INTO folders(path, read_at, other_device, details, entries) "
                          "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(path) DO UPDATE SET "
-                         "read_at = ?2, modified_s = ?3, modified_ns = ?4, entries = ?5");
+                         "read_at = ?2, other_device = ?3, details = ?4, entries = ?5");
     if (!write.Ready()) {
         Failed(sqlite3_errcode(db_), "writing the catalog");
         return WriteOutcome::Failed;
     }
     for (const CatalogFolder& folder : folders) {
+        const std::string details = PackDetails(folder.details);
         const std::string entries = PackEntries(folder.entries);
         write.Bind(1, folder.path);
         write.Bind(2, folder.readAt);
-        write.Bind(3, static_cast<int64_t>(folder.modified.tv_sec));
-        write.Bind(4, static_cast<int64_t>(folder.modified.tv_nsec));
+        write.Bind(3, int64_t{folder.otherDevice ? 1 : 0});
+        write.Bind(4, details);
         write.Bind(5, entries);
         if (const int code = write.Step(); code != SQLITE_DONE) {
             Failed(code, "writing the catalog");
@@ -349,18 +327,19 @@ bool CatalogStore::ForgetTree(std::string_view path) {
 
 namespace {
 
-constexpr const char* kFolderColumns = "SELECT path, read_at, modified_s, modified_ns, entries "
+constexpr const char* kFolderColumns = "SELECT path, read_at, other_device, details, entries "
                                        "FROM folders ";
 
 // The folder in the current row of select; false when its entries are damaged.
 bool FolderOfRow(const Statement& select, CatalogFolder& folder) {
     folder.path = select.Bytes(0);
     folder.readAt = select.Integer(1);
-    folder.modified.tv_sec = select.Integer(2);
-    folder.modified.tv_nsec = static_cast<long>(select.Integer(3));
+    folder.otherDevice = select.Integer(2) != 0;
+    std::optional<DirectoryEntry> details = UnpackDetails(select.Bytes(3));
     std::optional<std::vector<DirectoryEntry>> entries = UnpackEntries(select.Bytes(4));
-    if (!entries)
+    if (!details || !entries)
         return false;
+    folder.details = std::move(*details);
     folder.entries = std::move(*entries);
     return true;
 }

@@ -29,7 +29,7 @@ DirectoryEntry Entry(std::string name, uint64_t size, uint32_t attributes = 0) {
 
 // A folder whose entries tell which write they came from: n files of size n.
 CatalogFolder NumberedFolder(const std::string& path, int n) {
-    CatalogFolder folder{path, n, {n, 0}, {}};
+    CatalogFolder folder{path, n, false, Entry(".", 0, AttrDirectory), {}};
     for (int i = 0; i < n; ++i)
         folder.entries.push_back(Entry("f" + std::to_string(i), static_cast<uint64_t>(n)));
     return folder;
@@ -97,11 +97,11 @@ TEST_F(CatalogStoreTest, KeepsFoldersAndReadsATreeWithoutItsNeighbours) {
     EXPECT_EQ(opened.message, "");
     CatalogStore& store = *opened.store;
     std::vector<CatalogFolder> folders = {
-        {"/data/a/", 10, {5, 6}, {Entry("b", 0, 0x10), Entry("x\xff", 7)}},
-        {"/data/a/b/", 11, {5, 7}, {Entry("deep", 3)}},
-        {"/data/ab/", 12, {5, 8}, {Entry("neighbour", 1)}},
-        {"/data/a0/", 13, {5, 9}, {}},
-        {"//server/share/a/", 14, {1, 2}, {Entry("remote", 9)}},
+        {"/data/a/", 10, false, Entry("", 0, 0x11), {Entry("b", 0, 0x10), Entry("x\xff", 7)}},
+        {"/data/a/b/", 11, false, Entry("", 0, 0x10), {Entry("deep", 3)}},
+        {"/data/ab/", 12, false, Entry("", 0, 0x10), {Entry("neighbour", 1)}},
+        {"/data/a0/", 13, true, Entry("", 0, 0x10), {}},
+        {"//server/share/a/", 14, false, Entry("", 0, 0x10), {Entry("remote", 9)}},
     };
     ASSERT_EQ(store.WriteFolders(folders), CatalogStore::WriteOutcome::Written) << store.Error();
 
@@ -112,7 +112,10 @@ TEST_F(CatalogStoreTest, KeepsFoldersAndReadsATreeWithoutItsNeighbours) {
     const auto a = store.ReadFolder("/data/a/");
     ASSERT_TRUE(a.has_value());
     EXPECT_EQ(a->readAt, 10);
-    EXPECT_EQ(a->modified.tv_nsec, 6);
+    EXPECT_FALSE(a->otherDevice);
+    EXPECT_TRUE(store.ReadFolder("/data/a0/")->otherDevice);
+    EXPECT_EQ(a->details.attributes, 0x11u);
+    EXPECT_EQ(a->details.modified.tv_nsec, 123456789);
     ExpectSameEntries(folders[0].entries, a->entries);
 
     // A newer listing replaces the old one; a folder that is gone takes its tree with it.
