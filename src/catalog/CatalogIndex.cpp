@@ -41,6 +41,16 @@ void CatalogIndex::ForgetTree(std::string_view path) {
         folders_.erase(folders_.lower_bound(first), folders_.lower_bound(past));
 }
 
+std::vector<std::string> CatalogIndex::EnteredFolders(std::string_view top) const {
+    std::vector<std::string> paths;
+    std::shared_lock guard(lock_);
+    for (const auto& [first, past] : TreeRanges(top))
+        for (auto it = folders_.lower_bound(first); it != folders_.end() && it->first < past; ++it)
+            if (!it->second->otherDevice)
+                paths.push_back(it->first);
+    return paths;
+}
+
 CatalogIndex::Totals CatalogIndex::TotalsOf(std::string_view top) const {
     Totals totals;
     std::shared_lock guard(lock_);

@@ -39,6 +39,9 @@ public:
     // Forgets the folder at path and everything below it.
     void ForgetTree(std::string_view path);
     [[nodiscard]] Totals TotalsOf(std::string_view top) const;
+    // The paths of the folders remembered at top and below it that were entered (not those on
+    // another file system), in byte order.
+    [[nodiscard]] std::vector<std::string> EnteredFolders(std::string_view top) const;
 
 private:
     mutable std::shared_mutex lock_; // guards folders_

@@ -39,16 +39,25 @@ void FillListing(const ResourceNode& folder, std::vector<DirectoryEntry>& entrie
 } // namespace
 
 CatalogLister::CatalogLister(CatalogIndex& index, CatalogWriter& writer,
-                             std::vector<std::string> places, NetworkServices& network, bool answer)
+                             std::vector<std::string> places, NetworkServices& network,
+                             std::vector<std::string> answerFrom, std::vector<std::string> live)
     : index_(index), writer_(writer), places_(std::move(places)), network_(network),
-      answer_(answer) {
+      answerFrom_(std::move(answerFrom)), live_(std::move(live)) {
 }
 
-bool CatalogLister::Indexed(const std::string& path) const {
-    for (const std::string& place : places_)
-        if (InTree(path, place))
+namespace {
+
+bool InAnyTree(const std::string& path, const std::vector<std::string>& tops) {
+    for (const std::string& top : tops)
+        if (InTree(path, top))
             return true;
     return false;
+}
+
+} // namespace
+
+bool CatalogLister::Indexed(const std::string& path) const {
+    return InAnyTree(path, places_);
 }
 
 WalkListing CatalogLister::List(const ResourceNode& folder, const WalkListingRequest& request) {
@@ -56,19 +65,19 @@ WalkListing CatalogLister::List(const ResourceNode& folder, const WalkListingReq
     // systems not entered. Other walks list for themselves.
     if (!request.confined || !Indexed(folder.path))
         return ListForWalk(network_, folder, request);
-    return answer_ ? Answer(folder, request) : ReadAndKeep(folder, request);
+    return InAnyTree(folder.path, answerFrom_) ? Answer(folder, request) : Read(folder, request);
 }
 
 WalkListing CatalogLister::Answer(const ResourceNode& folder, const WalkListingRequest& request) {
     const std::shared_ptr<const CatalogIndex::Folder> kept = index_.Find(folder.path);
     if (!kept)
-        return ReadAndKeep(folder, request);
+        return Read(folder, request);
     std::optional<std::vector<DirectoryEntry>> entries = UnpackEntries(kept->entries);
     if (!entries)
-        return ReadAndKeep(folder, request);
+        return Read(folder, request);
     ++answered_;
     int64_t oldest = oldestAnswer_.load();
-    while ((oldest == 0 || kept->readAt < oldest) &&
+    while (!InAnyTree(folder.path, live_) && (oldest == 0 || kept->readAt < oldest) &&
            !oldestAnswer_.compare_exchange_weak(oldest, kept->readAt)) {
     }
     WalkListing listing;
@@ -80,8 +89,7 @@ WalkListing CatalogLister::Answer(const ResourceNode& folder, const WalkListingR
     return listing;
 }
 
-WalkListing CatalogLister::ReadAndKeep(const ResourceNode& folder,
-                                       const WalkListingRequest& request) {
+WalkListing CatalogLister::Read(const ResourceNode& folder, const WalkListingRequest& request) {
     CatalogFolder kept;
     kept.path = folder.path;
     kept.readAt = std::time(nullptr);

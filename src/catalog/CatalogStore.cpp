@@ -35,6 +35,13 @@ CREATE TABLE IF NOT EXISTS folders(
     details BLOB NOT NULL,
     entries BLOB NOT NULL
 );
+CREATE TABLE IF NOT EXISTS watches(
+    path BLOB PRIMARY KEY,
+    pid INTEGER NOT NULL,
+    beat INTEGER NOT NULL,
+    live INTEGER NOT NULL,
+    why TEXT NOT NULL
+) WITHOUT ROWID;
 )";
 
 // One prepared statement, finalised when it goes.
@@ -265,6 +272,49 @@ bool CatalogStore::RemovePlace(std::string_view path) {
         clear.Reset();
     }
     return Execute("COMMIT") || Failed(sqlite3_errcode(db_), "removing an indexed place");
+}
+
+bool CatalogStore::WriteWatch(const PlaceWatch& watch) {
+    Statement write(db_, "INSERT INTO watches(path, pid, beat, live, why) VALUES(?1, ?2, ?3, ?4, "
+                         "?5) ON CONFLICT(path) DO UPDATE SET pid = ?2, beat = ?3, live = ?4, "
+                         "why = ?5");
+    if (!write.Ready())
+        return Failed(sqlite3_errcode(db_), "noting a watch");
+    write.Bind(1, watch.path);
+    write.Bind(2, watch.pid);
+    write.Bind(3, watch.beat);
+    write.Bind(4, int64_t{watch.live ? 1 : 0});
+    write.Bind(5, watch.why);
+    if (const int code = write.Step(); code != SQLITE_DONE)
+        return Failed(code, "noting a watch");
+    return true;
+}
+
+bool CatalogStore::EndWatches(int64_t pid) {
+    Statement clear(db_, "DELETE FROM watches WHERE pid = ?1");
+    if (!clear.Ready())
+        return Failed(sqlite3_errcode(db_), "ending the watches");
+    clear.Bind(1, pid);
+    if (const int code = clear.Step(); code != SQLITE_DONE)
+        return Failed(code, "ending the watches");
+    return true;
+}
+
+std::vector<PlaceWatch> CatalogStore::Watches() {
+    std::vector<PlaceWatch> watches;
+    Statement select(db_, "SELECT path, pid, beat, live, why FROM watches ORDER BY path");
+    if (!select.Ready()) {
+        Failed(sqlite3_errcode(db_), "reading the watches");
+        return watches;
+    }
+    int code = SQLITE_ROW;
+    while ((code = select.Step()) == SQLITE_ROW)
+        watches.push_back(PlaceWatch{std::string(select.Bytes(0)), select.Integer(1),
+                                     select.Integer(2), select.Integer(3) != 0,
+                                     std::string(select.Bytes(4))});
+    if (code != SQLITE_DONE)
+        Failed(code, "reading the watches");
+    return watches;
 }
 
 uint64_t CatalogStore::Bytes() {

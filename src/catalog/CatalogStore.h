@@ -20,6 +20,17 @@ struct CatalogPlace {
     int64_t lastFullRead = 0; // 0: never read whole
 };
 
+// A program that keeps a place live, as it last said so: the desktop program or
+// quarrow-cli index watch notes every place it watches, and again at every beat, so that a
+// watch whose program ended without a word goes stale.
+struct PlaceWatch {
+    std::string path;
+    int64_t pid = 0;   // the watching process
+    int64_t beat = 0;  // when it last said so, in seconds since 1970
+    bool live = false; // every change reaches the catalog
+    std::string why;   // why not, when not
+};
+
 // The catalog's file: the indexed places and the folders read in them. One SQLite database in
 // write-ahead mode, so that the desktop program and the command line can read it while one of
 // them writes, and a program killed while writing leaves the last whole transaction behind.
@@ -58,6 +69,11 @@ public:
     // Forgets place and every folder read in it that lies in no other place.
     bool RemovePlace(std::string_view path);
     bool MarkFullRead(std::string_view path, int64_t when);
+
+    bool WriteWatch(const PlaceWatch& watch);
+    // Forgets every watch of the process pid (it ends).
+    bool EndWatches(int64_t pid);
+    [[nodiscard]] std::vector<PlaceWatch> Watches();
 
     // Replaces the remembered listings of folders by theirs, in one transaction.
     WriteOutcome WriteFolders(const std::vector<CatalogFolder>& folders);

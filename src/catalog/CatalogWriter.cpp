@@ -20,7 +20,18 @@ CatalogWriter::~CatalogWriter() {
 void CatalogWriter::Add(CatalogFolder folder) {
     {
         std::lock_guard guard(lock_);
-        queued_.push_back(std::move(folder));
+        queued_.push_back(Change{false, std::move(folder)});
+        ++added_;
+    }
+    changed_.notify_all();
+}
+
+void CatalogWriter::Forget(std::string path) {
+    {
+        std::lock_guard guard(lock_);
+        CatalogFolder folder;
+        folder.path = std::move(path);
+        queued_.push_back(Change{true, std::move(folder)});
         ++added_;
     }
     changed_.notify_all();
@@ -38,6 +49,39 @@ std::string CatalogWriter::Problem() const {
     return problem_;
 }
 
+// Writes the changes in their order: each run of folders in one transaction, each forgetting
+// by itself. What went wrong, in words; empty when all went in.
+std::string CatalogWriter::Write(CatalogStore& store, std::vector<Change>& batch) {
+    std::string problem;
+    std::vector<CatalogFolder> folders;
+    const auto writeFolders = [&] {
+        switch (store.WriteFolders(folders)) {
+        case CatalogStore::WriteOutcome::Written:
+            break;
+        case CatalogStore::WriteOutcome::Full:
+            problem = "the catalog has reached its bound of " +
+                      std::to_string(maxBytes_ / (1024 * 1024)) +
+                      " MiB; folders read since are not kept";
+            break;
+        case CatalogStore::WriteOutcome::Failed:
+            problem = "the catalog could not be written: " + store.Error();
+            break;
+        }
+        folders.clear();
+    };
+    for (Change& change : batch) {
+        if (!change.forget) {
+            folders.push_back(std::move(change.folder));
+            continue;
+        }
+        writeFolders();
+        if (!store.ForgetTree(change.folder.path))
+            problem = "the catalog could not be written: " + store.Error();
+    }
+    writeFolders();
+    return problem;
+}
+
 void CatalogWriter::Run() {
     CatalogStore::OpenResult opened = CatalogStore::Open(file_, maxBytes_);
     std::unique_lock guard(lock_);
@@ -48,24 +92,12 @@ void CatalogWriter::Run() {
         changed_.wait(guard, [&] { return ending_ || !queued_.empty(); });
         if (queued_.empty())
             return;
-        std::vector<CatalogFolder> batch;
+        std::vector<Change> batch;
         batch.swap(queued_);
         guard.unlock();
         std::string problem;
-        if (opened.store) {
-            switch (opened.store->WriteFolders(batch)) {
-            case CatalogStore::WriteOutcome::Written:
-                break;
-            case CatalogStore::WriteOutcome::Full:
-                problem = "the catalog has reached its bound of " +
-                          std::to_string(maxBytes_ / (1024 * 1024)) +
-                          " MiB; folders read since are not kept";
-                break;
-            case CatalogStore::WriteOutcome::Failed:
-                problem = "the catalog could not be written: " + opened.store->Error();
-                break;
-            }
-        }
+        if (opened.store)
+            problem = Write(*opened.store, batch);
         guard.lock();
         if (!problem.empty())
             problem_ = problem;

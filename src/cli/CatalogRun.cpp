@@ -20,8 +20,11 @@ CatalogRun::CatalogRun(const CliOptions& options, NetworkServices& network, std:
         PrintError(err, message);
     if (!catalog_)
         return;
-    // No place is kept live by this program yet, so only --catalog answers from it.
-    lister_ = catalog_->Lister(network, options.catalogUse == CatalogUse::Always);
+    const Catalog::Answers answers =
+        options.catalogUse == CatalogUse::Always  ? Catalog::Answers::Always
+        : options.catalogUse == CatalogUse::Never ? Catalog::Answers::Never
+                                                  : Catalog::Answers::WhereLive;
+    lister_ = catalog_->Lister(network, answers);
 }
 
 CatalogRun::~CatalogRun() = default;
@@ -36,7 +39,7 @@ void CatalogRun::Finish(std::FILE* err) {
     catalog_->Flush();
     if (const std::string problem = catalog_->Problem(); !problem.empty())
         PrintError(err, problem);
-    if (lister_->FoldersAnswered() > 0)
+    if (lister_->OldestAnswer() != 0)
         PrintError(err, "answered from the catalog as read " +
                             LocalMinute(lister_->OldestAnswer()) + " (" +
                             AgeOf(lister_->OldestAnswer(), std::time(nullptr)) +

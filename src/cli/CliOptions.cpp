@@ -32,6 +32,9 @@ const char* UsageText() {
            "  index remove PLACE...\n"
            "                 forget the indexed places PLACE\n"
            "  index list     list the indexed places: files, size, last full read, live\n"
+           "  index watch [PLACE...]\n"
+           "                 keep the indexed places (all of them without PLACE) live until\n"
+           "                 stopped: changes reach the catalog as they happen\n"
            "\n"
            "An ADDRESS is a local path, a network address (//server/share/dir,\n"
            "\\\\server\\share\\dir or smb://server/share/dir), \"Desktop\", or one of the\n"
@@ -304,8 +307,9 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     if (options.command == Command::Index) {
         const std::string action = options.operands.empty() ? "" : options.operands.front();
         const size_t places = options.operands.empty() ? 0 : options.operands.size() - 1;
-        if (action != "add" && action != "remove" && action != "update" && action != "list")
-            options.error = "index takes add, remove, update or list";
+        if (action != "add" && action != "remove" && action != "update" && action != "list" &&
+            action != "watch")
+            options.error = "index takes add, remove, update, list or watch";
         else if ((action == "add" || action == "remove") && places == 0)
             options.error = "index " + action + " takes at least one PLACE";
         else if (action == "list" && places != 0)

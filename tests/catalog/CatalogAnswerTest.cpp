@@ -93,7 +93,7 @@ TEST_F(CatalogAnswer, AnswersWithTheTreeAndSumsOfAWalkWithoutListingAgain) {
         auto catalog = OpenCatalog();
         std::string error;
         ASSERT_TRUE(catalog->AddPlace(PlaceOf("top"), error)) << error;
-        auto reading = catalog->Lister(document_.Network(), false);
+        auto reading = catalog->Lister(document_.Network(), Catalog::Answers::Never);
         EXPECT_EQ(Run(top, reading.get()), walked); // indexing is a walk like any other
         EXPECT_GT(reading->FoldersRead(), 4u);
         EXPECT_EQ(reading->FoldersAnswered(), 0u);
@@ -101,7 +101,7 @@ TEST_F(CatalogAnswer, AnswersWithTheTreeAndSumsOfAWalkWithoutListingAgain) {
     // What was read is in the file: a new program answers from it, and lists nothing.
     tree_.File("top/sub/added-since.c", "123");
     auto catalog = OpenCatalog();
-    auto answering = catalog->Lister(document_.Network(), true);
+    auto answering = catalog->Lister(document_.Network(), Catalog::Answers::Always);
     EXPECT_EQ(Run(top, answering.get()), walked);
     EXPECT_EQ(Run(top, answering.get(), "*.c"), walkedSearch);
     EXPECT_EQ(answering->FoldersRead(), 0u);
@@ -109,9 +109,11 @@ TEST_F(CatalogAnswer, AnswersWithTheTreeAndSumsOfAWalkWithoutListingAgain) {
     EXPECT_NE(answering->OldestAnswer(), 0);
 
     // A walk through the place refreshes it; the next answer has the new file.
-    const TreeLines walkedAgain = Run(top, catalog->Lister(document_.Network(), false).get());
+    const TreeLines walkedAgain =
+        Run(top, catalog->Lister(document_.Network(), Catalog::Answers::Never).get());
     EXPECT_NE(walkedAgain, walked);
-    EXPECT_EQ(Run(top, catalog->Lister(document_.Network(), true).get()), walkedAgain);
+    EXPECT_EQ(Run(top, catalog->Lister(document_.Network(), Catalog::Answers::Always).get()),
+              walkedAgain);
 }
 
 TEST_F(CatalogAnswer, SearchesFromTheCatalogFindWhatAWalkFinds) {
@@ -120,11 +122,11 @@ TEST_F(CatalogAnswer, SearchesFromTheCatalogFindWhatAWalkFinds) {
     ASSERT_TRUE(catalog->AddPlace(PlaceOf("top/sub"), error)) << error;
     ASSERT_TRUE(catalog->AddPlace(PlaceOf("top/new\nline"), error)) << error;
     const std::string top = tree_.Path("top");
-    Run(top, catalog->Lister(document_.Network(), false).get());
+    Run(top, catalog->Lister(document_.Network(), Catalog::Answers::Never).get());
     // A start that holds indexed places and others: the others are listed in the same run.
     for (const char* pattern : {"*", "*.c", "*\xff*", "nothing-matches"}) {
         SCOPED_TRACE(pattern);
-        auto answering = catalog->Lister(document_.Network(), true);
+        auto answering = catalog->Lister(document_.Network(), Catalog::Answers::Always);
         EXPECT_EQ(Run(tree_.Root(), answering.get(), pattern), Run(tree_.Root(), nullptr, pattern));
         EXPECT_GE(answering->FoldersAnswered(), 3u);
         EXPECT_EQ(answering->FoldersRead(), 0u); // top and outside are listed, not kept
@@ -140,7 +142,7 @@ TEST_F(CatalogAnswer, ForgetsAPlaceRemovedAndKeepsTheOthers) {
     const std::string sub = PlaceOf("top/sub");
     ASSERT_TRUE(catalog->AddPlace(top, error));
     ASSERT_TRUE(catalog->AddPlace(sub, error));
-    Run(tree_.Path("top"), catalog->Lister(document_.Network(), false).get());
+    Run(tree_.Path("top"), catalog->Lister(document_.Network(), Catalog::Answers::Never).get());
     ASSERT_TRUE(catalog->RemovePlace(top, error)) << error;
     catalog->Flush();
     const auto places = catalog->Places();

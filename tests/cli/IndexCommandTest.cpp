@@ -1,8 +1,14 @@
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
+#include "support/Waits.h"
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace quarrow {
 namespace {
@@ -22,6 +28,37 @@ protected:
         return test::RunProgram(
             QUARROW_CLI, args,
             {"HOME=" + home_.Root(), "XDG_CACHE_HOME=" + home_.Path("cache"), "LC_ALL=C.UTF-8"});
+    }
+    // Starts quarrow-cli with args in the background, its outputs thrown away; its process.
+    pid_t Start(const std::vector<std::string>& args) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::vector<std::string> copies = args;
+            copies.insert(copies.begin(), QUARROW_CLI);
+            std::vector<char*> argv;
+            for (std::string& arg : copies)
+                argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            std::string home = "HOME=" + home_.Root();
+            std::string cache = "XDG_CACHE_HOME=" + home_.Path("cache");
+            std::string locale = "LC_ALL=C.UTF-8";
+            char* env[] = {home.data(), cache.data(), locale.data(), nullptr};
+            ::execve(argv[0], argv.data(), env);
+            ::_exit(127);
+        }
+        return child;
+    }
+    // Polls index list until the line of place ends with state, within the poll limit.
+    bool ListSays(const std::string& place, const std::string& state) {
+        const auto givenUp = std::chrono::steady_clock::now() + test::PollLimit;
+        while (std::chrono::steady_clock::now() < givenUp) {
+            const std::string listed = Run({"index", "list"}).out;
+            if (listed.find(place) != std::string::npos &&
+                listed.find("\t" + state + "\n") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
     std::string Place(const std::string& relative) { return tree_.Path(relative) + "/"; }
 
@@ -66,6 +103,48 @@ TEST_F(IndexCommand, AddsListsAnswersFromAndRemovesAPlace) {
     ProgramOutcome removed = Run({"index", "remove", tree_.Path("docs")});
     EXPECT_EQ(removed.status, 0) << removed.err;
     EXPECT_EQ(Run({"index", "list"}).out, "");
+}
+
+TEST_F(IndexCommand, AWatchKeepsAPlaceLiveSoThatFindAnswersFromTheCatalog) {
+    ASSERT_EQ(Run({"index", "add", tree_.Path("docs")}).status, 0);
+    const pid_t watch = Start({"index", "watch"});
+    ASSERT_GT(watch, 0);
+    // Whatever fails below, the watch does not outlive the test.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0 && ::kill(pid, SIGKILL) == 0)
+                ::waitpid(pid, nullptr, 0);
+        }
+    } reaper{watch};
+    ASSERT_TRUE(ListSays(Place("docs"), "live"));
+
+    // Live: a new file reaches find's answers without any option...
+    tree_.File("docs/sub/new.c", "n");
+    const auto givenUp = std::chrono::steady_clock::now() + test::PollLimit;
+    ProgramOutcome found;
+    do
+        found = Run({"find", "*.c", tree_.Path("docs")});
+    while (found.out.find("new.c") == std::string::npos &&
+           std::chrono::steady_clock::now() < givenUp);
+    EXPECT_NE(found.out.find("new.c"), std::string::npos);
+    EXPECT_EQ(found.err, ""); // a live answer needs no word about its age
+    // ...and those answers come from the catalog: with the watch held still, a file made
+    // meanwhile is not in them, though a walk finds it.
+    ASSERT_EQ(::kill(watch, SIGSTOP), 0);
+    tree_.File("docs/unseen.c", "u");
+    EXPECT_EQ(Run({"find", "*.c", tree_.Path("docs")}).out.find("unseen.c"), std::string::npos);
+    EXPECT_NE(Run({"find", "--walk", "*.c", tree_.Path("docs")}).out.find("unseen.c"),
+              std::string::npos);
+    ASSERT_EQ(::kill(watch, SIGCONT), 0);
+
+    // SIGTERM ends the watch cleanly, and the place is no longer live.
+    ASSERT_EQ(::kill(watch, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(watch, &status, 0), watch);
+    reaper.pid = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(ListSays(Place("docs"), "not live: not watched (quarrow-cli index watch)"));
 }
 
 TEST_F(IndexCommand, RefusesWhatItCannotIndexInWords) {
