@@ -3,15 +3,17 @@
 # wall time (hyperfine, warm cache) and peak memory (GNU time) of quarrow-cli against GNU find,
 # bfs, fd, du, gdu and ncdu, a chain of 5,000 nested folders, and a search in the window; and network searches on the private Samba
 # server of the tests behind a delaying proxy (section network, needs root).
-# Usage: bench/run-benchmarks.sh [find|du|window|network|all]
+# The catalog (section catalog): answers from it against plocate over a database of the same
+# tree, and building it against the same walk without it.
+# Usage: bench/run-benchmarks.sh [find|du|window|network|catalog|all]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 what=${1:-all}
 case $what in
-  find | du | window | network | all) ;;
+  find | du | window | network | catalog | all) ;;
   *)
-    echo "usage: $0 [find|du|window|network|all]" >&2
+    echo "usage: $0 [find|du|window|network|catalog|all]" >&2
     exit 2
     ;;
 esac
@@ -150,6 +152,33 @@ fi
 # which smbd serves as it is on disk. Clients reach the server through bench/delay-proxy.py with
 # a 2 ms round trip; bench/silent-server.py stands for a server that never answers.
 # Only 127.0.0.1 is used.
+if [[ $what == catalog || $what == all ]]; then
+  # The catalog lives in a cache folder of its own, made afresh; plocate's database beside it.
+  cache=$(mktemp -d)
+  db=$cache/plocate.db
+  export XDG_CACHE_HOME=$cache
+  abs=$(realpath "$tree")
+  ratio_run "building: a disk-usage walk, then the same walk keeping the catalog" \
+    -n "du walk" "$q du -j 1 --depth 0 $tree" \
+    -n "index add" --prepare "rm -rf $cache/quarrow" "$q index add -j 1 $tree"
+  [[ -s $cache/quarrow/catalog.sqlite ]] || $q index add -j 1 "$tree" >/dev/null
+  updatedb -U "$abs" -o "$db" -l 0
+  echo "  catalog file $(stat -c %s "$cache/quarrow/catalog.sqlite") bytes, plocate database $(stat -c %s "$db") bytes"
+  for pattern in '*.c' 'Makefile' 'zzqqxxnomatch'; do
+    ratio_run "answers, '$pattern': plocate against the catalog" \
+      -n "plocate" "plocate -d $db -b '$pattern'" \
+      -n "quarrow-cli --catalog" "$q find -j 1 --catalog '$pattern' $tree"
+  done
+  ratio_run "answers, regular expression '\\.[ch]\$': plocate against the catalog" \
+    -n "plocate" "plocate -d $db -b -r '\\.[ch]\$'" \
+    -n "quarrow-cli --catalog" "$q find -j 1 --catalog -e '\\.[ch]\$' $tree"
+  echo
+  echo "## memory while answering from the catalog"
+  peak "$q" find -j 1 --catalog zzqqxxnomatch "$tree"
+  unset XDG_CACHE_HOME
+  rm -rf "$cache"
+fi
+
 if [[ $what == network || $what == all ]]; then
   if [[ $(id -u) -ne 0 ]]; then
     echo

@@ -14,13 +14,14 @@ packages=(
   libsecret-1-0 libsecret-tools
   gnome-keyring
   libcli11-dev
+  libsqlite3-dev
   help2man
   qt6-tools-dev
   qt6-l10n-tools
   qt6-translations-l10n
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(fd-find bfs ncdu gdu hyperfine libbenchmark-dev time bc)
+  packages+=(fd-find bfs ncdu gdu hyperfine libbenchmark-dev time bc plocate)
 fi
 
 missing=()

@@ -24,6 +24,17 @@ const char* UsageText() {
            "                 N levels below START (default 3), largest first\n"
            "  resolve ADDRESS\n"
            "                 print the path of every level the views pass on the way to ADDRESS\n"
+           "  index add PLACE...\n"
+           "                 keep the folders, drives, shares or servers PLACE in the catalog\n"
+           "                 and read them whole\n"
+           "  index update [PLACE...]\n"
+           "                 read the indexed places (all of them without PLACE) again\n"
+           "  index remove PLACE...\n"
+           "                 forget the indexed places PLACE\n"
+           "  index list     list the indexed places: files, size, last full read, live\n"
+           "  index watch [PLACE...]\n"
+           "                 keep the indexed places (all of them without PLACE) live until\n"
+           "                 stopped: changes reach the catalog as they happen\n"
            "\n"
            "An ADDRESS is a local path, a network address (//server/share/dir,\n"
            "\\\\server\\share\\dir or smb://server/share/dir), \"Desktop\", or one of the\n"
@@ -40,6 +51,12 @@ const char* UsageText() {
            "  --tree                       print the result tree after the search instead:\n"
            "                               one item per line, two spaces per level, Name,\n"
            "                               Size and Type separated by tabs\n"
+           "\n"
+           "Options of find and du:\n"
+           "  --catalog                    answer from the catalog for STARTs in indexed\n"
+           "                               places, however old what it holds is (its age is\n"
+           "                               said on standard error)\n"
+           "  --walk                       walk every START, even where the catalog is live\n"
            "\n"
            "Options of find --tree and du:\n"
            "  --sort name|size|type        sort the items of every level by that column\n"
@@ -62,6 +79,9 @@ const char* UsageText() {
            "find prints paths in the order they are found, which with several workers\n"
            "differs from run to run (find --tree --sort prints the same every time). Every\n"
            "place that could not be read is named on standard error with the reason.\n"
+           "\n"
+           "The catalog lives in $XDG_CACHE_HOME/quarrow (~/.cache/quarrow). Every walk\n"
+           "through an indexed place refreshes the folders it reads there.\n"
            "\n"
            "Exit status: 0 something matched (du: measured) and nothing was skipped; 1 find\n"
            "matched nothing and nothing was skipped; 2 the command line, a pattern or an\n"
@@ -169,11 +189,14 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     bool version = false;
+    bool fromCatalog = false;
+    bool walk = false;
     for (CLI::Option* flag :
          {app.add_flag("--version", version), app.add_flag("-e,--regex", options.regularExpression),
           app.add_flag("-c,--match-case", options.matchCase),
           app.add_flag("-0", options.nulTerminated), app.add_flag("--tree", options.tree),
-          app.add_flag("--desc", options.descending)})
+          app.add_flag("--desc", options.descending), app.add_flag("--catalog", fromCatalog),
+          app.add_flag("--walk", walk)})
         Check(flag, {{kBare, flag->get_name() + " takes no value"}}, refusal);
 
     // Every value option refuses a missing value first, then one it cannot take.
@@ -260,6 +283,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
         options.command = Command::Resolve;
     else if (command == "du")
         options.command = Command::Du;
+    else if (command == "index")
+        options.command = Command::Index;
     else {
         options.error = "unknown command '" + command + "'";
         return options;
@@ -271,7 +296,25 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
         options.sortColumn = 1;
         options.descending = true;
     }
-    if (options.command == Command::Ls && options.operands.size() != 1)
+    if (fromCatalog && walk)
+        options.error = "--catalog and --walk exclude each other";
+    else if (fromCatalog)
+        options.catalogUse = CatalogUse::Always;
+    else if (walk)
+        options.catalogUse = CatalogUse::Never;
+    if (!options.error.empty())
+        return options;
+    if (options.command == Command::Index) {
+        const std::string action = options.operands.empty() ? "" : options.operands.front();
+        const size_t places = options.operands.empty() ? 0 : options.operands.size() - 1;
+        if (action != "add" && action != "remove" && action != "update" && action != "list" &&
+            action != "watch")
+            options.error = "index takes add, remove, update, list or watch";
+        else if ((action == "add" || action == "remove") && places == 0)
+            options.error = "index " + action + " takes at least one PLACE";
+        else if (action == "list" && places != 0)
+            options.error = "index list takes no PLACE";
+    } else if (options.command == Command::Ls && options.operands.size() != 1)
         options.error = "ls takes exactly one ADDRESS";
     else if (options.command == Command::Resolve && options.operands.size() != 1)
         options.error = "resolve takes exactly one ADDRESS";

@@ -7,7 +7,14 @@
 
 namespace quarrow::cli {
 
-enum class Command { None, Help, Version, Ls, Find, Resolve, Du };
+enum class Command { None, Help, Version, Ls, Find, Resolve, Du, Index };
+
+// Whether find and du answer from the catalog for starts in indexed places.
+enum class CatalogUse {
+    WhenLive, // only where the catalog is kept live by change notifications
+    Always,   // --catalog: where it has the place, however old
+    Never,    // --walk: every start is walked (and the catalog refreshed on the way)
+};
 
 // The command line, parsed once; the commands only read it.
 struct CliOptions {
@@ -26,6 +33,8 @@ struct CliOptions {
     bool descending = false;
     std::optional<std::string> saveFile;
     int depth = 3; // du: levels shown below the start node
+
+    CatalogUse catalogUse = CatalogUse::WhenLive;
 
     // Network access.
     uint16_t port = 445;

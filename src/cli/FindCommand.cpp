@@ -1,5 +1,6 @@
 #include "cli/FindCommand.h"
 
+#include "cli/CatalogRun.h"
 #include "cli/Messages.h"
 #include "cli/ResultOutput.h"
 #include "cli/Session.h"
@@ -96,6 +97,8 @@ ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
 
     PathPrinter printer(out, options.nulTerminated ? '\0' : '\n');
     SearchEngine engine(session.Document());
+    CatalogRun catalog(options, session.Document().Network(), err);
+    engine.SetFolderLister(catalog.Lister());
     ReportSkippedPlaces(engine, err);
     // Paths stream out as they are found; the tree is kept only when it is printed or saved.
     engine.SetResultSink(options.tree ? nullptr : &printer, options.tree || options.saveFile);
@@ -110,6 +113,7 @@ ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
     }
     engine.WaitUntilIdle();
     std::fflush(out);
+    catalog.Finish(err);
     if ((options.tree || options.saveFile) &&
         !FinishResults(options, engine.Results(), options.tree ? -1 : -2, out, err))
         return ExitTrouble;

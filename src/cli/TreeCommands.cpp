@@ -1,32 +1,17 @@
 #include "cli/TreeCommands.h"
 
+#include "cli/CatalogRun.h"
 #include "cli/Messages.h"
+#include "cli/Progress.h"
 #include "cli/ResultOutput.h"
 #include "cli/Session.h"
 #include "resources/NodeChain.h"
 #include "search/SearchEngine.h"
 
 #include <algorithm>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace quarrow::cli {
-namespace {
-
-// Rewrites one line of a terminal with the run's progress, cut to the terminal's width.
-void ShowProgress(const SearchEngine& engine, std::FILE* err) {
-    winsize size{};
-    const size_t width =
-        ::ioctl(::fileno(err), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
-    std::string line = std::to_string(engine.FoldersEntered()) + " folders, " +
-                       std::to_string(engine.FilesReported()) + " files: " + engine.StatusText();
-    if (line.size() >= width)
-        line.resize(width - 1);
-    std::fprintf(err, "\r\033[K%s", line.c_str());
-    std::fflush(err);
-}
-
-} // namespace
 
 ExitCode RunDu(const CliOptions& options, std::FILE* out, std::FILE* err) {
     Session session;
@@ -47,6 +32,8 @@ ExitCode RunDu(const CliOptions& options, std::FILE* out, std::FILE* err) {
         ++startDepth;
 
     SearchEngine engine(session.Document());
+    CatalogRun catalog(options, session.Document().Network(), err);
+    engine.SetFolderLister(catalog.Lister());
     const bool progress = ::isatty(::fileno(err)) != 0;
     ReportSkippedPlaces(engine, err, progress);
     // A terminal gets progress while workers measure, so at least one runs beside this thread.
@@ -55,7 +42,8 @@ ExitCode RunDu(const CliOptions& options, std::FILE* out, std::FILE* err) {
         if (progress)
             ShowProgress(engine, err);
     if (progress)
-        std::fputs("\r\033[K", err);
+        ClearProgress(err);
+    catalog.Finish(err);
     if (!FinishResults(options, engine.Results(), startDepth + options.depth, out, err))
         return ExitTrouble;
     return engine.SkippedCount() > 0 ? ExitTrouble : ExitOk;

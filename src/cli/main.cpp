@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 #include "cli/FindCommand.h"
+#include "cli/IndexCommand.h"
 #include "cli/LsCommand.h"
 #include "cli/Messages.h"
 #include "cli/TreeCommands.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
         return RunDu(options, stdout, stderr);
     case Command::Resolve:
         return RunResolve(options, stdout, stderr);
+    case Command::Index:
+        return RunIndex(options, stdout, stderr);
     case Command::None:
         break;
     }

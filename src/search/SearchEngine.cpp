@@ -217,7 +217,7 @@ void SearchEngine::WorkerProc(int32_t index) {
         // Ends: every task is handed out once, and Take returns nothing once the run is
         // stopped or no work is left.
         while (std::optional<WalkTask> task = queue_.Take(systemId, index)) {
-            Walk walk(document_, *visitor, reporter, queue_.ShareOf(task->index));
+            Walk walk(document_, *visitor, reporter, queue_.ShareOf(task->index), lister_);
             if (task->start != nullptr)
                 walk.Run(std::make_unique<ResourceNode>(*task->start));
             else

@@ -19,6 +19,7 @@
 namespace quarrow {
 
 class CQuarrowDoc;
+class FolderLister;
 
 // What the user asked for in the Find Files dialog, and on how many workers it runs (0: on
 // the thread that starts it, which returns only when it has ended).
@@ -126,6 +127,9 @@ public:
         sink_ = sink;
         keepResults_ = keepResults;
     }
+    // The runs that start from now on list folders, drives and shares through lister (the
+    // catalog's), or directly when it is null. Not owned; it outlives those runs.
+    void SetFolderLister(FolderLister* lister) { lister_ = lister; }
     // Called, on any thread, when the status text changes and when a search has ended.
     std::function<void()> onStatusChanged;
     std::function<void()> onSearchFinished;
@@ -151,7 +155,8 @@ private:
     CQuarrowDoc& document_;
     StartNodeQueue queue_;
     ResultTree results_;
-    ResultSink* sink_ = nullptr; // not owned
+    ResultSink* sink_ = nullptr;     // not owned
+    FolderLister* lister_ = nullptr; // not owned
     bool keepResults_ = true;
     bool diskUsageRun_ = false; // the current run measures disk usage
     // The current search's pattern, compiled once and read by every worker.

@@ -58,8 +58,9 @@ private:
     size_t index_;
 };
 
-Walk::Walk(CQuarrowDoc& document, WalkVisitor& visitor, WalkReporter& reporter, WalkShare& share)
-    : document_(document), visitor_(visitor), reporter_(reporter),
+Walk::Walk(CQuarrowDoc& document, WalkVisitor& visitor, WalkReporter& reporter, WalkShare& share,
+           FolderLister* lister)
+    : document_(document), lister_(lister), visitor_(visitor), reporter_(reporter),
       fileDetails_(reporter.WantsFileDetails() && !reporter.WantsPathsOnly()),
       pathsOnly_(reporter.WantsPathsOnly()), share_(share) {
 }
@@ -153,15 +154,14 @@ void Walk::List(Frame& frame, size_t index) {
         // A sub-folder must be on its parent folder's file system to be entered.
         std::optional<uint64_t> device = startDevice_;
         if (index > 0)
-            device = frames_[index - 1].listing.detailsKnown
-                         ? std::optional(frames_[index - 1].listing.device)
-                         : std::nullopt;
+            device = frames_[index - 1].listing.device;
         if (node->kind != NodeKind::Directory)
             device.reset();
         const int parentFolder = node->kind == NodeKind::Directory ? ParentFolderOf(index) : -1;
-        frame.listing = ListForWalk(document_.Network(), *node,
-                                    {visitor_.ListMode(), visitor_.Confined(), device,
-                                     visitor_.ReportsEveryFile() && fileDetails_, parentFolder});
+        const WalkListingRequest request{visitor_.ListMode(), visitor_.Confined(), device,
+                                         visitor_.ReportsEveryFile() && fileDetails_, parentFolder};
+        frame.listing = lister_ != nullptr ? lister_->List(*node, request)
+                                           : ListForWalk(document_.Network(), *node, request);
         if (frame.listing.folder.Valid())
             KeepOpenFolder(index, std::move(frame.listing.folder));
         ApplyFolderDetails(*node, frame.listing);
@@ -222,8 +222,7 @@ void Walk::ShareWork() {
         if (left == 0)
             continue;
         const std::shared_ptr<const ChainLink> link = LinkOf(i);
-        const std::optional<uint64_t> device =
-            frame.listing.detailsKnown ? std::optional(frame.listing.device) : std::nullopt;
+        const std::optional<uint64_t> device = frame.listing.device;
         std::vector<PendingFolder> given;
         for (size_t count = (left + 1) / 2; count > 0; --count) {
             std::unique_ptr<ResourceNode> node = std::move(frame.listing.folders.back());

@@ -14,6 +14,7 @@
 namespace quarrow {
 
 class CQuarrowDoc;
+class FolderLister;
 
 // A container one walk has listed but not entered, handed to another walk.
 struct PendingFolder {
@@ -42,7 +43,10 @@ public:
 // waits, the walk gives away containers it has listed but not entered, the shallowest first.
 class Walk {
 public:
-    Walk(CQuarrowDoc& document, WalkVisitor& visitor, WalkReporter& reporter, WalkShare& share);
+    // Folders, drives and shares are listed through lister when there is one (the catalog's),
+    // else directly.
+    Walk(CQuarrowDoc& document, WalkVisitor& visitor, WalkReporter& reporter, WalkShare& share,
+         FolderLister* lister = nullptr);
     ~Walk();
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
@@ -74,6 +78,7 @@ private:
     [[nodiscard]] std::shared_ptr<const ChainLink> BaseLink();
 
     CQuarrowDoc& document_;
+    FolderLister* lister_; // not owned; null: folders are listed directly
     WalkVisitor& visitor_;
     WalkReporter& reporter_;
     const bool fileDetails_; // reported files carry their details

@@ -35,17 +35,19 @@ void ListLocalFolder(const ResourceNode& folder, const WalkListingRequest& reque
         return;
     // The folder's own details and file system come with the open folder, not a lookup.
     listing.detailsKnown = StatEntry(open.Get(), DirectoryName{"", DT_DIR}, listing.details);
-    listing.device = listing.details.device;
-    if (request.confined && request.device && listing.detailsKnown &&
-        listing.device != *request.device) {
+    if (listing.detailsKnown)
+        listing.device = listing.details.device;
+    if (request.confined && request.device && listing.device &&
+        *listing.device != *request.device) {
         listing.otherDevice = true;
         return;
     }
     const bool folders = (request.mode & ListDirectories) != 0;
     const bool files = (request.mode & ListFiles) != 0;
     std::vector<DirectoryName> names;
-    ReadFolderNames(open.Get(), names, listing.error);
-    listing.error = 0; // a listing cut off part-way keeps what was read
+    // A listing cut off part-way keeps what was read.
+    listing.cutShort = !ReadFolderNames(open.Get(), names, listing.error);
+    listing.error = 0;
     for (DirectoryName& name : names) {
         // The type that comes with the name decides without a lookup, except for links and
         // file systems that do not tell.

@@ -37,17 +37,27 @@ struct WalkListing {
     ListedFiles files;
     bool fileDetailsKnown = false;
     int error = 0;            // errno value when the folder could not be listed
+    bool cutShort = false;    // reading the listing failed part-way: it holds what was read
     bool otherDevice = false; // not listed: another file system is mounted there
     DirectoryEntry details;   // of the listed folder itself (local folders)
     bool detailsKnown = false;
-    uint64_t device = 0; // the file system of the listed folder (local folders)
-    UniqueFd folder;     // the listed folder, still open (local folders)
+    std::optional<uint64_t> device; // the file system of the listed folder (local folders)
+    UniqueFd folder;                // the listed folder, still open (local folders)
 };
 
 // The children of folder (a folder, a drive or a share; network paths through network) in the
 // order CQuarrowDoc::EnumDirectory lists them. Runs on the calling thread.
 WalkListing ListForWalk(NetworkServices& network, const ResourceNode& folder,
                         const WalkListingRequest& request);
+
+// Where a walk's listings of folders, drives and shares come from. A walk without one lists
+// them with ListForWalk; the catalog's lister answers from what it remembers instead, and
+// remembers what it lists. Called on the walking threads.
+class FolderLister {
+public:
+    virtual ~FolderLister() = default;
+    virtual WalkListing List(const ResourceNode& folder, const WalkListingRequest& request) = 0;
+};
 
 // Replaces entry, a file a walk listing holds by name, by its details read through folder, the
 // open folder it lies in; leaves it as it is when folder is -1 or the file cannot be read.

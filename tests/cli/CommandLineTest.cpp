@@ -144,6 +144,13 @@ TEST(CommandLine, RefusesUnusableCommandLinesInItsOwnWords) {
         {{"resolve"}, "resolve takes exactly one ADDRESS"},
         {{"du", "/a", "/b"}, "du takes exactly one START"},
         {{"find", "x"}, "find takes a PATTERN and at least one START"},
+        {{"index"}, "index takes add, remove, update, list or watch"},
+        {{"index", "frob", "/"}, "index takes add, remove, update, list or watch"},
+        {{"index", "add"}, "index add takes at least one PLACE"},
+        {{"index", "remove"}, "index remove takes at least one PLACE"},
+        {{"index", "list", "/"}, "index list takes no PLACE"},
+        {{"find", "--catalog", "--walk", "x", "/"}, "--catalog and --walk exclude each other"},
+        {{"du", "--catalog=yes", "/"}, "--catalog takes no value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -28,7 +28,7 @@ expect() {
     fi
 }
 
-expect "du|find|help|ls|resolve|" quarrow-cli ""
+expect "du|find|help|index|ls|resolve|" quarrow-cli ""
 expect "find|" quarrow-cli f
 expect "du|" quarrow-cli -j 2 d                      # a value is not the command
 expect "du|" quarrow-cli --sort = size d             # nor one after '='
@@ -38,6 +38,9 @@ expect "name|size|type|" quarrow-cli du --sort = ""  # --sort=<TAB>
 expect "size|" quarrow-cli du --sort = s
 expect "other|sub dir|" quarrow-cli ls ""            # folders only, spaces kept
 expect "" quarrow-cli ls "sub dir" ""                 # ls takes one ADDRESS
+expect "add|" quarrow-cli index a
+expect "other|sub dir|" quarrow-cli index add other ""  # any number of PLACEs
+expect "" quarrow-cli index list ""
 expect "" quarrow-cli find ""                         # the PATTERN
 expect "other|sub dir|" quarrow-cli find -ej 3 "*.txt" ""
 expect "notes.txt|" quarrow-cli find --save n        # any file for --save

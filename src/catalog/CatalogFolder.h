@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/DirectoryListing.h"
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarrow {
+
+// One folder of an indexed place as the catalog remembers it: the entries a complete listing
+// gave (sub-folders by name and attributes, files with their details), when it was read, and
+// the folder's own details then (its modification time tells a later check whether the listing
+// changed). Device numbers are not kept: a reboot may change them.
+struct CatalogFolder {
+    std::string path;   // the folder's path as its node carries it, ending with '/'
+    int64_t readAt = 0; // when the listing was read, in seconds since 1970 (UTC)
+    // Another file system is mounted there: a walk reports the folder but does not enter it,
+    // so it has no entries.
+    bool otherDevice = false;
+    DirectoryEntry details; // the folder's own attributes and times; its name is not kept
+    std::vector<DirectoryEntry> entries;
+};
+
+// The entries of a folder packed into one value for the catalog's file, and back. The packing
+// starts with its own version, so that a reader refuses what it does not know instead of
+// misreading it.
+std::string PackEntries(const std::vector<DirectoryEntry>& entries);
+// The entries packed in text; nothing when the text is damaged or of an unknown version.
+std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text);
+// The same for a folder's own details (a nameless entry).
+std::string PackDetails(const DirectoryEntry& details);
+std::optional<DirectoryEntry> UnpackDetails(std::string_view text);
+
+} // namespace quarrow

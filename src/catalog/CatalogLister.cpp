@@ -1,0 +1,138 @@
+#include "catalog/CatalogLister.h"
+
+#include "catalog/CatalogIndex.h"
+#include "catalog/CatalogPaths.h"
+#include "catalog/CatalogWriter.h"
+#include "platform/NetworkServices.h"
+#include "resources/EntryNodes.h"
+#include "resources/QuarrowDoc.h"
+
+#include <ctime>
+
+namespace quarrow {
+namespace {
+
+bool IsNetworkPath(const std::string& path) {
+    return path.starts_with("//");
+}
+
+// The listing a walk asked for, made of a folder's whole listing: what the request leaves out
+// (files or sub-folders, links to folders of a confined walk) is dropped here.
+void FillListing(const ResourceNode& folder, std::vector<DirectoryEntry>& entries,
+                 const WalkListingRequest& request, WalkListing& listing) {
+    listing.fileDetailsKnown = true;
+    for (DirectoryEntry& entry : entries) {
+        if ((entry.attributes & AttrDirectory) != 0) {
+            if ((request.mode & ListDirectories) == 0 ||
+                (request.confined && (entry.attributes & AttrReparsePoint) != 0))
+                continue;
+            listing.folders.push_back(FolderNodeOf(folder, entry));
+            // Local folders' times come with their own listing, as when a walk lists them.
+            if (!IsNetworkPath(folder.path))
+                listing.folders.back()->flags &= ~HasTimes;
+        } else if ((request.mode & ListFiles) != 0) {
+            listing.files.Add(entry, true);
+        }
+    }
+}
+
+} // namespace
+
+CatalogLister::CatalogLister(CatalogIndex& index, CatalogWriter& writer,
+                             std::vector<std::string> places, NetworkServices& network,
+                             std::vector<std::string> answerFrom, std::vector<std::string> live)
+    : index_(index), writer_(writer), places_(std::move(places)), network_(network),
+      answerFrom_(std::move(answerFrom)), live_(std::move(live)) {
+}
+
+namespace {
+
+bool InAnyTree(const std::string& path, const std::vector<std::string>& tops) {
+    for (const std::string& top : tops)
+        if (InTree(path, top))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool CatalogLister::Indexed(const std::string& path) const {
+    return InAnyTree(path, places_);
+}
+
+WalkListing CatalogLister::List(const ResourceNode& folder, const WalkListingRequest& request) {
+    // The catalog keeps what a confined walk lists: links to folders left out, other file
+    // systems not entered. Other walks list for themselves.
+    if (!request.confined || !Indexed(folder.path))
+        return ListForWalk(network_, folder, request);
+    return InAnyTree(folder.path, answerFrom_) ? Answer(folder, request) : Read(folder, request);
+}
+
+WalkListing CatalogLister::Answer(const ResourceNode& folder, const WalkListingRequest& request) {
+    const std::shared_ptr<const CatalogIndex::Folder> kept = index_.Find(folder.path);
+    if (!kept)
+        return Read(folder, request);
+    std::optional<std::vector<DirectoryEntry>> entries = UnpackEntries(kept->entries);
+    if (!entries)
+        return Read(folder, request);
+    ++answered_;
+    int64_t oldest = oldestAnswer_.load();
+    while (!InAnyTree(folder.path, live_) && (oldest == 0 || kept->readAt < oldest) &&
+           !oldestAnswer_.compare_exchange_weak(oldest, kept->readAt)) {
+    }
+    WalkListing listing;
+    listing.details = kept->details;
+    listing.detailsKnown = !IsNetworkPath(folder.path);
+    listing.otherDevice = kept->otherDevice;
+    if (!kept->otherDevice)
+        FillListing(folder, *entries, request, listing);
+    return listing;
+}
+
+WalkListing CatalogLister::Read(const ResourceNode& folder, const WalkListingRequest& request) {
+    CatalogFolder kept;
+    kept.path = folder.path;
+    kept.readAt = std::time(nullptr);
+    WalkListing listing;
+    if (IsNetworkPath(folder.path)) {
+        // The whole listing, with the sub-folders' own details, which the server gives with
+        // their names.
+        if (!network_.ReadFolder(folder.path, kept.entries, listing.error))
+            return listing;
+        kept.details.attributes = folder.attributes;
+        std::vector<DirectoryEntry> entries = kept.entries;
+        FillListing(folder, entries, request, listing);
+    } else {
+        WalkListingRequest whole = request;
+        whole.mode = ListFiles | ListDirectories;
+        whole.statFiles = true;
+        WalkListing read = ListForWalk(network_, folder, whole);
+        if (read.error != 0 || read.cutShort || !read.detailsKnown)
+            return read; // not remembered: the walk lists it again next time
+        kept.details = read.details;
+        kept.details.device = 0;
+        kept.otherDevice = read.otherDevice;
+        for (const auto& child : read.folders)
+            kept.entries.push_back(
+                DirectoryEntry{.name = child->name, .attributes = child->attributes});
+        for (size_t i = 0; i < read.files.Size(); ++i) {
+            kept.entries.push_back(read.files.Entry(i));
+            kept.entries.back().device = 0;
+        }
+        // What the walk asked for, out of the whole listing.
+        std::vector<DirectoryEntry> entries = kept.entries;
+        listing.details = read.details;
+        listing.detailsKnown = true;
+        listing.device = read.device;
+        listing.otherDevice = read.otherDevice;
+        listing.folder = std::move(read.folder);
+        if (!read.otherDevice)
+            FillListing(folder, entries, request, listing);
+    }
+    ++read_;
+    index_.Put(kept);
+    writer_.Add(std::move(kept));
+    return listing;
+}
+
+} // namespace quarrow

@@ -1,0 +1,271 @@
+#include "catalog/CatalogStore.h"
+
+#include "support/TempTree.h"
+#include "support/Waits.h"
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace quarrow {
+namespace {
+
+constexpr uint64_t kRoomy = uint64_t{1} << 30;
+
+DirectoryEntry Entry(std::string name, uint64_t size, uint32_t attributes = 0) {
+    DirectoryEntry entry;
+    entry.name = std::move(name);
+    entry.size = size;
+    entry.attributes = attributes;
+    entry.modified = {1700000000, 123456789};
+    entry.accessed = {-int64_t{86400} * 365 * 80, 0}; // before 1970
+    return entry;
+}
+
+// A folder whose entries tell which write they came from: n files of size n.
+CatalogFolder NumberedFolder(const std::string& path, int n) {
+    CatalogFolder folder{path, n, false, Entry(".", 0, AttrDirectory), {}};
+    for (int i = 0; i < n; ++i)
+        folder.entries.push_back(Entry("f" + std::to_string(i), static_cast<uint64_t>(n)));
+    return folder;
+}
+
+void ExpectSameEntries(const std::vector<DirectoryEntry>& expected,
+                       const std::vector<DirectoryEntry>& actual) {
+    ASSERT_EQ(expected.size(), actual.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(expected[i].name, actual[i].name);
+        EXPECT_EQ(expected[i].size, actual[i].size);
+        EXPECT_EQ(expected[i].attributes, actual[i].attributes);
+        EXPECT_EQ(expected[i].hasCreated, actual[i].hasCreated);
+        EXPECT_EQ(expected[i].modified.tv_sec, actual[i].modified.tv_sec);
+        EXPECT_EQ(expected[i].modified.tv_nsec, actual[i].modified.tv_nsec);
+        EXPECT_EQ(expected[i].accessed.tv_sec, actual[i].accessed.tv_sec);
+        if (expected[i].hasCreated) {
+            EXPECT_EQ(expected[i].created.tv_sec, actual[i].created.tv_sec);
+        }
+    }
+}
+
+std::vector<std::string> PathsOf(const std::vector<CatalogFolder>& folders) {
+    std::vector<std::string> paths;
+    for (const CatalogFolder& folder : folders)
+        paths.push_back(folder.path);
+    return paths;
+}
+
+class CatalogStoreTest : public ::testing::Test {
+protected:
+    CatalogStore::OpenResult Open(uint64_t maxBytes = kRoomy) {
+        return CatalogStore::Open(file_, maxBytes);
+    }
+    test::TempTree tree_;
+    const std::string file_ = tree_.Path("cache/quarrow/catalog.sqlite");
+};
+
+TEST(CatalogPackingTest, KeepsEveryByteOfNamesAndRefusesEveryDamagedForm) {
+    std::vector<DirectoryEntry> entries = {
+        Entry("plain.txt", 0), Entry(std::string("\x01\x7f\xff\xfe\n\t", 6), UINT64_MAX, 0x413),
+        Entry("\xc3\xa9t\xc3\xa9", uint64_t{1} << 40, 0x10)};
+    entries[1].hasCreated = true;
+    entries[1].created = {INT64_MAX / 2, 999999999};
+    const std::string packed = PackEntries(entries);
+    const auto unpacked = UnpackEntries(packed);
+    ASSERT_TRUE(unpacked.has_value());
+    ExpectSameEntries(entries, *unpacked);
+    ASSERT_TRUE(UnpackEntries(PackEntries({})).has_value());
+
+    // Every cut and one changed version byte or trailing byte is refused, never misread.
+    for (size_t length = 0; length < packed.size(); ++length)
+        EXPECT_FALSE(UnpackEntries(std::string_view(packed).substr(0, length))) << length;
+    std::string otherVersion = packed;
+    otherVersion[0] = 2;
+    EXPECT_FALSE(UnpackEntries(otherVersion));
+    EXPECT_FALSE(UnpackEntries(packed + "x"));
+    // A count far beyond what the text holds must not make the reader reserve it.
+    EXPECT_FALSE(UnpackEntries(std::string("\x01\xff\xff\xff\xff\xff\xff\xff\x7f", 9)));
+}
+
+TEST_F(CatalogStoreTest, KeepsFoldersAndReadsATreeWithoutItsNeighbours) {
+    auto opened = Open();
+    ASSERT_TRUE(opened.store) << opened.message;
+    EXPECT_EQ(opened.message, "");
+    CatalogStore& store = *opened.store;
+    std::vector<CatalogFolder> folders = {
+        {"/data/a/", 10, false, Entry("", 0, 0x11), {Entry("b", 0, 0x10), Entry("x\xff", 7)}},
+        {"/data/a/b/", 11, false, Entry("", 0, 0x10), {Entry("deep", 3)}},
+        {"/data/ab/", 12, false, Entry("", 0, 0x10), {Entry("neighbour", 1)}},
+        {"/data/a0/", 13, true, Entry("", 0, 0x10), {}},
+        {"//server/share/a/", 14, false, Entry("", 0, 0x10), {Entry("remote", 9)}},
+    };
+    ASSERT_EQ(store.WriteFolders(folders), CatalogStore::WriteOutcome::Written) << store.Error();
+
+    EXPECT_EQ(PathsOf(store.ReadTree("/data/a/")),
+              (std::vector<std::string>{"/data/a/", "/data/a/b/"}));
+    EXPECT_EQ(PathsOf(store.ReadTree("//server/share/")),
+              (std::vector<std::string>{"//server/share/a/"}));
+    const auto a = store.ReadFolder("/data/a/");
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->readAt, 10);
+    EXPECT_FALSE(a->otherDevice);
+    EXPECT_TRUE(store.ReadFolder("/data/a0/")->otherDevice);
+    EXPECT_EQ(a->details.attributes, 0x11u);
+    EXPECT_EQ(a->details.modified.tv_nsec, 123456789);
+    ExpectSameEntries(folders[0].entries, a->entries);
+
+    // A newer listing replaces the old one; a folder that is gone takes its tree with it.
+    folders[0].entries.pop_back();
+    ASSERT_EQ(store.WriteFolders({folders[0]}), CatalogStore::WriteOutcome::Written);
+    EXPECT_EQ(store.ReadFolder("/data/a/")->entries.size(), 1u);
+    ASSERT_TRUE(store.ForgetTree("/data/a/"));
+    EXPECT_EQ(PathsOf(store.ReadTree("/data/")),
+              (std::vector<std::string>{"/data/a0/", "/data/ab/"}));
+    EXPECT_EQ(store.Error(), "");
+
+    // Kept in the file: a second opening reads the same.
+    opened.store.reset();
+    auto again = Open();
+    ASSERT_TRUE(again.store);
+    EXPECT_EQ(PathsOf(again.store->ReadTree("/")),
+              (std::vector<std::string>{"/data/a0/", "/data/ab/"}));
+}
+
+TEST_F(CatalogStoreTest, RemovingAPlaceKeepsWhatOtherPlacesHold) {
+    auto opened = Open();
+    ASSERT_TRUE(opened.store) << opened.message;
+    CatalogStore& store = *opened.store;
+    for (const char* place : {"/home/", "/home/u/docs/", "/srv/", "/srv/x/"})
+        ASSERT_TRUE(store.AddPlace(place, 100));
+    ASSERT_TRUE(store.AddPlace("/srv/", 200)); // again: keeps the first date
+    std::vector<CatalogFolder> folders;
+    for (const char* path : {"/home/", "/home/u/", "/home/u/docs/", "/home/u/docs/old/", "/home/v/",
+                             "/srv/", "/srv/x/", "/srv/y/"})
+        folders.push_back(NumberedFolder(path, 1));
+    ASSERT_EQ(store.WriteFolders(folders), CatalogStore::WriteOutcome::Written);
+    ASSERT_TRUE(store.MarkFullRead("/srv/", 300));
+
+    const auto places = store.Places();
+    ASSERT_EQ(places.size(), 4u);
+    EXPECT_EQ(places[2].path, "/srv/");
+    EXPECT_EQ(places[2].added, 100);
+    EXPECT_EQ(places[2].lastFullRead, 300);
+
+    ASSERT_TRUE(store.RemovePlace("/home/")) << store.Error();
+    EXPECT_EQ(PathsOf(store.ReadTree("/home/")),
+              (std::vector<std::string>{"/home/u/docs/", "/home/u/docs/old/"}));
+    ASSERT_TRUE(store.RemovePlace("/srv/x/")); // inside /srv/, which keeps it
+    EXPECT_EQ(PathsOf(store.ReadTree("/srv/")),
+              (std::vector<std::string>{"/srv/", "/srv/x/", "/srv/y/"}));
+    EXPECT_EQ(store.Places().size(), 2u);
+}
+
+TEST_F(CatalogStoreTest, SaysWhenItsBoundIsReached) {
+    auto opened = Open(64 * 1024);
+    ASSERT_TRUE(opened.store) << opened.message;
+    CatalogStore::WriteOutcome outcome = CatalogStore::WriteOutcome::Written;
+    int written = 0;
+    for (; written < 1000 && outcome == CatalogStore::WriteOutcome::Written; ++written)
+        outcome =
+            opened.store->WriteFolders({NumberedFolder("/f" + std::to_string(written) + "/", 50)});
+    EXPECT_EQ(outcome, CatalogStore::WriteOutcome::Full);
+    // Bounded: no more than one batch past the bound.
+    EXPECT_LT(opened.store->Bytes(), 2 * 64 * 1024u);
+    EXPECT_GT(written, 1);
+}
+
+// Files that must be set aside, each with the words the message gives for it.
+struct UnusableFile {
+    const char* what;
+    void (*make)(const std::string& file);
+    const char* reason;
+};
+
+TEST_F(CatalogStoreTest, SetsAsideADamagedOrForeignFileAndStartsAnew) {
+    const UnusableFile cases[] = {
+        {"text", [](const std::string& file) { std::ofstream(file) << "not a database at all"; },
+         "file is not a database"},
+        {"another version",
+         [](const std::string& file) {
+             sqlite3* db = nullptr;
+             sqlite3_open(file.c_str(), &db);
+             sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "written by another version"},
+        {"someone else's database",
+         [](const std::string& file) {
+             sqlite3* db = nullptr;
+             sqlite3_open(file.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE t(x)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "written by another version"},
+        {"a FIFO", [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "not a regular file"},
+    };
+    for (const UnusableFile& unusable : cases) {
+        SCOPED_TRACE(unusable.what);
+        test::TempTree tree;
+        const std::string file = tree.Path("catalog.sqlite");
+        unusable.make(file);
+        auto opened = CatalogStore::Open(file, kRoomy);
+        ASSERT_TRUE(opened.store) << opened.message;
+        EXPECT_NE(opened.message.find("set aside"), std::string::npos) << opened.message;
+        EXPECT_NE(opened.message.find(unusable.reason), std::string::npos) << opened.message;
+        EXPECT_EQ(opened.store->WriteFolders({NumberedFolder("/a/", 2)}),
+                  CatalogStore::WriteOutcome::Written);
+        opened.store.reset();
+        // The new file is kept as it is.
+        EXPECT_EQ(CatalogStore::Open(file, kRoomy).message, "");
+    }
+}
+
+TEST_F(CatalogStoreTest, AKilledWriterLeavesWholeListingsAndASecondWriterWaitsItsTurn) {
+    ASSERT_TRUE(Open().store);
+    // Two writers at once, one of them killed while it writes: each folder read back is one
+    // whole write (n files of size n), never a mix, and no write of the survivor fails.
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        auto opened = CatalogStore::Open(file_, kRoomy);
+        for (int n = 1;; n = n % 200 + 1)
+            if (!opened.store || opened.store->WriteFolders({NumberedFolder("/shared/", n),
+                                                             NumberedFolder("/child/", n)}) !=
+                                     CatalogStore::WriteOutcome::Written)
+                ::_exit(1);
+    }
+    auto opened = Open();
+    ASSERT_TRUE(opened.store);
+    // The writer has begun once its folder is there.
+    const auto givenUp = std::chrono::steady_clock::now() + test::PollLimit;
+    while (!opened.store->ReadFolder("/child/") && std::chrono::steady_clock::now() < givenUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int n = 1; n <= 100; ++n)
+        ASSERT_EQ(opened.store->WriteFolders({NumberedFolder("/shared/", n)}),
+                  CatalogStore::WriteOutcome::Written)
+            << opened.store->Error();
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
+    opened.store.reset();
+
+    auto after = Open();
+    ASSERT_TRUE(after.store);
+    EXPECT_EQ(after.message, "");
+    for (const char* path : {"/shared/", "/child/"}) {
+        const auto folder = after.store->ReadFolder(path);
+        ASSERT_TRUE(folder.has_value()) << path;
+        const auto n = static_cast<uint64_t>(folder->readAt);
+        EXPECT_EQ(folder->entries.size(), n) << path;
+        for (const DirectoryEntry& entry : folder->entries)
+            EXPECT_EQ(entry.size, n) << path;
+    }
+}
+
+} // namespace
+} // namespace quarrow
