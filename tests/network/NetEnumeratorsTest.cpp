@@ -215,6 +215,10 @@ TEST_F(NetEnumerators, NeighborhoodEndsQuietlyOnAFailedOpenOrRead) {
     EXPECT_TRUE(none.children.empty());
     EXPECT_EQ(none.error, ENETDOWN);
     EXPECT_EQ(none.reason, std::strerror(ENETDOWN));
+    // A browse list nobody gives names the container asked for, there being no server name.
+    context.openResult = NetConnectionRefused;
+    EXPECT_EQ(document_.EnumNeighborhood(neighborhood_).reason,
+              "The master browser for Network Neighborhood refused the connection");
 }
 
 TEST_F(NetEnumerators, WithoutAProviderAllNetworkListsNothingNotEvenAddedServers) {
