@@ -89,8 +89,10 @@ private Q_SLOTS:
         QCOMPARE(shares.count("private"), 1);
         Click(*left, left->FindChildByName("public", server));
         QCOMPARE(frame.MessageText(), QString("public (Quarrow public test share)"));
-        // The right list of the server, from the frame's own document, likewise.
+        // The right list of the server, from the frame's own document, likewise; a server
+        // without a comment shows its name alone.
         Click(*left, server);
+        QCOMPARE(frame.MessageText(), QString("127.0.0.1"));
         QVERIFY(WaitUntilShown(frame));
         const QAbstractItemModel* list = frame.RightView()->DetailsView()->model();
         QStringList rows;
