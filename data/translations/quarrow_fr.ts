@@ -74,6 +74,50 @@
         <source>The network helper could not be started</source>
         <translation>L&apos;assistant réseau n&apos;a pas pu être démarré</translation>
     </message>
+    <message>
+        <source>The master browser for %1</source>
+        <translation>L&apos;explorateur principal de %1</translation>
+    </message>
+    <message>
+        <source>%1 closed the connection</source>
+        <translation>%1 a fermé la connexion</translation>
+    </message>
+    <message>
+        <source>The network helper was stopped while asking %1 and was ended</source>
+        <translation>L&apos;assistant réseau a été suspendu en interrogeant %1 et a été arrêté</translation>
+    </message>
+    <message>
+        <source>\\%1\ is Windows&apos; form of a local path, not a network address</source>
+        <translation>\\%1\ est la forme Windows d&apos;un chemin local, pas une adresse réseau</translation>
+    </message>
+    <message>
+        <source>the server name is %1 characters long; a server name has at most %2</source>
+        <translation>le nom de serveur compte %1 caractères ; un nom de serveur en compte au plus %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a server name: it holds a character no server name can</source>
+        <translation>« %1 » n&apos;est pas un nom de serveur : il contient un caractère qu&apos;aucun nom de serveur ne peut contenir</translation>
+    </message>
+    <message>
+        <source>%1 is not an IPv4 address: that is four numbers from 0 to 255</source>
+        <translation>%1 n&apos;est pas une adresse IPv4 : celle-ci est faite de quatre nombres de 0 à 255</translation>
+    </message>
+    <message>
+        <source>%1: IPv6 addresses cannot be reached here; type the server&apos;s name or its IPv4 address</source>
+        <translation>%1 : les adresses IPv6 ne peuvent pas être jointes ici ; tapez le nom du serveur ou son adresse IPv4</translation>
+    </message>
+    <message>
+        <source>%1: the port after &apos;:&apos; must be a number from 1 to 65535</source>
+        <translation>%1 : le port après « : » doit être un nombre de 1 à 65535</translation>
+    </message>
+    <message>
+        <source>a network address cannot hold a &quot;%1&quot; level; type the path without it</source>
+        <translation>une adresse réseau ne peut pas contenir de niveau « %1 » ; tapez le chemin sans lui</translation>
+    </message>
+    <message>
+        <source>%1 is the server&apos;s channel for remote calls, not a share with files</source>
+        <translation>%1 est le canal du serveur pour les appels distants, pas un partage de fichiers</translation>
+    </message>
 </context>
 <context>
     <name>KeyringLogins</name>

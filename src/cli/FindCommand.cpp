@@ -5,6 +5,7 @@
 #include "cli/ResultOutput.h"
 #include "cli/Session.h"
 #include "cli/TerminalText.h"
+#include "resources/AddressForms.h"
 #include "resources/NodeChain.h"
 #include "search/AddressLookup.h"
 #include "search/SearchEngine.h"
@@ -133,6 +134,13 @@ ExitCode RunResolve(const CliOptions& options, std::FILE* out, std::FILE* err) {
     PathPrinter printer(out, '\n');
     LevelPrinter levels(printer);
     const std::string address = session.TakeLogin(options.operands.front());
+    if (const std::optional<std::string> networkPath = NetworkPathOf(address)) {
+        if (const AddressCheck check = CheckNetworkPath(*networkPath);
+            check.problem != AddressProblem::None) {
+            PrintError(err, address + ": " + AddressProblemText(check));
+            return ExitBadInput;
+        }
+    }
     const bool reached = AddressLookup(session.Document()).Resolve(address, levels);
     std::fflush(out);
     if (printer.Count() == 0) {

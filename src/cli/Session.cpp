@@ -1,5 +1,6 @@
 #include "cli/Session.h"
 
+#include "cli/TerminalText.h"
 #include "resources/AddressForms.h"
 
 #include <cstdio>
@@ -10,11 +11,12 @@
 namespace quarrow::cli {
 namespace {
 
-// Reads a password from the terminal without echoing it. Empty when there is no terminal.
-std::string AskPassword(const std::string& user) {
+// Reads a password from the terminal without echoing it, after prompt. None when there is no
+// terminal, or it ends (Ctrl-D) before a line does.
+std::optional<std::string> AskPassword(const std::string& prompt) {
     std::FILE* terminal = std::fopen("/dev/tty", "r+");
     if (terminal == nullptr)
-        return {};
+        return std::nullopt;
     const int fd = fileno(terminal);
     termios saved{};
     const bool canHide = tcgetattr(fd, &saved) == 0;
@@ -23,19 +25,42 @@ std::string AskPassword(const std::string& user) {
         hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(fd, TCSAFLUSH, &hidden);
     }
-    std::fprintf(terminal, "Password for %s: ", user.c_str());
+    std::fputs(prompt.c_str(), terminal);
     std::fflush(terminal);
     std::string password;
-    for (int c = std::fgetc(terminal); c != EOF && c != '\n'; c = std::fgetc(terminal))
+    int c = std::fgetc(terminal);
+    for (; c != EOF && c != '\n'; c = std::fgetc(terminal))
         password += static_cast<char>(c);
     if (canHide)
         tcsetattr(fd, TCSAFLUSH, &saved);
     std::fputc('\n', terminal);
     std::fclose(terminal);
+    if (c == EOF && password.empty())
+        return std::nullopt;
     return password;
 }
 
+std::string FirstPassword(const std::string& user) {
+    return AskPassword("Password for " + WithControlsEscaped(user) + ": ").value_or("");
+}
+
 } // namespace
+
+void Session::AskAgainWhenRefused() {
+    // A refused password typed at the terminal is asked for again, as often as the user tries;
+    // an empty line (or the terminal's end) stops, and the refusal stands.
+    services_->Logins().SetRefusalHandler(
+        [](const std::string& server, const Credentials& refused) -> std::optional<Credentials> {
+            const std::optional<std::string> password = AskPassword(
+                WithControlsEscaped(server) + " refused the password of " +
+                WithControlsEscaped(refused.user) + ". Password (an empty line stops): ");
+            if (!password || password->empty())
+                return std::nullopt;
+            Credentials next = refused;
+            next.password = *password;
+            return next;
+        });
+}
 
 std::string Session::TakeLogin(std::string typed) {
     std::optional<AddressLogin> written = TakeAddressLogin(typed);
@@ -43,10 +68,12 @@ std::string Session::TakeLogin(std::string typed) {
         return typed;
     Credentials login{written->user, written->domain, written->password};
     if (!written->hasPassword) {
-        if (const char* password = std::getenv("QUARROW_PASSWORD"))
+        if (const char* password = std::getenv("QUARROW_PASSWORD")) {
             login.password = password;
-        else if (isatty(STDIN_FILENO))
-            login.password = AskPassword(login.user);
+        } else if (isatty(STDIN_FILENO)) {
+            login.password = FirstPassword(login.user);
+            AskAgainWhenRefused();
+        }
     }
     services_->Logins().SetForServer(written->server, std::move(login));
     return typed;
@@ -55,6 +82,7 @@ std::string Session::TakeLogin(std::string typed) {
 bool Session::Open(const CliOptions& options, std::string& reason) {
     Credentials login;
     bool haveLogin = false;
+    bool typed = false; // the password was typed at the terminal
     if (options.authenticationFile) {
         if (!ReadAuthenticationFile(*options.authenticationFile, login, reason))
             return false;
@@ -67,10 +95,12 @@ bool Session::Open(const CliOptions& options, std::string& reason) {
         if (options.domain)
             login.domain = *options.domain;
         if (login.password.empty()) {
-            if (const char* password = std::getenv("QUARROW_PASSWORD"))
+            if (const char* password = std::getenv("QUARROW_PASSWORD")) {
                 login.password = password;
-            else if (isatty(STDIN_FILENO))
-                login.password = AskPassword(login.user);
+            } else if (isatty(STDIN_FILENO)) {
+                login.password = FirstPassword(login.user);
+                typed = true;
+            }
         }
         haveLogin = true;
     }
@@ -84,6 +114,8 @@ bool Session::Open(const CliOptions& options, std::string& reason) {
     services_ = std::make_unique<SessionServices>(std::move(settings));
     if (haveLogin)
         services_->Logins().SetDefault(std::move(login));
+    if (typed)
+        AskAgainWhenRefused();
     return true;
 }
 

@@ -26,6 +26,10 @@ public:
     std::string TakeLogin(std::string typed);
 
 private:
+    // From now on, a login whose password was typed at the terminal and that a server refuses
+    // asks the terminal again.
+    void AskAgainWhenRefused();
+
     std::unique_ptr<SessionServices> services_;
 };
 

@@ -61,6 +61,14 @@ std::vector<std::string> NamesBelowDesktop(const ResultPathList& list) {
 // will; runs on a background thread with the frame's document.
 AddressOutcome LookUp(CQuarrowDoc& document, const std::string& address) {
     AddressOutcome outcome;
+    if (const std::optional<std::string> networkPath = NetworkPathOf(address)) {
+        if (const AddressCheck check = CheckNetworkPath(*networkPath);
+            check.problem != AddressProblem::None) {
+            outcome.failure =
+                (ToQString(address) + ": " + AddressProblemMessage(check)).toStdString();
+            return outcome;
+        }
+    }
     NodeChain chain;
     if (!ChainForAddress(document, address, chain, outcome.failure))
         return outcome;
@@ -152,7 +160,8 @@ void CMainFrame::ShowSelectedNode(ResourceNode* node, const QModelIndex& item) {
 }
 
 void CMainFrame::ShowNodeStatus(const ResourceNode& node) {
-    if (node.flags & HasComment)
+    // A comment that is empty or only repeats the name says nothing.
+    if ((node.flags & HasComment) != 0 && !node.comment.empty() && node.comment != node.name)
         SetMessageText(QString("%1 (%2)").arg(ToQString(node.name), ToQString(node.comment)));
     else
         SetMessageText(ToQString(node.name));

@@ -23,6 +23,30 @@ std::optional<Credentials> CredentialStore::For(const std::string& server) const
     return default_;
 }
 
+void CredentialStore::SetRefusalHandler(RefusalHandler handler) {
+    std::lock_guard guard(askLock_);
+    handler_ = std::move(handler);
+}
+
+std::optional<Credentials> CredentialStore::AfterRefusal(const std::string& server,
+                                                         const Credentials& refused) {
+    std::lock_guard guard(askLock_);
+    if (!handler_ || givenUp_.contains(server))
+        return std::nullopt;
+    if (std::optional<Credentials> current = For(server)) {
+        if (current->user != refused.user || current->domain != refused.domain ||
+            current->password != refused.password)
+            return current;
+    }
+    std::optional<Credentials> next = handler_(server, refused);
+    if (!next) {
+        givenUp_.insert(server);
+        return std::nullopt;
+    }
+    SetForServer(server, *next);
+    return next;
+}
+
 namespace {
 
 std::string Trimmed(const std::string& text) {

@@ -19,6 +19,10 @@ FailureReason ReasonOf(int error, std::string_view path, int timeoutSeconds) {
     FailureReason reason;
     reason.error = error;
     reason.server = ServerOfPath(path);
+    // Network containers ("Network Neighborhood", a workgroup) are named by their name alone;
+    // their listing is a browse list that a master browser keeps.
+    if (!path.empty() && !path.starts_with('/'))
+        reason.browsed = std::string(path);
     switch (error) {
     case 0:
         break;
@@ -46,8 +50,14 @@ FailureReason ReasonOf(int error, std::string_view path, int timeoutSeconds) {
     case EHOSTDOWN:
         reason.kind = FailureKind::Unreachable;
         break;
+    case ECONNRESET:
+        reason.kind = FailureKind::ConnectionLost;
+        break;
     case ECONNABORTED:
         reason.kind = FailureKind::HelperEnded;
+        break;
+    case HelperStoppedError:
+        reason.kind = FailureKind::HelperStopped;
         break;
     case EPROTO:
         reason.kind = FailureKind::HelperMalformed;
@@ -63,7 +73,9 @@ FailureReason ReasonOf(int error, std::string_view path, int timeoutSeconds) {
 }
 
 std::string FailureText(const FailureReason& reason) {
-    const std::string who = reason.server.empty() ? std::string("The server") : reason.server;
+    const std::string who = !reason.server.empty()    ? reason.server
+                            : !reason.browsed.empty() ? "The master browser for " + reason.browsed
+                                                      : std::string("The server");
     switch (reason.kind) {
     case FailureKind::None:
         return {};
@@ -83,8 +95,12 @@ std::string FailureText(const FailureReason& reason) {
         return who + " refused the connection";
     case FailureKind::Unreachable:
         return who + " cannot be reached";
+    case FailureKind::ConnectionLost:
+        return who + " closed the connection";
     case FailureKind::HelperEnded:
         return "The network helper ended unexpectedly while asking " + who;
+    case FailureKind::HelperStopped:
+        return "The network helper was stopped while asking " + who + " and was ended";
     case FailureKind::HelperMalformed:
         return "The network helper gave a malformed answer about " + who;
     case FailureKind::HelperNotStarted:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,9 @@ enum class FailureKind {
     NoAnswer,
     Refused,
     Unreachable,
+    ConnectionLost, // the server's end of the connection closed part-way
     HelperEnded,
+    HelperStopped, // the helper process was stopped (a signal such as SIGSTOP) and overstayed
     HelperMalformed,
     HelperNotStarted,
     Other, // the system's own words for error
@@ -24,6 +27,7 @@ enum class FailureKind {
 struct FailureReason {
     FailureKind kind = FailureKind::None;
     std::string server;     // the server of a network path, empty for a local one
+    std::string browsed;    // the network container whose browse list failed ("Work", ...)
     int timeoutSeconds = 0; // the deadline of NoAnswer, 0 when there was none
     int error = 0;          // the errno value
 };
@@ -39,6 +43,10 @@ std::string FailureText(const FailureReason& reason);
 // Network failures name the server of a network path ("//server/..."); a password written in
 // the address never appears.
 std::string FailureText(int error, std::string_view path, int timeoutSeconds);
+
+// The errno value an SMB helper's call ends with when the helper was found stopped (by a signal
+// such as SIGSTOP) at its deadline: the helper, not the server, kept the answer back.
+inline constexpr int HelperStoppedError = ETIME;
 
 // The server of a network path ("//user:pw@server/share/" gives "server"); empty for a local path.
 std::string ServerOfPath(std::string_view path);

@@ -1,17 +1,20 @@
 #include "platform/SmbHelper.h"
 
+#include "platform/FailureText.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <iterator>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -30,6 +33,21 @@ std::string EndOf(int status) {
     if (WIFEXITED(status))
         return "exited with status " + std::to_string(WEXITSTATUS(status));
     return "ended";
+}
+
+// Whether process pid is stopped by a signal or a tracer ("T" or "t" in its stat line).
+bool Stopped(pid_t pid) {
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (stat == nullptr)
+        return false;
+    char line[512] = {};
+    const size_t length = std::fread(line, 1, sizeof line - 1, stat);
+    std::fclose(stat);
+    // The state follows the command name, whose closing parenthesis is the last one.
+    const std::string_view text(line, length);
+    const size_t close = text.rfind(')');
+    return close != std::string_view::npos && close + 2 < text.size() &&
+           (text[close + 2] == 'T' || text[close + 2] == 't');
 }
 
 } // namespace
@@ -131,10 +149,13 @@ int SmbHelper::Run(const helper::Request& request, int deadlineMilliseconds,
     for (;;) {
         const ReadResult read = helper::ReadFrame(socket_.Get(), payload, deadlineMilliseconds);
         if (read == ReadResult::TimedOut) {
+            // A helper that someone stopped is not the server's fault; any other overstay is
+            // the server's (or its name lookup's), which the library could not bound.
+            const bool stopped = Stopped(pid);
             Stop(true);
-            problem = "the network helper (pid " + std::to_string(pid) +
-                      ") did not answer in time and was stopped";
-            return ETIMEDOUT;
+            problem = "the network helper (pid " + std::to_string(pid) + ") " +
+                      (stopped ? "was found stopped" : "did not answer in time") + " and was ended";
+            return stopped ? HelperStoppedError : ETIMEDOUT;
         }
         if (read == ReadResult::Closed || read == ReadResult::Failed) {
             problem = "the network helper (pid " + std::to_string(pid) + ") " + Stop(true) +

@@ -26,8 +26,9 @@ public:
     // Sends request and reads its answer into entries (ListEntries) or files (ReadFolder, Stat).
     // deadlineMilliseconds bounds the wait for each frame of the answer (< 0: no bound).
     // Returns the errno value of the answer: 0, the library's reason, or ETIMEDOUT (no answer
-    // in time), ECONNABORTED (the helper died) or EPROTO (a malformed answer), after which the
-    // helper is killed and problem says what happened.
+    // in time), HelperStoppedError (no answer in time from a helper found stopped),
+    // ECONNABORTED (the helper died) or EPROTO (a malformed answer), after which the helper is
+    // killed and problem says what happened.
     int Run(const helper::Request& request, int deadlineMilliseconds,
             std::vector<helper::BrowseEntry>& entries, std::vector<DirectoryEntry>& files,
             std::string& problem);

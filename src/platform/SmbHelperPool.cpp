@@ -90,7 +90,7 @@ int SmbHelperPool::Call(helper::Request request, int deadlineMilliseconds,
     const pid_t pid = helper->Pid(); // a helper that is stopped forgets it
     std::string problem;
     const int error = helper->Run(request, deadlineMilliseconds, entries, files, problem);
-    if (!problem.empty() && error != ETIMEDOUT) // a timeout is the caller's to report
+    if (!problem.empty() && error != ETIMEDOUT) // a server's silence is the caller's to report
         LogMessage(problem);
     GiveBack(std::move(helper), pid);
     return error;

@@ -72,7 +72,7 @@ std::string WithHost(const std::string& url, const std::string& address) {
 
 } // namespace
 
-SmbNetwork::SmbNetwork(SmbSettings settings, std::shared_ptr<const CredentialStore> credentials)
+SmbNetwork::SmbNetwork(SmbSettings settings, std::shared_ptr<CredentialStore> credentials)
     : settings_(std::move(settings)), credentials_(std::move(credentials)),
       timeoutMilliseconds_(settings_.timeoutMilliseconds) {
     SmbHelperPool::Settings pool;
@@ -96,6 +96,23 @@ int SmbNetwork::TimeoutSeconds() const {
 int SmbNetwork::Call(helper::RequestKind kind, const std::string& path, const std::string& url,
                      std::vector<helper::BrowseEntry>& entries, std::vector<DirectoryEntry>& files,
                      PathNames names) {
+    // Ends at the first answer that is no refusal of a login, or when the store has no other
+    // login to try: each new one is the user's answer (or one entered meanwhile).
+    for (;;) {
+        std::optional<Credentials> used;
+        const int error = CallOnce(kind, path, url, entries, files, names, used);
+        if ((error != EACCES && error != EPERM) || !used || credentials_ == nullptr ||
+            !credentials_->AfterRefusal(ServerOfPath(path), *used))
+            return error;
+        entries.clear();
+        files.clear();
+    }
+}
+
+int SmbNetwork::CallOnce(helper::RequestKind kind, const std::string& path, const std::string& url,
+                         std::vector<helper::BrowseEntry>& entries,
+                         std::vector<DirectoryEntry>& files, PathNames names,
+                         std::optional<Credentials>& used) {
     // The helper's library gives up on a server that does not answer a request within the
     // timeout itself, and the helper then answers at once (a silent server fails after the
     // timeout). The program's own deadline catches what the library cannot bound: a helper
@@ -113,8 +130,9 @@ int SmbNetwork::Call(helper::RequestKind kind, const std::string& path, const st
         request.url = target;
         if (credentials_) {
             // A login belongs to the server's name, whatever address reaches it.
-            if (std::optional<Credentials> login = credentials_->For(server))
-                request.login = helper::Login{login->user, login->domain, login->password};
+            used = credentials_->For(server);
+            if (used)
+                request.login = helper::Login{used->user, used->domain, used->password};
         }
         return helpers_->Call(std::move(request), deadline, entries, files);
     };
@@ -139,10 +157,14 @@ std::string SmbNetwork::UrlFor(const std::string& path) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string url = "smb://";
     const std::string_view rest = std::string_view(path).substr(path.starts_with("//") ? 2 : 0);
-    for (const char c : rest) {
+    // The ':' of "host:port" stays as it is, for the library to reach that port.
+    const size_t hostEnd = std::min(rest.find('/'), rest.size());
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
         const auto byte = static_cast<unsigned char>(c);
         const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                           (byte >= '0' && byte <= '9') || std::strchr("-._~/!$&'()*,=", c);
+                           (byte >= '0' && byte <= '9') || std::strchr("-._~/!$&'()*,=", c) ||
+                           (c == ':' && i < hostEnd);
         if (plain && byte != 0) {
             url += c;
         } else {

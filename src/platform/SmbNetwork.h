@@ -31,7 +31,7 @@ class SmbHelperPool;
 // stay here and go to the helper with each request.
 class SmbNetwork : public NetworkServices {
 public:
-    SmbNetwork(SmbSettings settings, std::shared_ptr<const CredentialStore> credentials);
+    SmbNetwork(SmbSettings settings, std::shared_ptr<CredentialStore> credentials);
     ~SmbNetwork() override;
     SmbNetwork(const SmbNetwork&) = delete;
     SmbNetwork& operator=(const SmbNetwork&) = delete;
@@ -69,8 +69,8 @@ public:
     // The provider's name, as the top of the network lists it.
     static constexpr const char* ProviderName = "Windows Network";
 
-    // "//server/share/dir/" as a library URL, with the bytes the URL syntax would misread
-    // percent-encoded.
+    // "//server[:port]/share/dir/" as a library URL, with the bytes the URL syntax would
+    // misread percent-encoded.
     static std::string UrlFor(const std::string& path);
 
 private:
@@ -78,10 +78,15 @@ private:
     // Which name a path starts with: a workgroup's browse list ("//GROUP/") is never sought
     // among the servers that announce themselves.
     enum class PathNames { Server, Workgroup };
-    // Runs one request on a helper, with the login of the server of path; an errno value.
+    // Runs one request on a helper, with the login of the server of path, and again with each
+    // login the credential store gives after a refusal; an errno value.
     int Call(helper::RequestKind kind, const std::string& path, const std::string& url,
              std::vector<helper::BrowseEntry>& entries, std::vector<DirectoryEntry>& files,
              PathNames names = PathNames::Server);
+    // One try of Call; used is the login it went with (none: as a guest).
+    int CallOnce(helper::RequestKind kind, const std::string& path, const std::string& url,
+                 std::vector<helper::BrowseEntry>& entries, std::vector<DirectoryEntry>& files,
+                 PathNames names, std::optional<Credentials>& used);
     // Reads every entry of a library URL; false with an errno value on failure.
     bool ListUrl(const std::string& path, const std::string& url, std::vector<Entry>& entries,
                  int& error, PathNames names = PathNames::Server);
@@ -91,7 +96,7 @@ private:
     uint32_t FindInBrowseLists(const std::string& remoteName, Entry& server, Entry& workgroup);
 
     SmbSettings settings_;
-    std::shared_ptr<const CredentialStore> credentials_;
+    std::shared_ptr<CredentialStore> credentials_; // may be null: every call as a guest
     std::atomic<int> timeoutMilliseconds_;
     std::unique_ptr<SmbHelperPool> helpers_;
     std::shared_ptr<ServerDirectory> directory_; // may be null: no discovery

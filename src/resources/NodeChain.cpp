@@ -139,6 +139,11 @@ bool ChainForAddress(CQuarrowDoc& document, std::string_view address, NodeChain&
             reason = std::string(address) + ": no server named";
             return false;
         }
+        if (const AddressCheck check = CheckNetworkPath(*networkPath);
+            check.problem != AddressProblem::None) {
+            reason = std::string(address) + ": " + AddressProblemText(check);
+            return false;
+        }
         ChainForNetworkPath(*networkPath, chain);
         return true;
     }

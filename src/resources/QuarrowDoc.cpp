@@ -8,6 +8,7 @@
 #include "resources/EntryNodes.h"
 #include "resources/TextCompare.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace quarrow {
@@ -215,10 +216,20 @@ ChildListing CQuarrowDoc::EnumNetContainer(const ResourceNode& parent) {
         ReportNetworkError("A network listing could not be closed", closed,
                            network_.TimeoutSeconds());
 
-    // Servers added by hand come after the provider's entries.
-    for (const std::string& name : addedNames_.Under(parent.name))
-        listing.children.push_back(
-            NewNode(NodeKind::Server, ContainerFlags, name, "//" + name + "/", {}, &parent));
+    // Servers added by hand come after the provider's entries, each once: one the provider
+    // lists (discovered, or in a browse list) is already there.
+    const size_t listed = listing.children.size();
+    for (const std::string& name : addedNames_.Under(parent.name)) {
+        const auto first = listing.children.begin();
+        const bool known = std::any_of(first, first + static_cast<ptrdiff_t>(listed),
+                                       [&](const std::unique_ptr<ResourceNode>& child) {
+                                           return child->kind == NodeKind::Server &&
+                                                  EqualsNoCase(child->name, name);
+                                       });
+        if (!known)
+            listing.children.push_back(
+                NewNode(NodeKind::Server, ContainerFlags, name, "//" + name + "/", {}, &parent));
+    }
     return listing;
 }
 
@@ -229,6 +240,7 @@ ChildListing CQuarrowDoc::EnumServerShares(const ResourceNode& server) {
     for (const std::string& name : addedNames_.Under(server.name))
         listing.children.push_back(
             NewNode(NodeKind::Share, ContainerFlags, name, server.path + name + "/", {}, &server));
+    const size_t added = listing.children.size();
 
     uint32_t resumeHandle = 0;
     std::vector<ShareInfo> shares;
@@ -238,11 +250,26 @@ ChildListing CQuarrowDoc::EnumServerShares(const ResourceNode& server) {
         SetError(listing, ErrnoOf(result), server);
         if (result != NetSuccess && result != NetMoreData)
             break;
-        for (const ShareInfo& share : shares)
-            if (share.type == ShareDiskTree)
-                listing.children.push_back(NewNode(NodeKind::Share, ContainerFlags, share.name,
-                                                   server.path + share.name + "/", share.remark,
-                                                   &server));
+        for (const ShareInfo& share : shares) {
+            if (share.type != ShareDiskTree)
+                continue;
+            // A share added by hand that the server lists too is one share, in the added one's
+            // place, named as the server spells it and with its remark.
+            const auto addedEnd = listing.children.begin() + static_cast<ptrdiff_t>(added);
+            const auto same = std::find_if(listing.children.begin(), addedEnd,
+                                           [&](const std::unique_ptr<ResourceNode>& child) {
+                                               return EqualsNoCase(child->name, share.name);
+                                           });
+            if (same != addedEnd) {
+                (*same)->name = share.name;
+                (*same)->path = server.path + share.name + "/";
+                (*same)->comment = share.remark;
+                continue;
+            }
+            listing.children.push_back(NewNode(NodeKind::Share, ContainerFlags, share.name,
+                                               server.path + share.name + "/", share.remark,
+                                               &server));
+        }
         // Ends at the last answer, or at one that promises more without moving on.
         if (result != NetMoreData || (shares.empty() && resumeHandle == asked))
             break;

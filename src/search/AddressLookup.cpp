@@ -155,7 +155,8 @@ bool AddressLookup::Resolve(const std::string& address, WalkReporter& reporter) 
         const size_t slash = pattern.find('/', 2);
         const std::string serverPart = pattern.substr(0, slash);
         const std::string serverName = serverPart.substr(2);
-        if (serverName.empty())
+        // An address no server can answer makes no node on the way to it.
+        if (serverName.empty() || CheckNetworkPath(pattern).problem != AddressProblem::None)
             return false;
         NetworkServices& network = document_.Network();
         NetResource info;

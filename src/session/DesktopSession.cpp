@@ -70,7 +70,12 @@ QUrl DesktopSession::UrlForPath(const std::string& path) {
         return text.startsWith('/') ? QUrl::fromLocalFile(text) : QUrl();
     QUrl url;
     url.setScheme("smb");
-    url.setHost(ToQString(server));
+    QString host = ToQString(server);
+    if (const qsizetype colon = host.lastIndexOf(':'); colon > 0) { // "server:port"
+        url.setPort(host.mid(colon + 1).toInt());
+        host.truncate(colon);
+    }
+    url.setHost(host);
     url.setPath(text.mid(2 + static_cast<qsizetype>(server.size())));
     if (url.path().isEmpty())
         url.setPath("/");
@@ -152,8 +157,8 @@ void DesktopSession::StartListing(std::shared_ptr<CQuarrowDoc> document, const R
 
 std::optional<DesktopSession::NextLogin> DesktopSession::ChooseNextLogin(const std::string& server,
                                                                          LoginStep step) {
-    if (step.kind == LoginStep::Entered)
-        return std::nullopt; // the user is asked once per listing
+    // An entered login that the server refused asks again, as often as the user tries: a
+    // mistyped password costs one more try, not the whole way to the address.
     const std::optional<Credentials> refused = services_.Logins().For(server);
     if (step.kind == LoginStep::AsBefore && !refused && keyring_) {
         if (std::optional<Credentials> kept = keyring_->Read(server))
@@ -169,7 +174,9 @@ std::optional<DesktopSession::NextLogin> DesktopSession::ChooseNextLogin(const s
     }
     request.keyringUsable = keyring_ && keyring_->Usable();
     if (request.keyringUsable)
-        request.remember = fromKeyring_.contains(KeyringLogins::KeyOf(server));
+        request.remember = step.kind == LoginStep::Entered
+                               ? step.remember
+                               : fromKeyring_.contains(KeyringLogins::KeyOf(server));
     else if (keyring_)
         request.keyringProblem = keyring_->Problem();
     std::optional<LoginReply> reply = prompt_(request);

@@ -81,8 +81,9 @@ public:
     // applies to folders) and returns at once. On this thread afterwards, when receiver still
     // exists and wanted() holds: when a server or share refused the listing (EACCES or EPERM),
     // tries the login the keyring keeps for a server the session has none for yet, else (or
-    // when that one is refused too) asks for a login once; keeps it for this session in the
-    // credential store and lists again in the background. A login entered with "remember"
+    // when that one is refused too) asks for a login, again after each one the server refuses
+    // until the user declines (the listing then ends refused); keeps each for this session in
+    // the credential store and lists again in the background. A login entered with "remember"
     // goes into the keyring once the server has accepted it; unticking the box for a refused
     // login from the keyring removes it there. Then hands the outcome to done. A listing
     // nobody wants any more is dropped. The worker shares the document, so it outlives a

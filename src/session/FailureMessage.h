@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FailureText.h"
+#include "resources/AddressForms.h"
 
 #include <QString>
 #include <string_view>
@@ -10,5 +11,8 @@ namespace quarrow {
 // Why a listing or lookup failed, in the program's language: the engine's FailureText words.
 QString FailureMessage(const FailureReason& reason);
 QString FailureMessage(int error, std::string_view path, int timeoutSeconds);
+// What makes a typed network address unusable, in the program's language: the engine's
+// AddressProblemText words.
+QString AddressProblemMessage(const AddressCheck& check);
 
 } // namespace quarrow

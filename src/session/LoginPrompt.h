@@ -18,7 +18,8 @@ struct LoginRequest {
     std::string refusedDomain;
     bool keyringUsable = false;
     QString keyringProblem; // why the keyring cannot keep it, when it cannot
-    bool remember = false;  // offered as kept: the refused login came from the keyring
+    // Offered ticked: the refused login came from the keyring, or was typed to be kept there.
+    bool remember = false;
 };
 
 // The login entered, and whether the user wants it kept in the keyring.

@@ -42,6 +42,17 @@ bool UsableName(const char* name) {
     return !(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')));
 }
 
+// The port written after the host of an "smb://host:port/..." URL; empty when there is none.
+std::string PortOf(std::string_view url) {
+    constexpr std::string_view scheme = "smb://";
+    if (!url.starts_with(scheme))
+        return {};
+    std::string_view host = url.substr(scheme.size());
+    host = host.substr(0, host.find('/'));
+    const size_t colon = host.rfind(':');
+    return colon == std::string_view::npos ? std::string() : std::string(host.substr(colon + 1));
+}
+
 // errno after a failed library call, never 0: a failure without a reason is still a failure.
 int LastError() {
     return errno != 0 ? errno : EIO;
@@ -77,8 +88,15 @@ SmbClient::~SmbClient() {
         smbc_free_context(context_, 1);
 }
 
-void SmbClient::Prepare(const std::optional<Login>& login, uint32_t timeoutMilliseconds) {
+void SmbClient::Prepare(const std::optional<Login>& login, uint32_t timeoutMilliseconds,
+                        const std::string& url) {
     currentLogin = login;
+    // The library keeps its connections by server name alone, whatever port reached them: a
+    // call to another port of a server already connected would go to the old port.
+    if (std::string port = PortOf(url); port != port_) {
+        smbc_getFunctionPurgeCachedServers(context_)(context_);
+        port_ = std::move(port);
+    }
     smbc_setTimeout(context_, timeoutMilliseconds > 0 ? static_cast<int>(timeoutMilliseconds)
                                                       : LibraryDefaultTimeout);
 }

@@ -18,8 +18,10 @@ public:
     bool Open(const Configure& configure);
     ~SmbClient();
 
-    // What the next call logs in with (none: as a guest) and how long each round trip may take.
-    void Prepare(const std::optional<Login>& login, uint32_t timeoutMilliseconds);
+    // What the next call, on url, logs in with (none: as a guest) and how long each round trip
+    // may take.
+    void Prepare(const std::optional<Login>& login, uint32_t timeoutMilliseconds,
+                 const std::string& url);
 
     int ListEntries(const std::string& url, const std::function<void(BrowseEntry)>& take);
     int ReadFolder(const std::string& url, const std::function<void(DirectoryEntry)>& take);
@@ -28,6 +30,7 @@ public:
 
 private:
     SMBCCTX* context_ = nullptr;
+    std::string port_; // the port the last call's URL gave after its host; empty: the default
 };
 
 } // namespace quarrow::helper

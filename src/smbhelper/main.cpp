@@ -48,7 +48,7 @@ private:
 };
 
 int Answer(SmbClient& client, const Request& request) {
-    client.Prepare(request.login, request.timeoutMilliseconds);
+    client.Prepare(request.login, request.timeoutMilliseconds, request.url);
     switch (request.kind) {
     case RequestKind::ListEntries: {
         Batcher<BrowseEntry> batch(request.id, EncodeEntries);
@@ -102,7 +102,11 @@ int main() {
             std::fprintf(stderr, "quarrow-smb-helper: malformed request; ending\n");
             _exit(ExitMalformed);
         }
-        const int error = Answer(client, request);
+        int error = Answer(client, request);
+        // The library says ECONNABORTED when the server drops the connection; to the program
+        // that value means this helper itself broke down.
+        if (error == ECONNABORTED)
+            error = ECONNRESET;
         if (!WriteFrame(ProgramSocket, EncodeDone({request.id, error})))
             break;
     }

@@ -215,6 +215,10 @@ TEST_F(NetEnumerators, NeighborhoodEndsQuietlyOnAFailedOpenOrRead) {
     EXPECT_TRUE(none.children.empty());
     EXPECT_EQ(none.error, ENETDOWN);
     EXPECT_EQ(none.reason, std::strerror(ENETDOWN));
+    // A browse list nobody gives names the container asked for, there being no server name.
+    context.openResult = NetConnectionRefused;
+    EXPECT_EQ(document_.EnumNeighborhood(neighborhood_).reason,
+              "The master browser for Network Neighborhood refused the connection");
 }
 
 TEST_F(NetEnumerators, WithoutAProviderAllNetworkListsNothingNotEvenAddedServers) {
@@ -236,15 +240,15 @@ TEST_F(NetEnumerators, AddedServersComeAfterEveryBatchOfTheProvider) {
         top.entries.push_back(Server(name));
     top.batchSize = 3;
     EXPECT_TRUE(document_.Added().Add("All Network", "typed-ONE"));
-    EXPECT_TRUE(document_.Added().Add("All Network", "S2")); // listed by the provider as well
+    EXPECT_TRUE(document_.Added().Add("All Network", "s2")); // the provider lists it: once
     EXPECT_FALSE(document_.Added().Add("All Network", "typed-ONE"));
     EXPECT_TRUE(document_.Added().Add("Elsewhere", "NOT-HERE"));
 
     ChildListing seen;
     EXPECT_EQ(ContainerOutput(allNetwork_, seen), "");
     EXPECT_EQ(seen.error, 0);
-    EXPECT_EQ(NamesOf(seen), (std::vector<std::string>{"S1", "S2", "S3", "S4", "S5", "S6", "S7",
-                                                       "typed-ONE", "S2"}));
+    EXPECT_EQ(NamesOf(seen),
+              (std::vector<std::string>{"S1", "S2", "S3", "S4", "S5", "S6", "S7", "typed-ONE"}));
     // Added names keep their text: no capitals changed.
     const ResourceNode& added = *seen.children[7];
     EXPECT_EQ(added.kind, NodeKind::Server);
@@ -328,16 +332,16 @@ TEST_F(NetEnumerators, ServerSharesComeFromEveryAnswerAfterTheAddedOnes) {
                    {"Données", ShareDiskTree, "à nous"}};
     host.answerSize = 3;
     document_.Added().Add("HOST", "C$");
-    document_.Added().Add("HOST", "DATA"); // listed by the server as well: shown twice
+    // Listed by the server as well: shown once, in its added place, as the server has it.
+    document_.Added().Add("HOST", "data");
     document_.Added().Add("Other", "NOT-HERE");
     const ResourceNode server = Node(NodeKind::Server, "HOST", "//HOST/");
 
     const ChildListing seen = ListShares(server);
     EXPECT_EQ(seen.error, 0);
-    EXPECT_EQ(NamesOf(seen),
-              (std::vector<std::string>{"C$", "DATA", "DATA", "Public Docs", "Données"}));
+    EXPECT_EQ(NamesOf(seen), (std::vector<std::string>{"C$", "DATA", "Public Docs", "Données"}));
     EXPECT_EQ(net_.ShareEnumCalls(), 3u);
-    const std::vector<std::string> comments = {"", "", "the data", "", "à nous"};
+    const std::vector<std::string> comments = {"", "the data", "", "à nous"};
     for (size_t i = 0; i < seen.children.size(); ++i) {
         const ResourceNode& node = *seen.children[i];
         SCOPED_TRACE(node.name);

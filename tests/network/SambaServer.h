@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
+#include <poll.h>
+#include <pty.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -148,6 +150,89 @@ inline Outcome RunProgram(const std::string& program, const std::vector<std::str
     ::unlink(errPath.c_str());
     ::rmdir(folder);
     return outcome;
+}
+
+// RunProgram on a terminal of its own (a pseudo-terminal as its standard input and controlling
+// terminal; both outputs still captured apart), that answers each password prompt with the
+// next of answers and ends the terminal's input (Ctrl-D) once they are used up. terminal is
+// what the program wrote there: its prompts, never an answer, which are not echoed.
+struct TerminalOutcome {
+    Outcome outcome;
+    std::string terminal;
+    int prompts = 0;
+};
+inline TerminalOutcome RunOnTerminal(const std::string& program,
+                                     const std::vector<std::string>& args, const std::string& home,
+                                     const std::vector<std::string>& answers) {
+    char folder[] = "/tmp/quarrow-run-XXXXXX";
+    if (::mkdtemp(folder) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    const std::string outPath = std::string(folder) + "/out";
+    const std::string errPath = std::string(folder) + "/err";
+    std::vector<std::string> strings = {program};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<std::string> env = {"HOME=" + home, "TZ=UTC"};
+    for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name))
+            env.push_back(std::string(name) + "=" + value);
+    std::vector<char*> argv;
+    for (std::string& text : strings)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& text : env)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+            ::_exit(127);
+        ::execvpe(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    if (child < 0)
+        throw std::runtime_error("forkpty failed");
+    TerminalOutcome result;
+    char buffer[4096];
+    // Ends when the program has closed the terminal (a read fails with EIO once it exited), or
+    // after a minute without a word from it.
+    for (;;) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 60000) <= 0) {
+            result.outcome.hung = true;
+            ::kill(child, SIGKILL);
+            break;
+        }
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        result.terminal.append(buffer, static_cast<size_t>(got));
+        size_t asked = 0;
+        for (size_t at = result.terminal.find("Password"); at != std::string::npos;
+             at = result.terminal.find("Password", at + 1))
+            ++asked;
+        for (; static_cast<size_t>(result.prompts) < asked; ++result.prompts) {
+            const size_t next = static_cast<size_t>(result.prompts);
+            const std::string line = next < answers.size() ? answers[next] + "\n" : "\x04";
+            if (::write(terminal, line.data(), line.size()) < 0)
+                break;
+        }
+    }
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!result.outcome.hung && WIFEXITED(status))
+        result.outcome.status = WEXITSTATUS(status);
+    result.outcome.out = ReadText(outPath);
+    result.outcome.err = ReadText(errPath);
+    ::unlink(outPath.c_str());
+    ::unlink(errPath.c_str());
+    ::rmdir(folder);
+    return result;
 }
 
 // One share of an "smbclient -L" listing.

@@ -6,10 +6,12 @@
 
 #include "SambaServer.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace quarrow {
 namespace {
@@ -49,6 +51,54 @@ TEST_F(SessionServicesTest, TheDocumentListsWithTheSessionsLogins) {
     for (const auto& child : listed.children)
         names.push_back(child->name);
     EXPECT_EQ(names, (std::vector<std::string>{"reports", "top-secret.txt"}));
+}
+
+// A refused login goes to the store's refusal handler: calls refused at once ask it once and
+// all go on with its answer; one that gives up leaves the refusal, and the server is not asked
+// about again.
+TEST_F(SessionServicesTest, ARefusedLoginIsReplacedThroughTheRefusalHandler) {
+    const Credentials right{server_.Login("username"), server_.Login("domain"),
+                            server_.Login("password")};
+    for (const bool givesUp : {false, true}) {
+        SCOPED_TRACE(givesUp ? "gives up" : "answers");
+        SessionServices services(Settings());
+        Credentials wrong = right;
+        wrong.password = "not-" + right.password;
+        services.Logins().SetDefault(wrong);
+        std::atomic<int> asked = 0;
+        services.Logins().SetRefusalHandler(
+            [&](const std::string& server,
+                const Credentials& refused) -> std::optional<Credentials> {
+                ++asked;
+                EXPECT_EQ(server, "127.0.0.1");
+                EXPECT_EQ(refused.password, wrong.password);
+                if (givesUp)
+                    return std::nullopt;
+                return right;
+            });
+        std::vector<std::thread> callers;
+        std::atomic<int> listed = 0;
+        std::atomic<int> refused = 0;
+        for (int i = 0; i < 3; ++i)
+            callers.emplace_back([&] {
+                std::vector<DirectoryEntry> entries;
+                int error = 0;
+                if (services.Network().ReadFolder("//127.0.0.1/private/", entries, error))
+                    ++listed;
+                else if (error == EACCES || error == EPERM)
+                    ++refused;
+            });
+        for (std::thread& caller : callers)
+            caller.join();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(listed, givesUp ? 0 : 3);
+        EXPECT_EQ(refused, givesUp ? 3 : 0);
+        std::vector<DirectoryEntry> entries;
+        int error = 0;
+        EXPECT_EQ(services.Network().ReadFolder("//127.0.0.1/private/reports/", entries, error),
+                  !givesUp);
+        EXPECT_EQ(asked, 1);
+    }
 }
 
 // Discovery follows QUARROW_DISCOVERY as both programs read it: off leaves the network with the

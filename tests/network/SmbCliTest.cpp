@@ -208,6 +208,71 @@ TEST_F(SmbCli, OpensAPrivateShareToItsUserOnly) {
     }
 }
 
+// A password typed at the terminal that the server refuses is asked for again, with the user
+// named, as often as the user tries; an empty line or the terminal's end stops with the
+// refusal. The password never shows.
+TEST_F(SmbCli, ARefusedPasswordIsAskedForAgainOnTheTerminal) {
+    const std::string user = server_.Login("username");
+    const std::string password = server_.Login("password");
+    ASSERT_FALSE(password.empty());
+    const std::vector<std::string> top =
+        Sorted(RowsBySmbclient("private", "", {"-A", server_.CredentialsFile()}));
+    struct Case {
+        const char* what;
+        std::string address;
+        std::vector<std::string> options;
+        std::vector<std::string> answers;
+        bool listed;
+        size_t prompts; // the first, then one after each refusal
+    };
+    const std::string share = "//127.0.0.1/private/";
+    const std::string wrong = "not-" + password;
+    const Case cases[] = {
+        {"right at the third try",
+         share,
+         {"--user", user},
+         {wrong, "again-" + wrong, password},
+         true,
+         3},
+        {"right at once", share, {"--user", user}, {password}, true, 1},
+        {"an empty line stops", share, {"--user", user}, {wrong, ""}, false, 2},
+        {"the terminal's end stops", share, {"--user", user}, {wrong}, false, 2},
+        {"a user in the address",
+         "//" + user + "@127.0.0.1/private/",
+         {},
+         {wrong, password},
+         true,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"ls", "--port", server_.PortText()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(c.address);
+        const test::TerminalOutcome run =
+            test::RunOnTerminal(QUARROW_CLI, args, server_.ClientHome(), c.answers);
+        EXPECT_FALSE(run.outcome.hung);
+        const size_t refusals = c.prompts - 1;
+        EXPECT_EQ(run.prompts, static_cast<int>(c.prompts)) << run.terminal;
+        const std::string refusal = "127.0.0.1 refused the password of " + user + ".";
+        size_t said = 0;
+        for (size_t at = run.terminal.find(refusal); at != std::string::npos;
+             at = run.terminal.find(refusal, at + refusal.size()))
+            ++said;
+        EXPECT_EQ(said, refusals) << run.terminal;
+        if (c.listed) {
+            EXPECT_EQ(run.outcome.status, 0) << run.outcome.err;
+            EXPECT_EQ(Sorted(Lines(run.outcome.out)), top);
+            EXPECT_EQ(run.outcome.err, "");
+        } else {
+            EXPECT_EQ(run.outcome.status, 2);
+            EXPECT_EQ(run.outcome.err, refusedPrivate_);
+        }
+        for (const std::string& text : {run.terminal, run.outcome.out, run.outcome.err})
+            EXPECT_EQ(text.find(password), std::string::npos);
+    }
+}
+
 // A login written into the address is used for that server and never shown again: not in
 // errors, not in the levels resolve prints.
 TEST_F(SmbCli, ALoginInTheAddressIsUsedAndNeverShown) {
@@ -273,6 +338,97 @@ TEST_F(SmbCli, GivesUpOnServersThatDoNotAnswer) {
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err, "quarrow-cli: cannot list " + c.address + ": " + c.reason + "\n");
     }
+}
+
+// An address no server can answer is refused in words that say what is wrong with it, by
+// every command that takes an address, before any server is asked.
+TEST_F(SmbCli, SaysWhatIsWrongWithAnAddress) {
+    struct Case {
+        std::string address;
+        std::string why;
+    };
+    const std::string longName(5000, 'a');
+    const Case cases[] = {
+        {"//999.1.1.1/x", "999.1.1.1 is not an IPv4 address: that is four numbers from 0 to 255"},
+        {"//1.2.3/x", "1.2.3 is not an IPv4 address: that is four numbers from 0 to 255"},
+        {"//[::1]/tree", "[::1]: IPv6 addresses cannot be reached here; type the server's name or "
+                         "its IPv4 address"},
+        {"//::1/tree", "::1: IPv6 addresses cannot be reached here; type the server's name or its "
+                       "IPv4 address"},
+        {"//" + longName + "/x",
+         "the server name is 5000 characters long; a server name has at most 253"},
+        {R"(\\?\C:\x)", R"(\\?\ is Windows' form of a local path, not a network address)"},
+        {R"(\\.\pipe\x)", R"(\\.\ is Windows' form of a local path, not a network address)"},
+        {"//srv|x/share",
+         "\"srv|x\" is not a server name: it holds a character no server name can"},
+        {"//srv/tree/../../etc",
+         "a network address cannot hold a \"..\" level; type the path without it"},
+        {"//127.0.0.1/public/./docs",
+         "a network address cannot hold a \".\" level; type the path without it"},
+        {"//127.0.0.1/IPC$",
+         "IPC$ is the server's channel for remote calls, not a share with files"},
+        {"smb://127.0.0.1/ipc$/",
+         "ipc$ is the server's channel for remote calls, not a share with files"},
+        {"//127.0.0.1:0/public",
+         "127.0.0.1:0: the port after ':' must be a number from 1 to 65535"},
+        {"//127.0.0.1:65536/public",
+         "127.0.0.1:65536: the port after ':' must be a number from 1 to 65535"},
+        {"//127.0.0.1:smb/public",
+         "127.0.0.1:smb: the port after ':' must be a number from 1 to 65535"},
+        {"//127.0.0.1:/public", "127.0.0.1:: the port after ':' must be a number from 1 to 65535"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.substr(0, 40));
+        for (const char* command : {"ls", "resolve"}) {
+            SCOPED_TRACE(command);
+            const Outcome outcome =
+                RunProgram(QUARROW_CLI, {command, "--port", server_.PortText(), c.address},
+                           server_.ClientHome(), {});
+            EXPECT_FALSE(outcome.hung);
+            EXPECT_EQ(outcome.status, 2);
+            EXPECT_EQ(outcome.out, "");
+            EXPECT_EQ(outcome.err, "quarrow-cli: " + c.address + ": " + c.why + "\n");
+        }
+        const Outcome found =
+            RunProgram(QUARROW_CLI, {"find", "--port", server_.PortText(), "*", c.address},
+                       server_.ClientHome(), {});
+        EXPECT_EQ(found.status, 2);
+        EXPECT_EQ(found.err, "quarrow-cli: " + c.address + ": " + c.why + "\n");
+    }
+}
+
+// A port written after the server reaches that port, whatever --port says; one run reaches
+// two ports of one server each as its own.
+TEST_F(SmbCli, APortInTheAddressIsReached) {
+    const LocalSocket refused("127.0.0.1", false);
+    const std::string served = "//127.0.0.1:" + server_.PortText();
+    const std::string closed = "//127.0.0.1:" + refused.PortText();
+    const Outcome listed = RunProgram(
+        QUARROW_CLI, {"ls", "--port", refused.PortText(), served + "/"}, server_.ClientHome(), {});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "private\tQuarrow private test share\n"
+                          "public\tQuarrow public test share\n");
+    const Outcome refusedThere =
+        RunProgram(QUARROW_CLI, {"ls", "--port", server_.PortText(), closed + "/public/"},
+                   server_.ClientHome(), {});
+    EXPECT_EQ(refusedThere.status, 2);
+    EXPECT_EQ(refusedThere.err, "quarrow-cli: cannot list " + closed + "/public/: 127.0.0.1:" +
+                                    refused.PortText() + " refused the connection\n");
+
+    // One worker asks both ports in turn, on one helper.
+    const Outcome found = RunProgram(QUARROW_CLI,
+                                     {"find", "-j", "1", "--port", refused.PortText(), "notes.md",
+                                      served + "/public", closed + "/public"},
+                                     server_.ClientHome(), {});
+    EXPECT_EQ(found.out, served + "/public/docs/notes.md\n");
+    EXPECT_NE(found.err.find("127.0.0.1:" + refused.PortText() + " refused the connection"),
+              std::string::npos)
+        << found.err;
+    const Outcome resolved =
+        RunProgram(QUARROW_CLI, {"resolve", "--port", refused.PortText(), served + "/public/docs"},
+                   server_.ClientHome(), {});
+    EXPECT_EQ(resolved.status, 0) << resolved.err;
+    EXPECT_TRUE(resolved.out.ends_with(served + "/public/docs/\n")) << resolved.out;
 }
 
 // Many workers on one share (each on its own connection) find the same files and measure the

@@ -166,6 +166,33 @@ TEST_F(SmbHelpers, ADeadlineKillsTheHelperAndTheNextCallGetsAFreshOne) {
     EXPECT_EQ(pool.Running(), 1u);
 }
 
+// A helper someone stopped (SIGSTOP) is ended at the deadline, and the failure says so
+// instead of blaming the server it was asking.
+TEST_F(SmbHelpers, AStoppedHelperIsEndedAndBlamedNotTheServer) {
+    LocalSocket silent("127.0.0.3", true, server_.Port());
+    ASSERT_NE(silent.Port(), 0);
+    SmbHelperPool pool(PoolSettings());
+    test::StartLogCapture();
+    std::vector<helper::BrowseEntry> entries;
+    std::vector<DirectoryEntry> files;
+    std::future<int> call = std::async(std::launch::async, [&] {
+        return pool.Call(ReadFolderRequest("smb://127.0.0.3/public/"), 2000, entries, files);
+    });
+    const std::vector<pid_t> busy = BusyHelpers(pool);
+    ASSERT_EQ(busy.size(), 1u);
+    ::kill(busy.front(), SIGSTOP);
+    ASSERT_EQ(call.wait_for(test::WaitBound(2s)), std::future_status::ready);
+    EXPECT_EQ(call.get(), HelperStoppedError);
+    EXPECT_FALSE(Alive(busy.front()));
+    const std::string log = test::CapturedLog();
+    EXPECT_NE(
+        log.find("(pid " + std::to_string(busy.front()) + ") was found stopped and was ended"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(FailureText(HelperStoppedError, "//127.0.0.3/public/", 2),
+              "The network helper was stopped while asking 127.0.0.3 and was ended");
+}
+
 TEST_F(SmbHelpers, AHelperKilledMidCallFailsThatCallOnly) {
     LocalSocket silent("127.0.0.3", true, server_.Port());
     ASSERT_NE(silent.Port(), 0);

@@ -66,6 +66,26 @@ private Q_SLOTS:
                                          << "inner"
                                          << "//"
                                          << "//: no server named";
+        // Addresses no server can answer are refused in words before anything is asked.
+        const auto refusedInWords = [](const char* row, const QString& typed, const QString& why) {
+            QTest::newRow(row) << typed << false << "other"
+                               << "inner" << typed << typed + ": " + why;
+        };
+        refusedInWords("no IPv4 address", "//999.1.1.1/x",
+                       "999.1.1.1 is not an IPv4 address: that is four numbers from 0 to 255");
+        refusedInWords("a 5,000-character server name", "//" + QString(5000, 'a') + "/x",
+                       "the server name is 5000 characters long; a server name has at most 253");
+        refusedInWords("a Windows local path", R"(\\?\C:\x)",
+                       R"(\\?\ is Windows' form of a local path, not a network address)");
+        refusedInWords("an IPv6 address", "//[::1]/tree",
+                       "[::1]: IPv6 addresses cannot be reached here; type the server's name or "
+                       "its IPv4 address");
+        refusedInWords("a port out of range", "//127.0.0.2:99999/x",
+                       "127.0.0.2:99999: the port after ':' must be a number from 1 to 65535");
+        refusedInWords("a level above the share", "//127.0.0.2/tree/../../etc",
+                       "a network address cannot hold a \"..\" level; type the path without it");
+        refusedInWords("the remote call share", "//127.0.0.2/IPC$",
+                       "IPC$ is the server's channel for remote calls, not a share with files");
         QTest::newRow("home folder") << "~" << true << "{name}"
                                      << "home"
                                      << "{tree}/" << QString();
@@ -127,6 +147,9 @@ private Q_SLOTS:
         } else {
             QCOMPARE(frame.MessageText(), message);
             QCOMPARE(edit->selectedText(), typed); // ready to be corrected
+            // Only a server that was asked becomes a node.
+            const std::vector<std::string> added = frame.Document().Added().Under("All Network");
+            QCOMPARE(added.size(), typed.startsWith("//127.0.0.2/x") ? 1u : 0u);
             QCOMPARE(Recent(), QStringList{});
             QCOMPARE(frame.AddressBar()->Combo()->count(), 0);
         }

@@ -210,15 +210,20 @@ private Q_SLOTS:
         CMainFrame frame;
         frame.show();
         QList<LoginRequest> requests;
+        // A refused answer is asked for again; the second time the user gives up.
         frame.Session().SetLoginPrompt([&](const LoginRequest& request) {
             requests.append(request);
-            if (answer == "cancel")
+            if (answer == "cancel" || requests.size() > 1)
                 return std::optional<LoginReply>();
             return std::optional<LoginReply>(
                 LoginReply{{login_.user, login_.domain, password(answer)}, tick});
         });
         QVERIFY(GoTo(frame, Share));
-        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.size(), answer == "wrong" ? 2 : 1);
+        if (answer == "wrong") {
+            QCOMPARE(requests[1].refusedUser, login_.user);
+            QCOMPARE(requests[1].remember, tick);
+        }
         QCOMPARE(requests[0].server, std::string(Server));
         QVERIFY(requests[0].keyringUsable);
         QCOMPARE(requests[0].remember, !kept.isEmpty());

@@ -154,6 +154,10 @@ private Q_SLOTS:
             {ECONNREFUSED, "//127.0.0.2/a/", 0},
             {EHOSTUNREACH, "//srv/", 0},
             {ECONNABORTED, "//srv/", 0},
+            {ECONNRESET, "//srv/", 0},
+            {HelperStoppedError, "//srv/share/", 0},
+            {ECONNREFUSED, "Network Neighborhood", 0},
+            {ETIMEDOUT, "Workgroup", 5},
             {EPROTO, "//srv/", 0},
             {ELIBACC, "", 0},
             {EIO, "/mnt/", 0},
@@ -162,6 +166,14 @@ private Q_SLOTS:
         for (const auto& c : cases)
             QCOMPARE(FailureMessage(c.error, c.path, c.timeout),
                      ToQString(FailureText(c.error, c.path, c.timeout)));
+        for (const char* address : {"//999.1.1.1/x", "//[::1]/x", "//?/C:/x", "//a:0/x",
+                                    "//a/b/../c", "//a/IPC$", "//a|b/x"}) {
+            const AddressCheck check = CheckNetworkPath(address);
+            QVERIFY(check.problem != AddressProblem::None);
+            QCOMPARE(AddressProblemMessage(check), ToQString(AddressProblemText(check)));
+        }
+        const AddressCheck tooLong = CheckNetworkPath("//" + std::string(300, 'a') + "/x");
+        QCOMPARE(AddressProblemMessage(tooLong), ToQString(AddressProblemText(tooLong)));
     }
 
     // Every text the French translation holds is translated and keeps the source's
