@@ -19,7 +19,7 @@ std::unique_ptr<Catalog> Catalog::Open(const std::string& file, uint64_t maxByte
         return nullptr;
     std::unique_ptr<Catalog> catalog(new Catalog(std::move(opened.store), file, maxBytes));
     for (const CatalogPlace& place : catalog->store_->Places())
-        catalog->index_.Put(catalog->store_->ReadTree(place.path));
+        catalog->Load(place.path);
     if (!catalog->store_->Error().empty())
         message += (message.empty() ? "" : " ") + ("The catalog: " + catalog->store_->Error());
     return catalog;
@@ -30,6 +30,12 @@ Catalog::Catalog(std::unique_ptr<CatalogStore> store, const std::string& file, u
 }
 
 Catalog::~Catalog() = default;
+
+void Catalog::Load(const std::string& place) {
+    store_->ReadTreePacked(place, [this](CatalogFolder&& folder, std::string_view entries) {
+        index_.PutPacked(folder, entries);
+    });
+}
 
 std::vector<CatalogPlaceState> Catalog::Places() {
     std::vector<CatalogPlace> places;
@@ -78,7 +84,7 @@ bool Catalog::RemovePlace(std::string_view path, std::string& error) {
         index_.ForgetTree(path);
         for (const CatalogPlace& other : places)
             if (other.path != path && InTree(other.path, path))
-                index_.Put(store_->ReadTree(other.path));
+                Load(other.path);
     }
     return true;
 }

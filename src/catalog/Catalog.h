@@ -90,6 +90,8 @@ public:
 
 private:
     Catalog(std::unique_ptr<CatalogStore> store, const std::string& file, uint64_t maxBytes);
+    // Reads what the file holds of place into memory.
+    void Load(const std::string& place);
 
     const std::string file_;
     std::mutex storeLock_; // guards store_

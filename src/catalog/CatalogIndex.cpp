@@ -30,6 +30,16 @@ void CatalogIndex::Put(const CatalogFolder& folder) {
     folders_[folder.path] = std::move(packed);
 }
 
+void CatalogIndex::PutPacked(const CatalogFolder& folder, std::string_view entries) {
+    auto packed = std::make_shared<Folder>();
+    packed->readAt = folder.readAt;
+    packed->otherDevice = folder.otherDevice;
+    packed->details = folder.details;
+    packed->entries = entries;
+    std::unique_lock guard(lock_);
+    folders_[folder.path] = std::move(packed);
+}
+
 void CatalogIndex::Put(std::vector<CatalogFolder> folders) {
     for (const CatalogFolder& folder : folders)
         Put(folder);

@@ -36,6 +36,8 @@ public:
     [[nodiscard]] std::shared_ptr<const Folder> Find(std::string_view path) const;
     void Put(const CatalogFolder& folder);
     void Put(std::vector<CatalogFolder> folders);
+    // A folder whose entries come packed already (folder's own entries are ignored).
+    void PutPacked(const CatalogFolder& folder, std::string_view entries);
     // Forgets the folder at path and everything below it.
     void ForgetTree(std::string_view path);
     [[nodiscard]] Totals TotalsOf(std::string_view top) const;

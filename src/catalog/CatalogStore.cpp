@@ -136,10 +136,12 @@ std::string SetAside(const std::string& path) {
 
 } // namespace
 
-CatalogStore::OpenResult CatalogStore::Open(const std::string& file, uint64_t maxBytes) {
+CatalogStore::OpenResult CatalogStore::Open(const std::string& file, uint64_t maxBytes,
+                                            Opening opening) {
     OpenResult result;
     MakeParentFolders(file);
-    if (const std::string reason = ReasonToSetAside(file); !reason.empty()) {
+    if (const std::string reason = opening == Opening::Checked ? ReasonToSetAside(file) : "";
+        !reason.empty()) {
         const std::string aside = SetAside(file);
         if (aside.empty()) {
             result.message = "The catalog " + file + " cannot be used: " + reason +
@@ -159,10 +161,19 @@ CatalogStore::OpenResult CatalogStore::Open(const std::string& file, uint64_t ma
     ::chmod(file.c_str(), 0600);
     sqlite3_busy_timeout(db, kBusyMilliseconds);
     std::unique_ptr<CatalogStore> store(new CatalogStore(db, maxBytes));
+    // A new file gets its tables in one transaction; a file of this version is only read, so
+    // that opening it writes (and waits for the disk) not at all.
+    bool current = false;
+    {
+        Statement version(db, "PRAGMA user_version");
+        current =
+            version.Ready() && version.Step() == SQLITE_ROW && version.Integer(0) == kSchemaVersion;
+    }
     const std::string version = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
-    if (!store->Execute("PRAGMA journal_mode = WAL") ||
-        !store->Execute("PRAGMA synchronous = NORMAL") || !store->Execute("BEGIN IMMEDIATE") ||
-        !store->Execute(kSchema) || !store->Execute(version.c_str()) || !store->Execute("COMMIT")) {
+    if (!store->Execute("PRAGMA synchronous = NORMAL") ||
+        (!current && (!store->Execute("PRAGMA journal_mode = WAL") ||
+                      !store->Execute("BEGIN IMMEDIATE") || !store->Execute(kSchema) ||
+                      !store->Execute(version.c_str()) || !store->Execute("COMMIT")))) {
         result.message = "The catalog " + file + " cannot be opened: " + store->error_;
         return result;
     }
@@ -426,6 +437,36 @@ std::vector<CatalogFolder> CatalogStore::ReadTree(std::string_view path) {
     if (damaged != 0)
         error_ = std::to_string(damaged) + " folder listings in the catalog are damaged";
     return folders;
+}
+
+void CatalogStore::ReadTreePacked(
+    std::string_view path,
+    const std::function<void(CatalogFolder&& folder, std::string_view entries)>& take) {
+    const std::string sql = std::string(kFolderColumns) + "WHERE path >= ?1 AND path < ?2";
+    Statement select(db_, sql.c_str());
+    if (!select.Ready()) {
+        Failed(sqlite3_errcode(db_), "reading the catalog");
+        return;
+    }
+    for (const auto& [first, end] : TreeRanges(path)) {
+        select.Bind(1, std::string_view(first));
+        select.Bind(2, std::string_view(end));
+        int code = SQLITE_ROW;
+        while ((code = select.Step()) == SQLITE_ROW) {
+            CatalogFolder folder;
+            folder.path = select.Bytes(0);
+            folder.readAt = select.Integer(1);
+            folder.otherDevice = select.Integer(2) != 0;
+            if (std::optional<DirectoryEntry> details = UnpackDetails(select.Bytes(3)))
+                folder.details = std::move(*details);
+            take(std::move(folder), select.Bytes(4));
+        }
+        if (code != SQLITE_DONE) {
+            Failed(code, "reading the catalog");
+            return;
+        }
+        select.Reset();
+    }
 }
 
 std::optional<CatalogFolder> CatalogStore::ReadFolder(std::string_view path) {

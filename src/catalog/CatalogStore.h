@@ -3,6 +3,7 @@
 #include "catalog/CatalogFolder.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,9 +56,16 @@ public:
         std::string message; // why not, or that a damaged file was set aside; empty when fine
     };
 
+    // How far a file is checked as it opens.
+    enum class Opening {
+        Checked, // its version and its pages: a file of another version or damaged is set aside
+        Trusted, // another connection of the program has checked it
+    };
+
     // Opens or creates the catalog at file (its folder is created, for the user alone), bounded
     // to maxBytes on disk.
-    static OpenResult Open(const std::string& file, uint64_t maxBytes);
+    static OpenResult Open(const std::string& file, uint64_t maxBytes,
+                           Opening opening = Opening::Checked);
 
     ~CatalogStore();
     CatalogStore(const CatalogStore&) = delete;
@@ -82,6 +90,11 @@ public:
     // Every remembered folder at path or below it, in order of their paths (a folder before the
     // folders in it). A damaged listing is left out, and Error() says so.
     [[nodiscard]] std::vector<CatalogFolder> ReadTree(std::string_view path);
+    // The same with each folder's entries as they are packed (PackEntries), unread: for a
+    // reader that keeps them packed. A damaged packing is found when they are unpacked.
+    void ReadTreePacked(
+        std::string_view path,
+        const std::function<void(CatalogFolder&& folder, std::string_view entries)>& take);
     // The remembered folder at path, when there is one.
     [[nodiscard]] std::optional<CatalogFolder> ReadFolder(std::string_view path);
 

@@ -83,15 +83,22 @@ std::string CatalogWriter::Write(CatalogStore& store, std::vector<Change>& batch
 }
 
 void CatalogWriter::Run() {
-    CatalogStore::OpenResult opened = CatalogStore::Open(file_, maxBytes_);
+    CatalogStore::OpenResult opened;
     std::unique_lock guard(lock_);
-    if (!opened.store)
-        problem_ = opened.message;
     // Ends: once ending_ is set and the queue is empty.
     for (;;) {
         changed_.wait(guard, [&] { return ending_ || !queued_.empty(); });
         if (queued_.empty())
             return;
+        // Opened at the first write: a run that only reads never opens it. The program checked
+        // the file as it opened it.
+        if (!opened.store && opened.message.empty()) {
+            guard.unlock();
+            opened = CatalogStore::Open(file_, maxBytes_, CatalogStore::Opening::Trusted);
+            guard.lock();
+            if (!opened.store)
+                problem_ = opened.message;
+        }
         std::vector<Change> batch;
         batch.swap(queued_);
         guard.unlock();
