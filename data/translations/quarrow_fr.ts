@@ -74,6 +74,14 @@
         <source>The network helper could not be started</source>
         <translation>L&apos;assistant réseau n&apos;a pas pu être démarré</translation>
     </message>
+    <message>
+        <source>Nested more than %1 levels deep: not entered</source>
+        <translation>Imbriqué sur plus de %1 niveaux : non parcouru</translation>
+    </message>
+    <message>
+        <source>Holds more than %1 entries: not listed</source>
+        <translation>Contient plus de %1 entrées : non listé</translation>
+    </message>
 </context>
 <context>
     <name>KeyringLogins</name>
@@ -519,6 +527,14 @@ Détails</translation>
     <message>
         <source>Number of Thread</source>
         <translation>Nombre de threads</translation>
+    </message>
+    <message>
+        <source>Nesting limit (levels)</source>
+        <translation>Limite d&apos;imbrication (niveaux)</translation>
+    </message>
+    <message>
+        <source>Listing limit (entries)</source>
+        <translation>Limite par dossier (entrées)</translation>
     </message>
 </context>
 <context>

@@ -27,6 +27,10 @@ struct CliOptions {
     std::optional<std::string> saveFile;
     int depth = 3; // du: levels shown below the start node
 
+    // Bounds on what a walk and a listing hold (see TreeLimits).
+    int nestingLimit = 100000;  // --nesting-limit: levels below the Desktop
+    int listingLimit = 1000000; // --listing-limit: entries of one folder
+
     // Network access.
     uint16_t port = 445;
     int timeoutSeconds = 5;

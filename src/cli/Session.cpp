@@ -1,5 +1,6 @@
 #include "cli/Session.h"
 
+#include "cli/TerminalText.h"
 #include "resources/AddressForms.h"
 
 #include <cstdio>
@@ -23,7 +24,8 @@ std::string AskPassword(const std::string& user) {
         hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(fd, TCSAFLUSH, &hidden);
     }
-    std::fprintf(terminal, "Password for %s: ", user.c_str());
+    const std::string prompt = "Password for " + ShownOnTerminal(user) + ": ";
+    std::fputs(prompt.c_str(), terminal);
     std::fflush(terminal);
     std::string password;
     for (int c = std::fgetc(terminal); c != EOF && c != '\n'; c = std::fgetc(terminal))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,13 +20,16 @@ enum class FailureKind {
     HelperEnded,
     HelperMalformed,
     HelperNotStarted,
-    Other, // the system's own words for error
+    TooDeep,        // nested deeper than TreeLimits allow: not entered
+    TooManyEntries, // a listing longer than TreeLimits allow: not listed
+    Other,          // the system's own words for error
 };
 struct FailureReason {
     FailureKind kind = FailureKind::None;
     std::string server;     // the server of a network path, empty for a local one
     int timeoutSeconds = 0; // the deadline of NoAnswer, 0 when there was none
     int error = 0;          // the errno value
+    uint32_t limit = 0;     // the bound of TooDeep and TooManyEntries
 };
 
 // The reason of an errno value met on path (timeoutSeconds as for FailureText).

@@ -1,5 +1,7 @@
 #include "platform/SmbHelper.h"
 
+#include "platform/TreeLimits.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -10,8 +12,8 @@
 #include <filesystem>
 #include <iterator>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -127,6 +129,7 @@ int SmbHelper::Run(const helper::Request& request, int deadlineMilliseconds,
                   " before it could be asked";
         return ECONNABORTED;
     }
+    const size_t entryLimit = CurrentTreeLimits().entries;
     std::string payload;
     for (;;) {
         const ReadResult read = helper::ReadFrame(socket_.Get(), payload, deadlineMilliseconds);
@@ -173,6 +176,17 @@ int SmbHelper::Run(const helper::Request& request, int deadlineMilliseconds,
             default:
                 wellFormed = false;
             }
+        }
+        // A listing past the bound is refused whole as it arrives, so that no server can grow
+        // the program without end; the helper, still answering, is stopped. The caller reports
+        // the refusal.
+        if (wellFormed && entries.size() + files.size() > entryLimit) {
+            Stop(true);
+            entries.clear();
+            entries.shrink_to_fit();
+            files.clear();
+            files.shrink_to_fit();
+            return ErrorTooManyEntries;
         }
         if (!wellFormed) {
             Stop(true);

@@ -27,7 +27,9 @@ public:
     // deadlineMilliseconds bounds the wait for each frame of the answer (< 0: no bound).
     // Returns the errno value of the answer: 0, the library's reason, or ETIMEDOUT (no answer
     // in time), ECONNABORTED (the helper died) or EPROTO (a malformed answer), after which the
-    // helper is killed and problem says what happened.
+    // helper is killed and problem says what happened. An answer of more entries than
+    // CurrentTreeLimits allow kills the helper too and returns ErrorTooManyEntries with nothing
+    // kept.
     int Run(const helper::Request& request, int deadlineMilliseconds,
             std::vector<helper::BrowseEntry>& entries, std::vector<DirectoryEntry>& files,
             std::string& problem);
