@@ -118,6 +118,14 @@
         <source>%1 is the server&apos;s channel for remote calls, not a share with files</source>
         <translation>%1 est le canal du serveur pour les appels distants, pas un partage de fichiers</translation>
     </message>
+    <message>
+        <source>Nested more than %1 levels deep: not entered</source>
+        <translation>Imbriqué sur plus de %1 niveaux : non parcouru</translation>
+    </message>
+    <message>
+        <source>Holds more than %1 entries: not listed</source>
+        <translation>Contient plus de %1 entrées : non listé</translation>
+    </message>
 </context>
 <context>
     <name>KeyringLogins</name>
@@ -563,6 +571,14 @@ Détails</translation>
     <message>
         <source>Number of Thread</source>
         <translation>Nombre de threads</translation>
+    </message>
+    <message>
+        <source>Nesting limit (levels)</source>
+        <translation>Limite d&apos;imbrication (niveaux)</translation>
+    </message>
+    <message>
+        <source>Listing limit (entries)</source>
+        <translation>Limite par dossier (entrées)</translation>
     </message>
 </context>
 <context>

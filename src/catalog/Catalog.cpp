@@ -126,7 +126,7 @@ CatalogChange Catalog::Refresh(const std::string& path, NetworkServices& network
     top.kind = NodeKind::Directory;
     top.path = path;
     top.name = LastName(path);
-    WalkListing listing = lister.Read(top, whole);
+    WalkListing listing = lister.Read(top, path, whole);
     if (listing.error == ENOENT || listing.error == ENOTDIR) {
         index_.ForgetTree(path);
         writer_.Forget(path);
@@ -138,9 +138,12 @@ CatalogChange Catalog::Refresh(const std::string& path, NetworkServices& network
     // the nodes below point to it.
     std::vector<std::unique_ptr<ResourceNode>> nodes;
     std::vector<std::pair<ResourceNode*, std::optional<uint64_t>>> waiting;
+    // Listings give folders without paths (a walk keeps one for its chain); these are read
+    // here by their own.
     for (auto& folder : listing.folders) {
         after.insert(folder->name);
         if (!before.contains(folder->name)) {
+            folder->path = path + folder->name + "/";
             waiting.emplace_back(folder.get(), listing.device);
             nodes.push_back(std::move(folder));
         }
@@ -152,10 +155,11 @@ CatalogChange Catalog::Refresh(const std::string& path, NetworkServices& network
         const bool known = index_.Find(node->path) != nullptr;
         WalkListingRequest request = whole;
         request.device = device;
-        WalkListing below = lister.List(*node, request);
+        WalkListing below = lister.List(*node, node->path, request);
         if (!known && index_.Find(node->path) != nullptr)
             change.added.push_back(node->path);
         for (auto& folder : below.folders) {
+            folder->path = node->path + folder->name + "/";
             waiting.emplace_back(folder.get(), below.device);
             nodes.push_back(std::move(folder));
         }

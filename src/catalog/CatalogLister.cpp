@@ -18,17 +18,18 @@ bool IsNetworkPath(const std::string& path) {
 
 // The listing a walk asked for, made of a folder's whole listing: what the request leaves out
 // (files or sub-folders, links to folders of a confined walk) is dropped here.
-void FillListing(const ResourceNode& folder, std::vector<DirectoryEntry>& entries,
-                 const WalkListingRequest& request, WalkListing& listing) {
+void FillListing(const ResourceNode& folder, const std::string& path,
+                 std::vector<DirectoryEntry>& entries, const WalkListingRequest& request,
+                 WalkListing& listing) {
     listing.fileDetailsKnown = true;
     for (DirectoryEntry& entry : entries) {
         if ((entry.attributes & AttrDirectory) != 0) {
             if ((request.mode & ListDirectories) == 0 ||
                 (request.confined && (entry.attributes & AttrReparsePoint) != 0))
                 continue;
-            listing.folders.push_back(FolderNodeOf(folder, entry));
+            listing.folders.push_back(PathlessFolderNodeOf(folder, entry));
             // Local folders' times come with their own listing, as when a walk lists them.
-            if (!IsNetworkPath(folder.path))
+            if (!IsNetworkPath(path))
                 listing.folders.back()->flags &= ~HasTimes;
         } else if ((request.mode & ListFiles) != 0) {
             listing.files.Add(entry, true);
@@ -60,53 +61,57 @@ bool CatalogLister::Indexed(const std::string& path) const {
     return InAnyTree(path, places_);
 }
 
-WalkListing CatalogLister::List(const ResourceNode& folder, const WalkListingRequest& request) {
+WalkListing CatalogLister::List(const ResourceNode& folder, const std::string& path,
+                                const WalkListingRequest& request) {
     // The catalog keeps what a confined walk lists: links to folders left out, other file
     // systems not entered. Other walks list for themselves.
-    if (!request.confined || !Indexed(folder.path))
-        return ListForWalk(network_, folder, request);
-    return InAnyTree(folder.path, answerFrom_) ? Answer(folder, request) : Read(folder, request);
+    if (!request.confined || !Indexed(path))
+        return ListForWalk(network_, folder, path, request);
+    return InAnyTree(path, answerFrom_) ? Answer(folder, path, request)
+                                        : Read(folder, path, request);
 }
 
-WalkListing CatalogLister::Answer(const ResourceNode& folder, const WalkListingRequest& request) {
-    const std::shared_ptr<const CatalogIndex::Folder> kept = index_.Find(folder.path);
+WalkListing CatalogLister::Answer(const ResourceNode& folder, const std::string& path,
+                                  const WalkListingRequest& request) {
+    const std::shared_ptr<const CatalogIndex::Folder> kept = index_.Find(path);
     if (!kept)
-        return Read(folder, request);
+        return Read(folder, path, request);
     std::optional<std::vector<DirectoryEntry>> entries = UnpackEntries(kept->entries);
     if (!entries)
-        return Read(folder, request);
+        return Read(folder, path, request);
     ++answered_;
     int64_t oldest = oldestAnswer_.load();
-    while (!InAnyTree(folder.path, live_) && (oldest == 0 || kept->readAt < oldest) &&
+    while (!InAnyTree(path, live_) && (oldest == 0 || kept->readAt < oldest) &&
            !oldestAnswer_.compare_exchange_weak(oldest, kept->readAt)) {
     }
     WalkListing listing;
     listing.details = kept->details;
-    listing.detailsKnown = !IsNetworkPath(folder.path);
+    listing.detailsKnown = !IsNetworkPath(path);
     listing.otherDevice = kept->otherDevice;
     if (!kept->otherDevice)
-        FillListing(folder, *entries, request, listing);
+        FillListing(folder, path, *entries, request, listing);
     return listing;
 }
 
-WalkListing CatalogLister::Read(const ResourceNode& folder, const WalkListingRequest& request) {
+WalkListing CatalogLister::Read(const ResourceNode& folder, const std::string& path,
+                                const WalkListingRequest& request) {
     CatalogFolder kept;
-    kept.path = folder.path;
+    kept.path = path;
     kept.readAt = std::time(nullptr);
     WalkListing listing;
-    if (IsNetworkPath(folder.path)) {
+    if (IsNetworkPath(path)) {
         // The whole listing, with the sub-folders' own details, which the server gives with
         // their names.
-        if (!network_.ReadFolder(folder.path, kept.entries, listing.error))
+        if (!network_.ReadFolder(path, kept.entries, listing.error))
             return listing;
         kept.details.attributes = folder.attributes;
         std::vector<DirectoryEntry> entries = kept.entries;
-        FillListing(folder, entries, request, listing);
+        FillListing(folder, path, entries, request, listing);
     } else {
         WalkListingRequest whole = request;
         whole.mode = ListFiles | ListDirectories;
         whole.statFiles = true;
-        WalkListing read = ListForWalk(network_, folder, whole);
+        WalkListing read = ListForWalk(network_, folder, path, whole);
         if (read.error != 0 || read.cutShort || !read.detailsKnown)
             return read; // not remembered: the walk lists it again next time
         kept.details = read.details;
@@ -127,7 +132,7 @@ WalkListing CatalogLister::Read(const ResourceNode& folder, const WalkListingReq
         listing.otherDevice = read.otherDevice;
         listing.folder = std::move(read.folder);
         if (!read.otherDevice)
-            FillListing(folder, entries, request, listing);
+            FillListing(folder, path, entries, request, listing);
     }
     ++read_;
     index_.Put(kept);

@@ -25,10 +25,12 @@ public:
                   NetworkServices& network, std::vector<std::string> answerFrom,
                   std::vector<std::string> live = {});
 
-    WalkListing List(const ResourceNode& folder, const WalkListingRequest& request) override;
+    WalkListing List(const ResourceNode& folder, const std::string& path,
+                     const WalkListingRequest& request) override;
     // Lists folder itself, whole, and remembers it, whether it is remembered already or not
     // (it must be in an indexed place); gives what request asks for of it.
-    WalkListing Read(const ResourceNode& folder, const WalkListingRequest& request);
+    WalkListing Read(const ResourceNode& folder, const std::string& path,
+                     const WalkListingRequest& request);
 
     // Folders given from the catalog, and the oldest time (seconds since 1970) of those that
     // came from places not kept live (0: none did).
@@ -39,7 +41,8 @@ public:
 
 private:
     [[nodiscard]] bool Indexed(const std::string& path) const;
-    WalkListing Answer(const ResourceNode& folder, const WalkListingRequest& request);
+    WalkListing Answer(const ResourceNode& folder, const std::string& path,
+                       const WalkListingRequest& request);
 
     CatalogIndex& index_;
     CatalogWriter& writer_;

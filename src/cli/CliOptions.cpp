@@ -71,6 +71,11 @@ const char* UsageText() {
            "                               the terminal, or read from QUARROW_PASSWORD\n"
            "  -A, --authentication-file F  read username, password and domain from F\n"
            "                               (smbclient's format)\n"
+           "  --nesting-limit N            enter no folder nested more than N levels deep\n"
+           "                               (default 100000)\n"
+           "  --listing-limit N            list no folder of more than N entries (default\n"
+           "                               1000000); such a folder is named on standard\n"
+           "                               error as a place that could not be read\n"
            "  -h, --help                   show this text\n"
            "  --version                    show the version\n"
            "\n"
@@ -212,6 +217,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
                 "--threads takes a number from 0 to 50");
     checkNumber(app.add_option("--depth", options.depth), 0, 100000,
                 "--depth takes a number of levels");
+    checkNumber(app.add_option("--nesting-limit", options.nestingLimit), 1, 1000000000,
+                "--nesting-limit takes a number of levels from 1 to 1000000000");
+    checkNumber(app.add_option("--listing-limit", options.listingLimit), 1, 1000000000,
+                "--listing-limit takes a number of entries from 1 to 1000000000");
     checkNumber(app.add_option("--port", options.port), 1, 65535,
                 "--port takes a number from 1 to 65535");
     checkNumber(app.add_option("--timeout", options.timeoutSeconds), 1, 3600,

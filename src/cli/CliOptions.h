@@ -36,6 +36,10 @@ struct CliOptions {
 
     CatalogUse catalogUse = CatalogUse::WhenLive;
 
+    // Bounds on what a walk and a listing hold (see TreeLimits).
+    int nestingLimit = 100000;  // --nesting-limit: levels below the Desktop
+    int listingLimit = 1000000; // --listing-limit: entries of one folder
+
     // Network access.
     uint16_t port = 445;
     int timeoutSeconds = 5;

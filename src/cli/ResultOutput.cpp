@@ -19,12 +19,16 @@ void PrintResultTree(const ResultTree& results, int maxDepth, std::FILE* out) {
     const bool terminal = ShowsOnTerminal(out);
     results.Visit(
         [&](const ResultItemData& item, int depth) {
+            // Every column, not only the name: nothing unescaped reaches the terminal.
+            const auto shown = [terminal](const std::string& text) {
+                return terminal ? ShownOnTerminal(text) : text;
+            };
             std::string line(static_cast<size_t>(depth) * 2, ' ');
-            line += terminal ? ShownOnTerminal(item.name) : item.name;
+            line += shown(item.name);
             line += '\t';
-            line += item.sizeText;
+            line += shown(item.sizeText);
             line += '\t';
-            line += item.typeText;
+            line += shown(item.typeText);
             line += '\n';
             std::fwrite(line.data(), 1, line.size(), out);
         },

@@ -20,6 +20,8 @@ size_t ControlLength(std::string_view text) {
 }
 
 // How many bytes the UTF-8 sequence at the start of text spans when well-formed; 0 otherwise.
+// Well-formed as Unicode defines it: no overlong form, no surrogate, nothing past U+10FFFF, so
+// that no byte of a malformed sequence (a C1 byte among them) passes as part of a character.
 size_t SequenceLength(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[0]);
     size_t length = lead < 0x80                    ? 1
@@ -29,7 +31,13 @@ size_t SequenceLength(std::string_view text) {
                                                    : 0;
     if (length == 0 || text.size() < length)
         return 0;
-    for (size_t i = 1; i < length; ++i)
+    // The second byte's range narrows after the leads that could begin an ill-formed value.
+    const auto second = static_cast<unsigned char>(text.size() > 1 ? text[1] : 0);
+    const unsigned char low = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
+    if (length > 1 && (second < low || second > high))
+        return 0;
+    for (size_t i = 2; i < length; ++i)
         if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80)
             return 0;
     return length;

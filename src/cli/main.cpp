@@ -5,6 +5,7 @@
 #include "cli/Messages.h"
 #include "cli/TreeCommands.h"
 #include "platform/EngineLog.h"
+#include "platform/TreeLimits.h"
 #include "resources/UiLanguage.h"
 
 #include <cstdio>
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
         PrintError(stderr, options.error + " (see quarrow-cli --help)");
         return ExitBadInput;
     }
+    quarrow::SetTreeLimits(
+        {static_cast<uint32_t>(options.nestingLimit), static_cast<uint32_t>(options.listingLimit)});
     switch (options.command) {
     case Command::Help:
         std::fputs(UsageText(), stdout);

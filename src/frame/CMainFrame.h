@@ -112,6 +112,9 @@ public:
     int outputMode = 1;
     int workerCount = 5;
     int searchTimeout = 30;
+    // The bounds of every walk and listing (TreeLimits), from the settings and Options.
+    int nestingLimit = 100000;
+    int listingLimit = 1000000;
 
 protected:
     bool event(QEvent* event) override;

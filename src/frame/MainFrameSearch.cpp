@@ -4,6 +4,7 @@
 #include "controls/CTreeListCtrl.h"
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
+#include "platform/TreeLimits.h"
 #include "search/ResultSaving.h"
 #include "session/ProfileSettings.h"
 #include "session/QtText.h"
@@ -229,11 +230,16 @@ void CMainFrame::OnOptions() {
     COptionsDlg dialog(this);
     dialog.workerCount = workerCount;
     dialog.timeout = searchTimeout;
+    dialog.nestingLimit = nestingLimit;
+    dialog.listingLimit = listingLimit;
     if (dialog.exec() != QDialog::Accepted)
         return;
     workerCount = dialog.workerCount;
     searchTimeout = dialog.timeout;
+    nestingLimit = dialog.nestingLimit;
+    listingLimit = dialog.listingLimit;
     session_->SetNetworkTimeout(searchTimeout);
+    SetTreeLimits({static_cast<uint32_t>(nestingLimit), static_cast<uint32_t>(listingLimit)});
 }
 
 void CMainFrame::OnManageThread() {

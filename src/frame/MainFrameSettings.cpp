@@ -1,7 +1,9 @@
-// The main window's seven "UI" settings: read at creation, written at destruction.
+// The main window's "UI" settings: read at creation, written at destruction.
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
+#include "platform/TreeLimits.h"
 #include "session/ProfileSettings.h"
+#include "ui/COptionsDlg.h"
 
 #include <QSplitter>
 
@@ -17,9 +19,14 @@ void CMainFrame::ReadSettings() {
     outputMode = ProfileInt(*settings, "OutputMode", 1);
     workerCount = ProfileInt(*settings, "SearchThreadNumber", 5);
     searchTimeout = ProfileInt(*settings, "SearchTimeout", 30);
+    nestingLimit = ProfileInt(*settings, "NestingLimit", TreeLimits::DefaultDepth);
+    listingLimit = ProfileInt(*settings, "ListingLimit", TreeLimits::DefaultEntries);
     settings->endGroup();
     // The Options dialog never stores a count outside 0 to 50; one from elsewhere is clamped.
     workerCount = std::clamp(workerCount, 0, 50);
+    nestingLimit = std::clamp(nestingLimit, 1, COptionsDlg::MaxLimit);
+    listingLimit = std::clamp(listingLimit, 1, COptionsDlg::MaxLimit);
+    SetTreeLimits({static_cast<uint32_t>(nestingLimit), static_cast<uint32_t>(listingLimit)});
 }
 
 void CMainFrame::WriteSettings() {
@@ -45,6 +52,8 @@ void CMainFrame::WriteSettings() {
     settings->setValue("OutputMode", outputMode);
     settings->setValue("SearchThreadNumber", workerCount);
     settings->setValue("SearchTimeout", searchTimeout);
+    settings->setValue("NestingLimit", nestingLimit);
+    settings->setValue("ListingLimit", listingLimit);
     settings->endGroup();
     settings->sync();
 }

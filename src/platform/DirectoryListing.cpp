@@ -1,5 +1,7 @@
 #include "platform/DirectoryListing.h"
 
+#include "platform/TreeLimits.h"
+
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
@@ -72,7 +74,7 @@ UniqueFd OpenDirectoryAt(int parent, const std::string& name, int& error) {
     return fd;
 }
 
-bool ReadFolderNames(int directoryFd, std::vector<DirectoryName>& names, int& error) {
+bool ReadFolderNames(int directoryFd, std::vector<DirectoryName>& names, int& error, size_t limit) {
     // Straight from the kernel in large batches: a folder costs its getdents64 calls and
     // nothing else.
     struct LinuxDirent64 {
@@ -97,6 +99,12 @@ bool ReadFolderNames(int directoryFd, std::vector<DirectoryName>& names, int& er
             const char* name = entry->name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
+            if (names.size() >= limit) {
+                names.clear();
+                names.shrink_to_fit();
+                error = ErrorTooManyEntries;
+                return false;
+            }
             names.push_back({name, entry->type});
         }
     }
@@ -147,7 +155,9 @@ bool ReadFolder(std::string_view path, std::vector<DirectoryEntry>& entries, int
     if (!fd.Valid())
         return false;
     std::vector<DirectoryName> names;
-    ReadFolderNames(fd.Get(), names, error);
+    if (!ReadFolderNames(fd.Get(), names, error, CurrentTreeLimits().entries) &&
+        error == ErrorTooManyEntries)
+        return false;
     entries.reserve(entries.size() + names.size());
     for (const DirectoryName& name : names) {
         DirectoryEntry entry;

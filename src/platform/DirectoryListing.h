@@ -2,6 +2,7 @@
 
 #include "platform/UniqueFd.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -45,15 +46,18 @@ UniqueFd OpenDirectoryAt(int parent, const std::string& name, int& error);
 
 // The names of an open folder in the file system's order, "." and ".." left out. Reads from
 // the descriptor's position on; returns false (error set) when reading failed part-way,
-// keeping what was read.
-bool ReadFolderNames(int directoryFd, std::vector<DirectoryName>& names, int& error);
+// keeping what was read. A folder of more than limit names is refused whole: false, no names,
+// error ErrorTooManyEntries.
+bool ReadFolderNames(int directoryFd, std::vector<DirectoryName>& names, int& error,
+                     size_t limit = SIZE_MAX);
 
 // The attributes, size and times of one entry of an open folder (an empty name: the folder
 // itself). A symbolic link reports its
 // own size and times with AttrReparsePoint, and AttrDirectory when it leads to a folder.
 bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out);
 
-// Lists a folder with metadata: false (error set) when it cannot be opened.
+// Lists a folder with metadata: false (error set) when it cannot be opened, or holds more
+// entries than CurrentTreeLimits allow.
 bool ReadFolder(std::string_view path, std::vector<DirectoryEntry>& entries, int& error);
 
 } // namespace quarrow

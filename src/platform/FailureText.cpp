@@ -1,5 +1,7 @@
 #include "platform/FailureText.h"
 
+#include "platform/TreeLimits.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -65,6 +67,14 @@ FailureReason ReasonOf(int error, std::string_view path, int timeoutSeconds) {
     case ELIBACC:
         reason.kind = FailureKind::HelperNotStarted;
         break;
+    case ErrorTooDeep:
+        reason.kind = FailureKind::TooDeep;
+        reason.limit = CurrentTreeLimits().depth;
+        break;
+    case ErrorTooManyEntries:
+        reason.kind = FailureKind::TooManyEntries;
+        reason.limit = CurrentTreeLimits().entries;
+        break;
     default:
         reason.kind = FailureKind::Other;
         break;
@@ -105,6 +115,10 @@ std::string FailureText(const FailureReason& reason) {
         return "The network helper gave a malformed answer about " + who;
     case FailureKind::HelperNotStarted:
         return "The network helper could not be started";
+    case FailureKind::TooDeep:
+        return "Nested more than " + std::to_string(reason.limit) + " levels deep: not entered";
+    case FailureKind::TooManyEntries:
+        return "Holds more than " + std::to_string(reason.limit) + " entries: not listed";
     case FailureKind::Other:
         break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,9 @@ enum class FailureKind {
     HelperStopped, // the helper process was stopped (a signal such as SIGSTOP) and overstayed
     HelperMalformed,
     HelperNotStarted,
-    Other, // the system's own words for error
+    TooDeep,        // nested deeper than TreeLimits allow: not entered
+    TooManyEntries, // a listing longer than TreeLimits allow: not listed
+    Other,          // the system's own words for error
 };
 struct FailureReason {
     FailureKind kind = FailureKind::None;
@@ -30,6 +33,7 @@ struct FailureReason {
     std::string browsed;    // the network container whose browse list failed ("Work", ...)
     int timeoutSeconds = 0; // the deadline of NoAnswer, 0 when there was none
     int error = 0;          // the errno value
+    uint32_t limit = 0;     // the bound of TooDeep and TooManyEntries
 };
 
 // The reason of an errno value met on path (timeoutSeconds as for FailureText).

@@ -1,5 +1,7 @@
 #include "platform/MemoryNetwork.h"
 
+#include "platform/TreeLimits.h"
+
 #include <algorithm>
 #include <cerrno>
 
@@ -155,6 +157,11 @@ bool MemoryNetwork::ReadFolder(const std::string& path, std::vector<DirectoryEnt
     }
     if (found->second.openError != 0) {
         error = found->second.openError;
+        return false;
+    }
+    // As the real network refuses a listing past the bound.
+    if (found->second.entries.size() > CurrentTreeLimits().entries) {
+        error = ErrorTooManyEntries;
         return false;
     }
     entries.insert(entries.end(), found->second.entries.begin(), found->second.entries.end());

@@ -1,6 +1,7 @@
 #include "platform/SmbHelper.h"
 
 #include "platform/FailureText.h"
+#include "platform/TreeLimits.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -145,6 +146,7 @@ int SmbHelper::Run(const helper::Request& request, int deadlineMilliseconds,
                   " before it could be asked";
         return ECONNABORTED;
     }
+    const size_t entryLimit = CurrentTreeLimits().entries;
     std::string payload;
     for (;;) {
         const ReadResult read = helper::ReadFrame(socket_.Get(), payload, deadlineMilliseconds);
@@ -194,6 +196,17 @@ int SmbHelper::Run(const helper::Request& request, int deadlineMilliseconds,
             default:
                 wellFormed = false;
             }
+        }
+        // A listing past the bound is refused whole as it arrives, so that no server can grow
+        // the program without end; the helper, still answering, is stopped. The caller reports
+        // the refusal.
+        if (wellFormed && entries.size() + files.size() > entryLimit) {
+            Stop(true);
+            entries.clear();
+            entries.shrink_to_fit();
+            files.clear();
+            files.shrink_to_fit();
+            return ErrorTooManyEntries;
         }
         if (!wellFormed) {
             Stop(true);

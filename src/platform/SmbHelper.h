@@ -28,7 +28,8 @@ public:
     // Returns the errno value of the answer: 0, the library's reason, or ETIMEDOUT (no answer
     // in time), HelperStoppedError (no answer in time from a helper found stopped),
     // ECONNABORTED (the helper died) or EPROTO (a malformed answer), after which the helper is
-    // killed and problem says what happened.
+    // killed and problem says what happened. An answer of more entries than CurrentTreeLimits
+    // allow kills the helper too and returns ErrorTooManyEntries with nothing kept.
     int Run(const helper::Request& request, int deadlineMilliseconds,
             std::vector<helper::BrowseEntry>& entries, std::vector<DirectoryEntry>& files,
             std::string& problem);

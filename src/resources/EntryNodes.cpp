@@ -22,11 +22,18 @@ void FillFileBasics(ResourceNode& file, const ResourceNode& parent, const Direct
 } // namespace
 
 std::unique_ptr<ResourceNode> FolderNodeOf(const ResourceNode& parent, DirectoryEntry& entry) {
+    std::string path = parent.path + entry.name + "/";
+    std::unique_ptr<ResourceNode> node = PathlessFolderNodeOf(parent, entry);
+    node->path = std::move(path);
+    return node;
+}
+
+std::unique_ptr<ResourceNode> PathlessFolderNodeOf(const ResourceNode& parent,
+                                                   DirectoryEntry& entry) {
     auto node = std::make_unique<ResourceNode>();
     node->kind = NodeKind::Directory;
     node->flags = FolderFlags;
     node->parent = &parent;
-    node->path = parent.path + entry.name + "/";
     FillFromEntry(*node, entry);
     return node;
 }

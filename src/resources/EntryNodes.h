@@ -12,6 +12,10 @@ namespace quarrow {
 
 // The node of a folder below parent, with the entry's attributes and times.
 std::unique_ptr<ResourceNode> FolderNodeOf(const ResourceNode& parent, DirectoryEntry& entry);
+// The same with an empty path, for a walk: it keeps one path for its whole chain of folders,
+// not one per level (a sub-folder's path is its folder's path, its name and a '/').
+std::unique_ptr<ResourceNode> PathlessFolderNodeOf(const ResourceNode& parent,
+                                                   DirectoryEntry& entry);
 
 // Makes file the node of a file below parent, with the entry's size, attributes and times.
 // Fills a node in place, so that a walk can fill the copy it reports without another copy.

@@ -51,12 +51,13 @@ public:
 
     VisitAction Container(ContainerVisit& visit) override {
         const ResourceNode& node = visit.Node();
+        const std::string& path = visit.Path();
         const bool isServer = node.kind == NodeKind::Server;
         if (!isServer && !ListsAsFolder(node.kind))
             return VisitAction::Continue; // the work area and network containers lead on unreported
-        if (!OnTheWay(node.path))
+        if (!OnTheWay(path))
             return VisitAction::Skip;
-        const std::string component = NextComponent(node.path.size());
+        const std::string component = NextComponent(path.size());
         if (isServer && !component.empty() && component.back() == '$' &&
             !FindHiddenShare(node, component)) {
             visit.Report();
@@ -67,14 +68,13 @@ public:
             reached = true;
             return VisitAction::Stop;
         }
-        if (isServer || node.path.starts_with("//"))
+        if (isServer || path.starts_with("//"))
             return VisitAction::Continue;
         // A local address goes down by the path itself, level by level, never by listing a
         // folder: a parent that may be traversed but not read still leads on.
         DirectoryEntry entry;
         int error = 0;
-        if (!StatPath(node.path + component, entry, error) ||
-            (entry.attributes & AttrDirectory) == 0)
+        if (!StatPath(path + component, entry, error) || (entry.attributes & AttrDirectory) == 0)
             return VisitAction::Stop;
         entry.name = component;
         visit.GoStraightTo(std::move(entry));

@@ -124,11 +124,25 @@ bool ResultTree::IsSameNode(uint32_t container, const ResourceNode& node) const 
     // before the item's path is put together.
     if (item.kind != node.kind || !EqualsNoCase(names_.Name(item.name), node.name))
         return false;
+    const bool itemDerived = !(item.extras && !item.extras->path.empty());
+    if (node.path.empty() && itemDerived) {
+        // Siblings whose paths both follow from their container's: the same when the names
+        // are, and when they differ in case alone only where names ignore case (the network).
+        // No path is put together for most, so a deep chain costs no time per level above it.
+        return names_.Name(item.name) == node.name ||
+               PathLocked(ResultItemId{container}).starts_with("//");
+    }
     ResourceNode existing;
     existing.kind = item.kind;
     existing.name = names_.Name(item.name);
     existing.path = PathLocked(ResultItemId{container});
-    return SameNode(existing, node);
+    if (!node.path.empty())
+        return SameNode(existing, node);
+    ResourceNode probe;
+    probe.kind = node.kind;
+    probe.name = node.name;
+    probe.path = PathLocked(ResultItemId{item.parent}) + node.name + "/";
+    return SameNode(existing, probe);
 }
 
 uint32_t ResultTree::FindOrAddContainer(uint32_t parent, const ResourceNode& node,
@@ -166,9 +180,11 @@ uint32_t ResultTree::FindOrAddContainer(uint32_t parent, const ResourceNode& nod
     item.attributes = node.attributes;
     item.modified = node.modified.date;
     item.modifiedStatus = static_cast<uint8_t>(node.modified.status);
-    // A folder's path follows from its parent's; anything else keeps its own.
-    const bool derivedPath = parent != 0 && containers_[parent].kind != NodeKind::Desktop &&
-                             node.path == PathLocked(ResultItemId{parent}) + node.name + "/";
+    // A folder's path follows from its parent's (a chain's folder that keeps no path says so
+    // at once); anything else keeps its own.
+    const bool derivedPath =
+        parent != 0 && containers_[parent].kind != NodeKind::Desktop &&
+        (node.path.empty() || node.path == PathLocked(ResultItemId{parent}) + node.name + "/");
     if (!derivedPath || !node.comment.empty() || node.netResource != nullptr ||
         node.shareAccess != 0) {
         Extras& extras = ExtrasOf(item);
@@ -290,21 +306,24 @@ void ResultTree::AddSearchResultLocked(const ResultPathList& list, bool expandOn
         // A walk reports a folder's files together, so the last folder is most likely
         // complete: its list of children gives back the room it grew into.
         containers_[lastParent_].children.ShrinkToFit();
-        // The elements below the top of the chain (the Desktop, never shown), top first.
-        std::vector<const ChainLink*> chain;
-        for (const ChainLink* link = above.get(); link != nullptr && link->above;
-             link = link->above.get())
-            chain.push_back(link);
-        std::reverse(chain.begin(), chain.end());
         // A walk reports folder after folder of one branch: the levels shared with the last
-        // chain are taken as they were.
-        size_t level = 0;
-        while (level < chain.size() && level < lastChain_.size() &&
-               chain[level] == lastChain_[level].first)
-            parent = lastChain_[level++].second;
+        // chain are taken as they were, and only the links below them are gathered (bottom
+        // first), so that a report costs the levels it adds, not the depth of its chain. A
+        // link's level is its index in lastChain_ plus one (the Desktop, never shown, is 0).
+        std::vector<const ChainLink*> chain;
+        const ChainLink* link = above.get();
+        for (; link != nullptr && link->above; link = link->above.get()) {
+            if (link->level <= lastChain_.size() && lastChain_[link->level - 1].first == link)
+                break;
+            chain.push_back(link);
+        }
+        std::reverse(chain.begin(), chain.end());
+        size_t level = link != nullptr && link->above ? link->level : 0; // levels shared
+        if (level > 0)
+            parent = lastChain_[level - 1].second;
         lastChain_.resize(level);
-        for (; level < chain.size(); ++level) {
-            parent = FindOrAddContainer(parent, chain[level]->node, expandOnFound);
+        for (const ChainLink* added : chain) {
+            parent = FindOrAddContainer(parent, added->node, expandOnFound);
             if (parent == 0) {
                 // The tree is full. The links kept so far may outlive no chain that holds them.
                 lastChain_.clear();
@@ -312,7 +331,7 @@ void ResultTree::AddSearchResultLocked(const ResultPathList& list, bool expandOn
                 lastParent_ = 0;
                 return;
             }
-            lastChain_.emplace_back(chain[level], parent);
+            lastChain_.emplace_back(added, parent);
         }
         lastParentLink_ = above;
         lastParent_ = parent;
@@ -420,10 +439,16 @@ std::string ResultTree::PathLocked(ResultItemId item) const {
     return path;
 }
 
-ResourceNode ResultTree::NodeLocked(ResultItemId item) const {
+ResourceNode ResultTree::NodeLocked(ResultItemId item, bool withPath) const {
     ResourceNode node;
     node.name = NameLocked(item);
-    node.path = PathLocked(item);
+    if (withPath) {
+        node.path = PathLocked(item);
+    } else if (!item.IsFile()) {
+        const Container& container = containers_[item.Index()];
+        if (container.extras)
+            node.path = container.extras->path; // empty where it follows from the parent's
+    }
     if (item.IsFile()) {
         const FileFields file = FileLocked(item.Index());
         node.kind = NodeKind::File;
@@ -511,8 +536,10 @@ ResultPathList ResultTree::PathList(ResultItemId item) const {
         ResultPathList::Link(*std::unique_ptr<ResourceNode>(NewNode(NodeKind::Desktop, 0, "Desktop",
                                                                     "Desktop", "Desktop", nullptr)),
                              nullptr);
+    // The levels above the item keep only the paths that do not follow from their parents'
+    // (see ChainLink), so that a deep item's chain takes memory linear in its depth.
     for (auto it = items.rbegin(); it != items.rend(); ++it)
-        link = ResultPathList::Link(NodeLocked(*it), link);
+        link = ResultPathList::Link(NodeLocked(*it, it + 1 == items.rend()), link);
     return ResultPathList(link);
 }
 

@@ -97,7 +97,8 @@ public:
     // Data without the path, which takes a walk up the chain to build and which a view
     // painting a row does not need.
     [[nodiscard]] ResultItemData ShownData(ResultItemId item) const;
-    // The chain of an item: the item's node, then every node above it up to the Desktop.
+    // The chain of an item: the item's node, then every node above it up to the Desktop; a
+    // folder above the item whose path follows from its parent's carries none (see ChainLink).
     [[nodiscard]] ResultPathList PathList(ResultItemId item) const;
     // Just the name, for a picture that labels a few of many items.
     [[nodiscard]] std::string Name(ResultItemId item) const;
@@ -145,7 +146,8 @@ private:
     FileFields FileLocked(uint32_t file) const;
     uint32_t ParentLocked(ResultItemId item) const;
     std::string PathLocked(ResultItemId item) const;
-    ResourceNode NodeLocked(ResultItemId item) const;
+    // Without withPath, the node carries only a path that does not follow from its parent's.
+    ResourceNode NodeLocked(ResultItemId item, bool withPath) const;
 
     mutable std::mutex lock_;          // the result tree lock: guards everything below
     std::deque<Container> containers_; // [0] is the invisible root

@@ -285,7 +285,17 @@ bool SearchEngine::WaitUntilIdleFor(int milliseconds) {
 
 void SearchEngine::EnterFolder(const std::string& path) {
     ++foldersEntered_;
-    SetStatus(SearchPhase::Walking, path);
+    // No status line shows more than the end of a path this long; copying a deep chain's whole
+    // path at every folder would cost time that grows with the square of its depth.
+    constexpr size_t MaxShown = 4096;
+    if (path.size() <= MaxShown) {
+        SetStatus(SearchPhase::Walking, path);
+        return;
+    }
+    size_t from = path.size() - MaxShown;
+    while (from < path.size() && (static_cast<unsigned char>(path[from]) & 0xc0) == 0x80)
+        ++from; // a character's first byte
+    SetStatus(SearchPhase::Walking, "..." + path.substr(from));
 }
 
 void SearchEngine::AddSkippedPlace(const std::string& path, int error) {

@@ -44,7 +44,7 @@ struct SkippedPlace {
 enum class SearchPhase { Ready, Preparing, Starting, Walking, Complete };
 struct SearchStatus {
     SearchPhase phase = SearchPhase::Ready;
-    std::string folder; // the path entered, for Walking only
+    std::string folder; // the path entered, for Walking only; of a long one, "..." and its end
 };
 
 // Receives every chain the walks report, on the walking thread (a worker, or the caller of a

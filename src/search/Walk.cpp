@@ -1,6 +1,7 @@
 #include "search/Walk.h"
 
 #include "platform/NetworkServices.h"
+#include "platform/TreeLimits.h"
 #include "resources/EntryNodes.h"
 #include "resources/QuarrowDoc.h"
 #include "search/WalkListing.h"
@@ -12,8 +13,8 @@ namespace {
 // descriptor was closed is opened again by its path when something below it still needs it.
 constexpr size_t MaxOpenFolders = 48;
 
-bool IsLocalFolder(const ResourceNode& node) {
-    return ListsAsFolder(node.kind) && !node.path.starts_with("//");
+bool IsLocalFolder(const ResourceNode& node, std::string_view path) {
+    return ListsAsFolder(node.kind) && !path.starts_with("//");
 }
 
 // A listed folder's own details, which its node did not carry when its parent was listed.
@@ -36,6 +37,7 @@ void ApplyFolderDetails(ResourceNode& node, const WalkListing& listing) {
 // first report).
 struct Walk::Frame {
     std::unique_ptr<ResourceNode> node;
+    size_t pathLength = 0; // of path_, while this frame is on the stack
     std::shared_ptr<const ChainLink> link;
     WalkListing listing;                              // sub-containers, then files by entry
     std::vector<std::unique_ptr<ResourceNode>> files; // files some enumerators hand over whole
@@ -48,7 +50,9 @@ class Walk::Entered : public ContainerVisit {
 public:
     Entered(Walk& walk, size_t index) : walk_(walk), index_(index) {}
     [[nodiscard]] const ResourceNode& Node() const override { return *walk_.frames_[index_].node; }
-    void Report() override { walk_.Report(walk_.LinkOf(index_)); }
+    // Asked while the container is the top frame.
+    [[nodiscard]] const std::string& Path() const override { return walk_.path_; }
+    void Report() override { walk_.ReportContainer(index_); }
     void GoStraightTo(DirectoryEntry folder) override {
         walk_.frames_[index_].onlyChild = std::move(folder);
     }
@@ -69,14 +73,18 @@ Walk::~Walk() = default;
 
 void Walk::Run(std::unique_ptr<ResourceNode> start) {
     above_ = start->parent;
+    for (const ResourceNode* node = above_; node != nullptr; node = node->parent)
+        ++baseLevel_;
     Visit(std::move(start));
     Drain();
 }
 
 void Walk::Run(PendingFolder folder) {
     above_ = folder.node->parent;
+    path_ = std::move(folder.path);
     base_ = std::move(folder.above);
     baseMade_ = true;
+    baseLevel_ = base_ ? base_->level + 1 : 0;
     startParentFolder_ = std::move(folder.parentFolder);
     startDevice_ = folder.device;
     Visit(std::move(folder.node));
@@ -113,6 +121,26 @@ void Walk::PopFrame() {
         --openFolders_;
     frames_.pop_back();
     firstMaybeOpen_ = std::min(firstMaybeOpen_, frames_.size());
+    firstGivable_ = std::min(firstGivable_, frames_.size());
+    PathToTop();
+}
+
+void Walk::PathToTop() {
+    if (frames_.empty())
+        path_.clear();
+    else if (frames_.back().node->path.empty())
+        path_.resize(frames_.back().pathLength); // the popped path began with it
+    else
+        path_ = frames_.back().node->path;
+}
+
+std::string Walk::PathOf(size_t index) const {
+    const Frame& frame = frames_[index];
+    return frame.node->path.empty() ? path_.substr(0, frame.pathLength) : frame.node->path;
+}
+
+size_t Walk::LevelOfNext() const {
+    return baseLevel_ + frames_.size();
 }
 
 void Walk::Visit(std::unique_ptr<ResourceNode> node) {
@@ -125,11 +153,29 @@ void Walk::Visit(std::unique_ptr<ResourceNode> node) {
 }
 
 void Walk::Enter(std::unique_ptr<ResourceNode> node) {
-    reporter_.Entering(node->path);
-    reporter_.WaitWhilePaused();
-    if (Ended())
+    // A folder the walk listed takes its path from its folder's, a container given away
+    // came with its path (see Run), and anything else has its own.
+    if (!node->path.empty()) {
+        path_ = node->path;
+    } else if (!frames_.empty()) {
+        path_ += node->name;
+        path_ += '/';
+    }
+    if (LevelOfNext() >= CurrentTreeLimits().depth) {
+        // Refused before anything of it is read: a server whose every folder holds another
+        // ends here.
+        reporter_.Skipped(path_, ErrorTooDeep);
+        PathToTop();
         return;
-    frames_.push_back(Frame{std::move(node), nullptr, {}, {}, 0, nullptr, std::nullopt});
+    }
+    reporter_.Entering(path_);
+    reporter_.WaitWhilePaused();
+    if (Ended()) {
+        PathToTop();
+        return;
+    }
+    frames_.push_back(
+        Frame{std::move(node), path_.size(), nullptr, {}, {}, 0, nullptr, std::nullopt});
     const size_t index = frames_.size() - 1;
     Entered visit(*this, index);
     const VisitAction action = visitor_.Container(visit);
@@ -144,11 +190,20 @@ void Walk::Enter(std::unique_ptr<ResourceNode> node) {
     ShareWork();
 }
 
+void Walk::ReportContainer(size_t index) {
+    // The reported node carries its whole path, as every reported node does; the chain above
+    // it is the one its files share.
+    ResourceNode reported = *frames_[index].node;
+    if (reported.path.empty())
+        reported.path = PathOf(index);
+    Report(ResultPathList::Link(reported, index == 0 ? BaseLink() : LinkOf(index - 1)));
+}
+
 void Walk::List(Frame& frame, size_t index) {
     ResourceNode* node = frame.node.get();
     int error = 0;
     if (frame.onlyChild) {
-        frame.listing.folders.push_back(FolderNodeOf(*node, *frame.onlyChild));
+        frame.listing.folders.push_back(PathlessFolderNodeOf(*node, *frame.onlyChild));
         frame.onlyChild.reset();
     } else if (ListsAsFolder(node->kind)) {
         // A sub-folder must be on its parent folder's file system to be entered.
@@ -160,8 +215,9 @@ void Walk::List(Frame& frame, size_t index) {
         const int parentFolder = node->kind == NodeKind::Directory ? ParentFolderOf(index) : -1;
         const WalkListingRequest request{visitor_.ListMode(), visitor_.Confined(), device,
                                          visitor_.ReportsEveryFile() && fileDetails_, parentFolder};
-        frame.listing = lister_ != nullptr ? lister_->List(*node, request)
-                                           : ListForWalk(document_.Network(), *node, request);
+        frame.listing = lister_ != nullptr
+                            ? lister_->List(*node, path_, request)
+                            : ListForWalk(document_.Network(), *node, path_, request);
         if (frame.listing.folder.Valid())
             KeepOpenFolder(index, std::move(frame.listing.folder));
         ApplyFolderDetails(*node, frame.listing);
@@ -175,7 +231,7 @@ void Walk::List(Frame& frame, size_t index) {
                 .push_back(std::move(child));
     }
     if (error != 0)
-        reporter_.Skipped(node->path, error);
+        reporter_.Skipped(path_, error);
 }
 
 void Walk::KeepOpenFolder(size_t index, UniqueFd folder) {
@@ -197,9 +253,9 @@ void Walk::KeepOpenFolder(size_t index, UniqueFd folder) {
 
 int Walk::OpenFolderOf(size_t index) {
     Frame& frame = frames_[index];
-    if (!frame.folder && IsLocalFolder(*frame.node)) {
+    if (!frame.folder && IsLocalFolder(*frame.node, PathOf(index))) {
         int error = 0;
-        UniqueFd folder = OpenDirectory(frame.node->path, error);
+        UniqueFd folder = OpenDirectory(PathOf(index), error);
         if (folder.Valid())
             KeepOpenFolder(index, std::move(folder));
     }
@@ -215,20 +271,26 @@ int Walk::ParentFolderOf(size_t index) {
 void Walk::ShareWork() {
     if (!share_.WantsWork())
         return;
-    // The shallowest containers not yet entered hold the most below them.
-    for (size_t i = 0; i < frames_.size(); ++i) {
+    // The shallowest containers not yet entered hold the most below them. A frame never gets
+    // containers back once it has none left, so the search starts where the last one ended.
+    for (size_t& i = firstGivable_; i < frames_.size(); ++i) {
         Frame& frame = frames_[i];
         const size_t left = frame.listing.folders.size() - frame.nextContainer;
         if (left == 0)
             continue;
         const std::shared_ptr<const ChainLink> link = LinkOf(i);
         const std::optional<uint64_t> device = frame.listing.device;
+        const std::string path = PathOf(i);
         std::vector<PendingFolder> given;
         for (size_t count = (left + 1) / 2; count > 0; --count) {
             std::unique_ptr<ResourceNode> node = std::move(frame.listing.folders.back());
             frame.listing.folders.pop_back();
             node->parent = &link->node;
-            given.push_back(PendingFolder{std::move(node), link, frame.folder, device});
+            // The walk that takes it starts from its whole path; the node keeps none, so that
+            // the chains below it keep none per level either.
+            std::string nodePath = node->path.empty() ? path + node->name + "/" : node->path;
+            given.push_back(
+                PendingFolder{std::move(node), std::move(nodePath), link, frame.folder, device});
         }
         share_.Give(std::move(given));
         return;
@@ -245,7 +307,7 @@ void Walk::VisitFiles(size_t index) {
         if (action == VisitAction::Skip)
             continue;
         if (pathsOnly_) {
-            reporter_.FoundPath(frames_[index].node->path, name);
+            reporter_.FoundPath(path_, name);
             if (action == VisitAction::Stop) {
                 stopped_ = true;
                 return;
@@ -257,6 +319,7 @@ void Walk::VisitFiles(size_t index) {
         DirectoryEntry entry = files.Entry(i);
         auto link = std::make_shared<ChainLink>();
         link->above = LinkOf(index);
+        link->level = link->above->level + 1;
         if (!fileDetails_) {
             FillNamedFileNode(link->node, link->above->node, entry);
         } else {
@@ -264,6 +327,9 @@ void Walk::VisitFiles(size_t index) {
                 ReadFileDetails(OpenFolderOf(index), entry);
             FillFileNode(link->node, link->above->node, entry);
         }
+        // The folder's copy in the chain may keep no path: the file's is made from the walk's.
+        if (link->above->node.path.empty())
+            link->node.path.insert(0, path_);
         Report(std::move(link));
         if (action == VisitAction::Stop) {
             stopped_ = true;
@@ -298,10 +364,16 @@ void Walk::Report(std::shared_ptr<const ChainLink> link) {
 }
 
 std::shared_ptr<const ChainLink> Walk::LinkOf(size_t index) {
-    Frame& frame = frames_[index];
-    if (!frame.link)
-        frame.link = ResultPathList::Link(*frame.node, index == 0 ? BaseLink() : LinkOf(index - 1));
-    return frame.link;
+    // Made at the first report below a frame, for every frame above it that has none yet; in a
+    // loop from the deepest that has one, since a chain may be deeper than the stack allows to
+    // recurse.
+    size_t first = index + 1;
+    while (first > 0 && !frames_[first - 1].link)
+        --first;
+    for (size_t i = first; i <= index; ++i)
+        frames_[i].link =
+            ResultPathList::Link(*frames_[i].node, i == 0 ? BaseLink() : frames_[i - 1].link);
+    return frames_[index].link;
 }
 
 // Copies of the nodes above the start node, which belong to the caller.

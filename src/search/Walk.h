@@ -18,7 +18,8 @@ class FolderLister;
 
 // A container one walk has listed but not entered, handed to another walk.
 struct PendingFolder {
-    std::unique_ptr<ResourceNode> node;           // its parent is above's node
+    std::unique_ptr<ResourceNode> node;           // its parent is above's node; no path of its own
+    std::string path;                             // its whole path
     std::shared_ptr<const ChainLink> above;       // the copies of everything above it
     std::shared_ptr<const UniqueFd> parentFolder; // the open folder it lies in (local folders)
     std::optional<uint64_t> device;               // the file system it must be on
@@ -36,8 +37,11 @@ public:
 };
 
 // One depth-first walk over the resource tree on the calling thread. It keeps its own stack of
-// containers instead of recursing, so any depth a file system allows fits; each local folder is
-// opened relative to its parent's open folder, so a deep chain costs time linear in its depth.
+// containers instead of recursing, so any depth fits the stack; each local folder is opened
+// relative to its parent's open folder, so a deep chain costs time linear in its depth; and the
+// chain's folders keep their names, not their paths: the walk keeps one path, that of the
+// container it is in, so a deep chain also costs memory linear in its depth. A container nested
+// deeper than CurrentTreeLimits allow is not entered: it is reported as skipped.
 // Within one walk the order of visits is that of a recursive depth-first walk: a container's
 // sub-containers (each with everything below it) before its own files. While another worker
 // waits, the walk gives away containers it has listed but not entered, the shallowest first.
@@ -63,6 +67,11 @@ private:
 
     void Visit(std::unique_ptr<ResourceNode> node);
     void Enter(std::unique_ptr<ResourceNode> node);
+    void ReportContainer(size_t index);
+    [[nodiscard]] std::string PathOf(size_t index) const;
+    // Makes path_ the top frame's path again, after a deeper container was left.
+    void PathToTop();
+    [[nodiscard]] size_t LevelOfNext() const;
     void List(Frame& frame, size_t index);
     void VisitFiles(size_t index);
     void VisitFileNode(std::unique_ptr<ResourceNode> file, std::shared_ptr<const ChainLink> above);
@@ -93,6 +102,11 @@ private:
     std::optional<uint64_t> startDevice_;               // a given container's file system
     size_t openFolders_ = 0;                            // frames holding an open folder
     size_t firstMaybeOpen_ = 0;                         // frames below this index hold none
+    size_t firstGivable_ = 0; // frames below this index have no container left to give away
+    // The path of the top frame's container. A frame whose node has no path of its own (a
+    // folder the walk listed) has as its path the first pathLength bytes of this.
+    std::string path_;
+    size_t baseLevel_ = 0; // the levels above the start node
 };
 
 } // namespace quarrow

@@ -1,6 +1,7 @@
 #include "search/WalkListing.h"
 
 #include "platform/NetworkServices.h"
+#include "platform/TreeLimits.h"
 #include "resources/EntryNodes.h"
 #include "resources/QuarrowDoc.h"
 
@@ -10,27 +11,28 @@ namespace quarrow {
 namespace {
 
 void ListNetworkFolder(NetworkServices& network, const ResourceNode& folder,
-                       const WalkListingRequest& request, WalkListing& listing) {
+                       const std::string& path, const WalkListingRequest& request,
+                       WalkListing& listing) {
     std::vector<DirectoryEntry> entries;
-    if (!network.ReadFolder(folder.path, entries, listing.error))
+    if (!network.ReadFolder(path, entries, listing.error))
         return;
     listing.fileDetailsKnown = true;
     for (DirectoryEntry& entry : entries) {
         if ((entry.attributes & AttrDirectory) != 0) {
             if ((request.mode & ListDirectories) != 0 &&
                 !(request.confined && (entry.attributes & AttrReparsePoint) != 0))
-                listing.folders.push_back(FolderNodeOf(folder, entry));
+                listing.folders.push_back(PathlessFolderNodeOf(folder, entry));
         } else if ((request.mode & ListFiles) != 0) {
             listing.files.Add(entry, true);
         }
     }
 }
 
-void ListLocalFolder(const ResourceNode& folder, const WalkListingRequest& request,
-                     WalkListing& listing) {
+void ListLocalFolder(const ResourceNode& folder, const std::string& path,
+                     const WalkListingRequest& request, WalkListing& listing) {
     UniqueFd open = request.parentFolder >= 0
                         ? OpenDirectoryAt(request.parentFolder, folder.name, listing.error)
-                        : OpenDirectory(folder.path, listing.error);
+                        : OpenDirectory(path, listing.error);
     if (!open.Valid())
         return;
     // The folder's own details and file system come with the open folder, not a lookup.
@@ -45,8 +47,11 @@ void ListLocalFolder(const ResourceNode& folder, const WalkListingRequest& reque
     const bool folders = (request.mode & ListDirectories) != 0;
     const bool files = (request.mode & ListFiles) != 0;
     std::vector<DirectoryName> names;
-    // A listing cut off part-way keeps what was read.
-    listing.cutShort = !ReadFolderNames(open.Get(), names, listing.error);
+    // A listing cut off part-way keeps what was read; one too long is refused whole.
+    listing.cutShort =
+        !ReadFolderNames(open.Get(), names, listing.error, CurrentTreeLimits().entries);
+    if (listing.cutShort && listing.error == ErrorTooManyEntries)
+        return;
     listing.error = 0;
     for (DirectoryName& name : names) {
         // The type that comes with the name decides without a lookup, except for links and
@@ -56,7 +61,7 @@ void ListLocalFolder(const ResourceNode& folder, const WalkListingRequest& reque
                 DirectoryEntry entry;
                 entry.name = std::move(name.name);
                 entry.attributes = AttrDirectory | (entry.name.front() == '.' ? AttrHidden : 0u);
-                listing.folders.push_back(FolderNodeOf(folder, entry));
+                listing.folders.push_back(PathlessFolderNodeOf(folder, entry));
                 listing.folders.back()->flags &= ~HasTimes;
             }
             continue;
@@ -75,7 +80,7 @@ void ListLocalFolder(const ResourceNode& folder, const WalkListingRequest& reque
             continue; // vanished since the listing
         if ((entry.attributes & AttrDirectory) != 0) {
             if (folders && !(request.confined && (entry.attributes & AttrReparsePoint) != 0))
-                listing.folders.push_back(FolderNodeOf(folder, entry));
+                listing.folders.push_back(PathlessFolderNodeOf(folder, entry));
         } else if (files) {
             listing.files.Add(entry, request.statFiles);
         }
@@ -87,12 +92,12 @@ void ListLocalFolder(const ResourceNode& folder, const WalkListingRequest& reque
 } // namespace
 
 WalkListing ListForWalk(NetworkServices& network, const ResourceNode& folder,
-                        const WalkListingRequest& request) {
+                        const std::string& path, const WalkListingRequest& request) {
     WalkListing listing;
-    if (folder.path.starts_with("//"))
-        ListNetworkFolder(network, folder, request, listing);
+    if (path.starts_with("//"))
+        ListNetworkFolder(network, folder, path, request, listing);
     else
-        ListLocalFolder(folder, request, listing);
+        ListLocalFolder(folder, path, request, listing);
     return listing;
 }
 

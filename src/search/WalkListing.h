@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quarrow {
@@ -28,7 +29,8 @@ struct WalkListingRequest {
     int parentFolder = -1;
 };
 
-// A folder's children as a search walk wants them: the sub-folders as complete nodes, the files
+// A folder's children as a search walk wants them: the sub-folders as nodes without their paths
+// (the walk keeps one path for its whole chain), the files
 // by name only unless the listing carried their details anyway (network listings do). The walk
 // reads a file's details only when it reports the file, so a search costs one listing per
 // folder.
@@ -45,10 +47,12 @@ struct WalkListing {
     UniqueFd folder;                // the listed folder, still open (local folders)
 };
 
-// The children of folder (a folder, a drive or a share; network paths through network) in the
-// order CQuarrowDoc::EnumDirectory lists them. Runs on the calling thread.
+// The children of folder (a folder, a drive or a share at path; network paths through network)
+// in the order CQuarrowDoc::EnumDirectory lists them. A folder of more entries than
+// CurrentTreeLimits allow lists nothing, with error ErrorTooManyEntries. Runs on the calling
+// thread.
 WalkListing ListForWalk(NetworkServices& network, const ResourceNode& folder,
-                        const WalkListingRequest& request);
+                        const std::string& path, const WalkListingRequest& request);
 
 // Where a walk's listings of folders, drives and shares come from. A walk without one lists
 // them with ListForWalk; the catalog's lister answers from what it remembers instead, and
@@ -56,7 +60,9 @@ WalkListing ListForWalk(NetworkServices& network, const ResourceNode& folder,
 class FolderLister {
 public:
     virtual ~FolderLister() = default;
-    virtual WalkListing List(const ResourceNode& folder, const WalkListingRequest& request) = 0;
+    // Lists folder, whose path is path (its node carries none), as ListForWalk does.
+    virtual WalkListing List(const ResourceNode& folder, const std::string& path,
+                             const WalkListingRequest& request) = 0;
 };
 
 // Replaces entry, a file a walk listing holds by name, by its details read through folder, the

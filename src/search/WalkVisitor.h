@@ -22,7 +22,10 @@ enum class VisitAction {
 class ContainerVisit {
 public:
     virtual ~ContainerVisit() = default;
+    // The container; a folder the walk listed carries no path of its own (see Path).
     [[nodiscard]] virtual const ResourceNode& Node() const = 0;
+    // The container's whole path.
+    [[nodiscard]] virtual const std::string& Path() const = 0;
     // Reports the container itself, with the chain above it.
     virtual void Report() = 0;
     // The container is not listed: the walk goes on with this one folder below it alone.

@@ -51,6 +51,14 @@ QString FailureMessage(const FailureReason& reason) {
     case FailureKind::HelperNotStarted:
         return QCoreApplication::translate("FailureMessage",
                                            "The network helper could not be started");
+    case FailureKind::TooDeep:
+        return QCoreApplication::translate("FailureMessage",
+                                           "Nested more than %1 levels deep: not entered")
+            .arg(reason.limit);
+    case FailureKind::TooManyEntries:
+        return QCoreApplication::translate("FailureMessage",
+                                           "Holds more than %1 entries: not listed")
+            .arg(reason.limit);
     case FailureKind::Other:
         break;
     }

@@ -8,7 +8,8 @@
 namespace quarrow {
 
 COptionsDlg::COptionsDlg(QWidget* parent)
-    : QDialog(parent), timeoutEdit_(new UpDownEdit(this)), workerEdit_(new UpDownEdit(this)) {
+    : QDialog(parent), timeoutEdit_(new UpDownEdit(this)), workerEdit_(new UpDownEdit(this)),
+      nestingEdit_(new UpDownEdit(this)), listingEdit_(new UpDownEdit(this)) {
     setObjectName("optionsDlg");
     setWindowTitle(tr("Options"));
     timeoutEdit_->setObjectName("timeoutEdit");
@@ -16,6 +17,10 @@ COptionsDlg::COptionsDlg(QWidget* parent)
     workerEdit_->setRange(0, 50);
     workerEdit_->SetArrowMinimum(1);
     timeoutEdit_->setRange(0, 120);
+    nestingEdit_->setObjectName("nestingEdit");
+    listingEdit_->setObjectName("listingEdit");
+    nestingEdit_->setRange(1, MaxLimit);
+    listingEdit_->setRange(1, MaxLimit);
     auto* ok = new QPushButton(tr("OK"), this);
     ok->setObjectName("okButton");
     ok->setDefault(true);
@@ -30,12 +35,18 @@ COptionsDlg::COptionsDlg(QWidget* parent)
     layout->addWidget(new QLabel(tr("Number of Thread"), this), 1, 0);
     layout->addWidget(workerEdit_, 1, 1);
     layout->addWidget(cancel, 1, 2);
+    layout->addWidget(new QLabel(tr("Nesting limit (levels)"), this), 2, 0);
+    layout->addWidget(nestingEdit_, 2, 1);
+    layout->addWidget(new QLabel(tr("Listing limit (entries)"), this), 3, 0);
+    layout->addWidget(listingEdit_, 3, 1);
 }
 
 int COptionsDlg::exec() {
     // The boxes show the members as the caller left them.
     workerEdit_->setValue(workerCount);
     timeoutEdit_->setValue(timeout);
+    nestingEdit_->setValue(nestingLimit);
+    listingEdit_->setValue(listingLimit);
     return QDialog::exec();
 }
 
@@ -43,8 +54,12 @@ void COptionsDlg::accept() {
     // A box still being typed in (empty, say) settles first, on its last number.
     workerEdit_->interpretText();
     timeoutEdit_->interpretText();
+    nestingEdit_->interpretText();
+    listingEdit_->interpretText();
     workerCount = workerEdit_->value();
     timeout = timeoutEdit_->value();
+    nestingLimit = nestingEdit_->value();
+    listingLimit = listingEdit_->value();
     QDialog::accept();
 }
 

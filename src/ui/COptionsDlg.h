@@ -6,10 +6,11 @@
 
 namespace quarrow {
 
-// The Options dialog: the number of search workers (0 to 50; the arrows go from 1) and the
-// time-out (0 to 120). The caller sets workerCount and timeout, runs it, and reads both back
-// after Accepted. The boxes hold only numbers in their ranges; one left empty keeps the number
-// it had. User-interface thread only.
+// The Options dialog: the number of search workers (0 to 50; the arrows go from 1), the
+// time-out (0 to 120), and the bounds of TreeLimits: the deepest nesting a walk enters and the
+// most entries one folder may list (each 1 to 1,000,000,000). The caller sets the members, runs
+// it, and reads them back after Accepted. The boxes hold only numbers in their ranges; one left
+// empty keeps the number it had. User-interface thread only.
 class COptionsDlg : public QDialog {
     Q_OBJECT
 public:
@@ -17,9 +18,15 @@ public:
 
     int workerCount = 0;
     int timeout = 0;
+    int nestingLimit = 1;
+    int listingLimit = 1;
 
     [[nodiscard]] UpDownEdit* WorkerEdit() const { return workerEdit_; }
     [[nodiscard]] UpDownEdit* TimeoutEdit() const { return timeoutEdit_; }
+    [[nodiscard]] UpDownEdit* NestingEdit() const { return nestingEdit_; }
+    [[nodiscard]] UpDownEdit* ListingEdit() const { return listingEdit_; }
+
+    static constexpr int MaxLimit = 1000000000; // of both bounds
 
     int exec() override;
     void accept() override;
@@ -27,6 +34,8 @@ public:
 private:
     UpDownEdit* timeoutEdit_; // boxes 1010 and 1011
     UpDownEdit* workerEdit_;  // boxes 1012 and 1013
+    UpDownEdit* nestingEdit_;
+    UpDownEdit* listingEdit_;
 };
 
 } // namespace quarrow

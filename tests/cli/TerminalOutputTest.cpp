@@ -1,7 +1,9 @@
 // What a terminal receives: names holding control characters (an escape sequence that would
-// retitle it, C1 controls) are shown with '?' in their place by find, ls and --tree; the same
-// command piped, or with -0, writes the names byte for byte.
+// retitle it, C1 controls, also lone C1 bytes in malformed UTF-8) are shown with '?' in their
+// place by every command and by du's progress line; the same command piped, or with -0, writes
+// the names byte for byte.
 
+#include "cli/TerminalText.h"
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
 
@@ -17,29 +19,40 @@ namespace {
 
 using test::TempTree;
 
-// Runs quarrow-cli with its standard output on a new pseudo-terminal (output processing off,
-// so that what arrives is what the program wrote) and returns what the terminal received.
-std::string RunOnTerminal(const std::vector<std::string>& args, const TempTree& home) {
+// Runs quarrow-cli with its standard output (and with errorsToo its standard error) on a new
+// pseudo-terminal (output processing off, so that what arrives is what the program wrote) and
+// returns what the terminal received.
+std::string RunOnTerminal(const std::vector<std::string>& args, const TempTree& home,
+                          bool errorsToo = false, std::vector<std::string> env = {}) {
     int master = -1;
     int slave = -1;
     termios raw{};
     cfmakeraw(&raw);
-    if (::openpty(&master, &slave, nullptr, &raw, nullptr) != 0)
+    winsize size{};
+    size.ws_col = 400; // wide enough for the progress line to hold a whole path
+    size.ws_row = 24;
+    if (::openpty(&master, &slave, nullptr, &raw, &size) != 0)
         return "openpty failed";
+    env.push_back("HOME=" + home.Root());
+    env.push_back("XDG_CONFIG_HOME=" + home.Path("config"));
+    env.push_back("LC_ALL=C.UTF-8");
+    env.push_back("QUARROW_DISCOVERY=off");
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(master);
         ::dup2(slave, STDOUT_FILENO);
+        if (errorsToo)
+            ::dup2(slave, STDERR_FILENO);
         std::vector<std::string> copies = args;
         std::vector<char*> argv = {const_cast<char*>(QUARROW_CLI)};
         for (std::string& arg : copies)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
-        const std::string homeVar = "HOME=" + home.Root();
-        const std::string configVar = "XDG_CONFIG_HOME=" + home.Path("config");
-        char* env[] = {const_cast<char*>(homeVar.c_str()), const_cast<char*>(configVar.c_str()),
-                       const_cast<char*>("LC_ALL=C.UTF-8"), nullptr};
-        ::execve(argv[0], argv.data(), env);
+        std::vector<char*> envp;
+        for (std::string& entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(slave);
@@ -62,6 +75,41 @@ std::string RunOnTerminal(const std::vector<std::string>& args, const TempTree& 
     return received;
 }
 
+// What reached the terminal holds no control of its own but the progress line's "clear the
+// line": no escape, no BEL, no C1 control, whether UTF-8 encoded or a lone byte (the names
+// here hold no character with a 0x80 or 0x9b byte of its own).
+void ExpectNoControls(std::string output) {
+    for (size_t at; (at = output.find("\r\x1b[K")) != std::string::npos;)
+        output.erase(at, 4);
+    EXPECT_EQ(output.find_first_of("\x1b\x07"), std::string::npos) << output;
+    EXPECT_EQ(output.find("\xc2\x9b"), std::string::npos) << output;
+    EXPECT_EQ(output.find_first_of("\x9b\x80"), std::string::npos) << output;
+}
+
+TEST(TerminalOutput, TheEscapingShowsEveryControlAndKeepsEveryCharacter) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"plain caf\xc3\xa9 \xe2\x82\xac", "plain caf\xc3\xa9 \xe2\x82\xac"}, // 0x82 in a character
+        {"\x1b]0;t\x07x", "?]0;t?x"},
+        {"tab\tdel\x7f", "tab?del?"},
+        {"csi\xc2\x9b"
+         "2J",
+         "csi?2J"},
+        {"lone\x9b", "lone?"},
+        {"bad\xff\xfe", "bad\xff\xfe"},             // not controls: left as they are
+        {"overlong\xe0\x80\x9b", "overlong\xe0??"}, // C1 bytes in an ill-formed sequence
+        {"surrogate\xed\xa0\x9b", "surrogate\xed\xa0?"},
+        {"beyond\xf4\x90\x80\x9b", "beyond\xf4???"},
+        {"cut\xe2\x9b", "cut\xe2?"},
+        {"\xf0\x9f\x98\x80 emoji", "\xf0\x9f\x98\x80 emoji"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cli::ShownOnTerminal(c.text), c.shown) << c.text;
+    EXPECT_EQ(cli::WithControlsEscaped("a\x1b\xe0\x80\x9bz"), "a\\x1b\xe0\\x80\\x9bz");
+}
+
 TEST(TerminalOutput, ControlCharactersInNamesShowAsQuestionMarks) {
     TempTree home;
     home.Folder("config");
@@ -81,16 +129,28 @@ TEST(TerminalOutput, ControlCharactersInNamesShowAsQuestionMarks) {
     for (const std::string& name : {std::string("evil?]0;owned?.txt"), std::string("csi?2J.txt"),
                                     std::string("lone?.txt"), fine})
         EXPECT_NE(found.find(shownFolder + "/" + name + "\n"), std::string::npos) << found;
-    EXPECT_EQ(found.find('\x1b'), std::string::npos) << found;
+    ExpectNoControls(found);
 
-    const std::string listed = RunOnTerminal({"ls", folder}, home);
-    EXPECT_NE(listed.find("evil?]0;owned?.txt\t"), std::string::npos) << listed;
-    EXPECT_NE(listed.find(fine + "\t"), std::string::npos) << listed;
-    const std::string treeShown = RunOnTerminal({"find", "--tree", "*", folder}, home);
-    EXPECT_NE(treeShown.find("csi?2J.txt\t"), std::string::npos) << treeShown;
-    for (const std::string& output : {listed, treeShown}) {
-        EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
-        EXPECT_EQ(output.find("\xc2\x9b"), std::string::npos) << output;
+    // Every command, its messages on the terminal too: each shows the names it prints.
+    tree.File("d\x1b[1m/over\xe0\x80\x9b.txt").File("d\x1b[1m/type.\x1b[7m");
+    const struct {
+        std::vector<std::string> args;
+        std::string shows;
+    } commands[] = {
+        {{"ls", folder}, "evil?]0;owned?.txt\t"},
+        {{"ls", folder}, "over\xe0??.txt\t"},
+        {{"find", "--tree", "*", folder}, "csi?2J.txt\t"},
+        {{"find", "--tree", "*", folder}, "type.?[7m\t"},
+        {{"du", folder}, "lone?.txt\t"},
+        {{"du", folder}, "type.?[7m\t"},
+        {{"resolve", folder}, shownFolder + "/\n"},
+        {{"ls", folder + "/gone\x1b]0;x\x07"}, "gone\\x1b]0;x\\x07"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.args.front() + " " + command.shows);
+        const std::string output = RunOnTerminal(command.args, home, true);
+        EXPECT_NE(output.find(command.shows), std::string::npos) << output;
+        ExpectNoControls(output);
     }
 
     // Piped, and NUL-ended on a terminal, names stay as they are.
@@ -100,6 +160,19 @@ TEST(TerminalOutput, ControlCharactersInNamesShowAsQuestionMarks) {
     EXPECT_NE(piped.out.find(folder + "/" + retitle + "\n"), std::string::npos) << piped.out;
     const std::string nulEnded = RunOnTerminal({"find", "-0", "-j", "0", "*.txt", folder}, home);
     EXPECT_NE(nulEnded.find(folder + "/" + c1 + std::string(1, '\0')), std::string::npos);
+}
+
+// du's progress line shows the folder being measured: a hostile server's folder names in it
+// are shown as they are in results.
+TEST(TerminalOutput, TheProgressLineShowsControlCharactersAsQuestionMarks) {
+    TempTree home;
+    home.Folder("config");
+    const std::string output =
+        RunOnTerminal({"du", "//127.0.0.1/slow/"}, home, true,
+                      {"QUARROW_SMB_HELPER=" + std::string(FAKE_SMB_HELPER)});
+    EXPECT_NE(output.find(" folders, "), std::string::npos) << output; // progress was shown
+    EXPECT_NE(output.find("//127.0.0.1/slow/?]0;PWNED??[7mREV/"), std::string::npos) << output;
+    ExpectNoControls(output);
 }
 
 } // namespace

@@ -227,9 +227,10 @@ TEST(ResultTree, GivesEachItemsChainBackAndTracksChanges) {
     EXPECT_FALSE(changes.expanded.empty());
 
     const ResultItemId file = changes.added.back();
-    std::vector<std::string> paths;
-    for (const ResourceNode& node : tree.PathList(file))
-        paths.push_back(node.path);
+    std::vector<std::string> paths; // a folder above keeps no path that follows from its parent's
+    const ResultPathList chain = tree.PathList(file);
+    for (const ChainLink* link = chain.First().get(); link != nullptr; link = link->above.get())
+        paths.push_back(PathOf(*link));
     EXPECT_EQ(paths, (std::vector<std::string>{"/data/a/two.txt", "/data/a/", "/data/", "/",
                                                "Work Area", "Desktop"}));
     EXPECT_EQ(tree.PathList(file).Front().size, 20u);

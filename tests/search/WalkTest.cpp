@@ -1,9 +1,14 @@
 #include "EngineRun.h"
+#include "search/ResultSaving.h"
 #include "search/SearchVisitors.h"
+#include "support/DeepChain.h"
+#include "support/RunProgram.h"
 #include "support/TempTree.h"
 
 #include <climits>
 #include <fcntl.h>
+#include <functional>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -83,11 +88,16 @@ TEST_F(LocalWalk, AReportCarriesTheWholeChainUpToTheDesktop) {
     EXPECT_EQ(list.Front().kind, NodeKind::File);
     EXPECT_EQ(list.Front().size, 5u);
     std::vector<const ResourceNode*> levels;
+    std::vector<std::string> paths; // a listed folder's copy keeps no path of its own
+    for (const ChainLink* link = list.First().get(); link != nullptr; link = link->above.get())
+        paths.push_back(PathOf(*link));
     for (const ResourceNode& node : list)
         levels.push_back(&node);
     ASSERT_GE(levels.size(), 5u);
-    EXPECT_EQ(levels[1]->path, tree_.Path("sub/"));
-    EXPECT_EQ(levels[2]->path, tree_.Root() + "/");
+    EXPECT_EQ(list.Size(), levels.size());
+    EXPECT_EQ(paths[0], tree_.Path("sub/hit.txt"));
+    EXPECT_EQ(paths[1], tree_.Path("sub/"));
+    EXPECT_EQ(paths[2], tree_.Root() + "/");
     EXPECT_EQ(levels.back()->kind, NodeKind::Desktop);
     EXPECT_EQ(levels.back()->parent, nullptr);
     EXPECT_EQ(levels[levels.size() - 2]->kind, NodeKind::WorkArea);
@@ -121,6 +131,56 @@ TEST_F(LocalWalk, FindsTheDeepestFileOfAChainLongerThanAnyPath) {
     expected += "/deep.txt";
     EXPECT_GT(expected.size(), static_cast<size_t>(PATH_MAX));
     EXPECT_EQ(found.front(), expected);
+}
+
+// Runs work on a thread of its own with a stack of 256 KiB, as `ulimit -s 256` gives threads.
+void OnSmallStack(const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    ::pthread_attr_init(&attributes);
+    ::pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread{};
+    const auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(
+        ::pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    ::pthread_join(thread, nullptr);
+    ::pthread_attr_destroy(&attributes);
+}
+
+// Nothing recurses as deep as the tree: the walk, the chains of reports, the result tree with
+// its sorting, saving and chains read back, and the freeing of each, all on a small stack.
+TEST_F(LocalWalk, AChainOf20000LevelsIsWalkedKeptAndFreedOnASmallStack) {
+    const test::DeepChain chain(tree_.Root(), 20000);
+    const std::string saved = tree_.Path("saved.txt");
+    std::string found;
+    size_t levels = 0;
+    std::string savedText;
+    OnSmallStack([&] {
+        NodeChain start = ChainFor(local_.document, tree_.Root());
+        SearchEngine engine(local_.document);
+        SearchRequest request;
+        request.pattern = "f";
+        request.workers = 0;
+        std::string error;
+        ASSERT_TRUE(engine.OnFindFrom(request, {start.Target()}, error)) << error;
+        ResultTree& results = engine.Results();
+        results.Sort(0, true);
+        std::vector<ResultItemId> files;
+        results.Visit([&](const ResultItemData& item, int) {
+            if (item.id.IsFile())
+                files.push_back(item.id);
+        });
+        ASSERT_EQ(files.size(), 1u);
+        const ResultPathList list = results.PathList(files.front());
+        found = list.Front().path;
+        levels = list.Size();
+        ASSERT_TRUE(SaveResults(results, saved, error)) << error;
+    });
+    EXPECT_EQ(found, chain.FilePath());
+    EXPECT_GT(levels, 20000u);
+    EXPECT_EQ(test::ReadWholeFile(saved), chain.FilePath() + "\r\n");
 }
 
 TEST_F(LocalWalk, AFifoDoesNotBlockTheWalk) {

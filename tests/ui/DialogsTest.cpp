@@ -185,6 +185,8 @@ private Q_SLOTS:
         QCOMPARE(dialog.WorkerEdit()->maximum(), 50);
         QCOMPARE(dialog.TimeoutEdit()->minimum(), 0);
         QCOMPARE(dialog.TimeoutEdit()->maximum(), 120);
+        QCOMPARE(dialog.nestingLimit, 1); // the bounds the caller gave, untouched
+        QCOMPARE(dialog.listingLimit, 1);
         // Cancel takes nothing.
         QTimer::singleShot(0, &dialog, [&dialog] {
             dialog.WorkerEdit()->Edit()->setText("1");
@@ -192,6 +194,27 @@ private Q_SLOTS:
         });
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
         QCOMPARE(dialog.workerCount, workers);
+    }
+
+    // The bounds on walks take any number of levels and entries from 1 to a billion.
+    void optionsTakeTheBoundsOfWalks() {
+        COptionsDlg dialog;
+        dialog.nestingLimit = 100000;
+        dialog.listingLimit = 1000000;
+        QTimer::singleShot(0, &dialog, [&] {
+            for (const auto& [box, keys] : {std::pair{dialog.NestingEdit(), QString("250")},
+                                            std::pair{dialog.ListingEdit(), QString("5000")}}) {
+                box->setFocus();
+                box->Edit()->clear();
+                QTest::keyClicks(box, keys);
+            }
+            dialog.findChild<QPushButton*>("okButton")->click();
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(dialog.nestingLimit, 250);
+        QCOMPARE(dialog.listingLimit, 5000);
+        QCOMPARE(dialog.NestingEdit()->maximum(), COptionsDlg::MaxLimit);
+        QCOMPARE(dialog.ListingEdit()->minimum(), 1);
     }
 
     void optionsArrowsAndDigits() {

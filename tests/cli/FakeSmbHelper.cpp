@@ -1,0 +1,98 @@
+// A stand-in for quarrow-smb-helper that speaks its protocol and plays a hostile server, chosen
+// by the share the program asks for:
+//   //HOST/endless/...  every folder holds one more folder, "d", for ever;
+//   //HOST/wide/        one folder of 2,000,000 files;
+//   //HOST/slow/...     folders named with an escape sequence, four levels deep, each answer
+//                       a quarter of a second late, so that a run shows its progress.
+// Anything else is answered with ENOENT.
+#include "platform/HelperProtocol.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace quarrow;
+using namespace quarrow::helper;
+
+constexpr int ProgramSocket = 3;
+const std::string HostileName = "\x1b]0;PWNED\x07\x1b[7mREV";
+
+DirectoryEntry Folder(std::string name) {
+    DirectoryEntry entry;
+    entry.name = std::move(name);
+    entry.attributes = AttrDirectory;
+    return entry;
+}
+
+bool Send(const std::string& frame) {
+    return WriteFrame(ProgramSocket, frame);
+}
+
+// The path below the host of an "smb://host/share/dir/" address, as its components.
+std::vector<std::string> Components(const std::string& url) {
+    std::vector<std::string> parts;
+    size_t at = url.find("//");
+    at = at == std::string::npos ? 0 : url.find('/', at + 2);
+    while (at != std::string::npos && at + 1 < url.size()) {
+        const size_t next = url.find('/', at + 1);
+        parts.push_back(url.substr(at + 1, next == std::string::npos ? next : next - at - 1));
+        at = next;
+    }
+    return parts;
+}
+
+int ReadFolder(const Request& request) {
+    const std::vector<std::string> parts = Components(request.url);
+    const std::string share = parts.empty() ? std::string() : parts.front();
+    if (share == "endless")
+        return Send(EncodeFiles(request.id, {Folder("d")})) ? 0 : EPIPE;
+    if (share == "slow") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (parts.size() < 5 && !Send(EncodeFiles(request.id, {Folder(HostileName)})))
+            return EPIPE;
+        return 0;
+    }
+    if (share == "wide") {
+        constexpr size_t Files = 2000000;
+        constexpr size_t Batch = 8000;
+        std::vector<DirectoryEntry> batch;
+        for (size_t i = 0; i < Files; ++i) {
+            batch.push_back(DirectoryEntry{.name = "file-" + std::to_string(i), .size = i});
+            if (batch.size() == Batch || i + 1 == Files) {
+                if (!Send(EncodeFiles(request.id, batch)))
+                    return EPIPE; // the program stopped listening
+                batch.clear();
+            }
+        }
+        return 0;
+    }
+    return ENOENT;
+}
+
+} // namespace
+
+int main() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::string payload;
+    Configure configure;
+    if (ReadFrame(ProgramSocket, payload, -1) != ReadResult::Frame ||
+        !DecodeConfigure(payload, configure))
+        return 2;
+    for (;;) {
+        Request request;
+        if (ReadFrame(ProgramSocket, payload, -1) != ReadResult::Frame ||
+            !DecodeRequest(payload, request))
+            return 0;
+        int error = 0;
+        if (request.kind == RequestKind::ReadFolder)
+            error = ReadFolder(request);
+        else if (request.kind == RequestKind::Stat)
+            error = ENOENT;
+        if (error == EPIPE || !Send(EncodeDone({request.id, error})))
+            return 0;
+    }
+}
