@@ -134,8 +134,8 @@ bool SearchEngine::OnFindFrom(const SearchRequest& request,
     // Compiled once here, so that the user learns why a pattern cannot be used before any
     // worker starts, and shared by all of them.
     auto pattern = std::make_unique<FilePattern>();
-    if (!pattern->Compile(ExpressionForPattern(request.pattern, request.regularExpression),
-                          request.matchCase, error))
+    if (!pattern->CompilePattern(request.pattern, request.regularExpression, request.matchCase,
+                                 error))
         return false;
     pattern_ = std::move(pattern);
     diskUsageRun_ = false;

@@ -214,6 +214,7 @@ TEST_F(CommandLineProgram, PatternsAndAddressesArriveByteForByte) {
          {"[photos]", "[a,b]", "[{a,b}]", "[\"q\" 'u']", "[x=y]", "[\xff]", "[]", "[-dash]"})
         tree.Folder(folder).File(folder + "/f");
     tree.File("[-dash]/-x");
+    tree.Folder("wild").File("wild/[a,b]").File("wild/a");
     const auto paths = [&tree](std::vector<std::string> names) {
         for (std::string& name : names)
             name = tree.Path(name);
@@ -226,13 +227,13 @@ TEST_F(CommandLineProgram, PatternsAndAddressesArriveByteForByte) {
         // A regular expression matches any part of a name.
         {{"find", "-e", "-c", "[ab]", "letters"}, paths({"letters/a", "letters/ab", "letters/b"})},
         {{"find", "-e", "-c", "[A-Z]", "letters"}, paths({"letters/C"})},
-        // Wildcards leave brackets their meaning: one of 'a', ',' and 'b'.
-        {{"find", "[a,b]", "letters"}, paths({"letters/a", "letters/b"})},
+        // Wildcards take brackets as themselves.
+        {{"find", "[a,b]", "wild"}, paths({"wild/[a,b]"})},
         {{"ls", "[photos]"}, {"f"}},
         {{"ls", "[a,b]"}, {"f"}},
         {{"find", "f", "[{a,b}]", "[\"q\" 'u']"}, paths({"[\"q\" 'u']/f", "[{a,b}]/f"})},
         {{"find", "f", "[x=y]", "[\xff]", "[]"}, paths({"[]/f", "[x=y]/f", "[\xff]/f"})},
-        {{"find", "--", "-[x]", "[-dash]"}, paths({"[-dash]/-x"})},
+        {{"find", "-e", "--", "-[x]", "[-dash]"}, paths({"[-dash]/-x"})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

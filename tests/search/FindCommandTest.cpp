@@ -50,12 +50,13 @@ TEST_F(FindCommand, ExitStatusTellsMatchesFromNoMatchesFromUnusableInput) {
         {{"find", "*.txt", root}, 0, tree_.Path("sub/a.txt") + "\n"},
         {{"find", "-j", "0", "*.doc", root}, 0, tree_.Path("b.doc") + "\n"},
         {{"find", "*.pdf", root}, 1, ""},
-        {{"find", "-e", "(", root}, 2, ""},            // invalid regular expression
-        {{"find", "file[1", root}, 2, ""},             // wildcards that form an invalid one
-        {{"find", "-e", "(a)\\1", root}, 2, ""},       // refused as unsafe
-        {{"find", "*", tree_.Path("missing")}, 2, ""}, // a START that names nothing
-        {{"find", "*", tree_.Path("b.doc/x")}, 2, ""}, // a path through a file
-        {{"find", "*"}, 2, ""},                        // no START
+        {{"find", "-e", "(", root}, 2, ""},              // invalid regular expression
+        {{"find", "file[1", root}, 1, ""},               // wildcards: a bracket is a character
+        {{"find", std::string(4097, '*'), root}, 2, ""}, // longer than a pattern may be
+        {{"find", "-e", "(a)\\1", root}, 2, ""},         // refused as unsafe
+        {{"find", "*", tree_.Path("missing")}, 2, ""},   // a START that names nothing
+        {{"find", "*", tree_.Path("b.doc/x")}, 2, ""},   // a path through a file
+        {{"find", "*"}, 2, ""},                          // no START
         {{"find", "-j", "51", "*", root}, 2, ""},
         {{"find", "--bogus", "*", root}, 2, ""},
     };
