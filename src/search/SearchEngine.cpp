@@ -144,11 +144,13 @@ bool SearchEngine::OnFindFrom(const SearchRequest& request,
     return true;
 }
 
-bool SearchEngine::OnDiskUsage(const ResourceNode& node, int workers) {
+bool SearchEngine::OnDiskUsage(const ResourceNode& node, int workers, DiskUsageSize size) {
     if (!searchIdle)
         return false;
-    JoinFinishedThreads();
+    JoinFinishedThreads(); // no worker of the last run still reads the measure
     diskUsageRun_ = true;
+    linkedFiles_.Clear();
+    measure_ = DiskUsageMeasure{size, &linkedFiles_};
     StartRun({&node}, false, workers);
     return true;
 }
@@ -209,7 +211,7 @@ void SearchEngine::WorkerProc(int32_t index) {
     const int32_t systemId = static_cast<int32_t>(gettid());
     std::unique_ptr<WalkVisitor> visitor;
     if (diskUsageRun_)
-        visitor = std::make_unique<DiskUsageVisitor>();
+        visitor = std::make_unique<DiskUsageVisitor>(measure_);
     else
         visitor = std::make_unique<NameMatchVisitor>(*pattern_);
     {

@@ -161,7 +161,8 @@ void Walk::List(Frame& frame, size_t index) {
         const int parentFolder = node->kind == NodeKind::Directory ? ParentFolderOf(index) : -1;
         frame.listing = ListForWalk(document_.Network(), *node,
                                     {visitor_.ListMode(), visitor_.Confined(), device,
-                                     visitor_.ReportsEveryFile() && fileDetails_, parentFolder});
+                                     visitor_.ReportsEveryFile() && fileDetails_, parentFolder,
+                                     visitor_.Measure()});
         if (frame.listing.folder.Valid())
             KeepOpenFolder(index, std::move(frame.listing.folder));
         ApplyFolderDetails(*node, frame.listing);

@@ -65,6 +65,8 @@ void ListLocalFolder(const ResourceNode& folder, const WalkListingRequest& reque
             DirectoryEntry entry;
             if (!request.statFiles || !StatEntry(open.Get(), name, entry))
                 entry = DirectoryEntry{.name = std::move(name.name)};
+            else if (request.measure != nullptr)
+                request.measure->Apply(entry);
             listing.files.Add(entry, request.statFiles);
             continue;
         }
@@ -75,6 +77,8 @@ void ListLocalFolder(const ResourceNode& folder, const WalkListingRequest& reque
             if (folders && !(request.confined && (entry.attributes & AttrReparsePoint) != 0))
                 listing.folders.push_back(FolderNodeOf(folder, entry));
         } else if (files) {
+            if (request.statFiles && request.measure != nullptr)
+                request.measure->Apply(entry);
             listing.files.Add(entry, request.statFiles);
         }
     }

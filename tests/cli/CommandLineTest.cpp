@@ -41,6 +41,8 @@ std::string Summary(const CliOptions& options) {
         text += " save=" + *options.saveFile;
     if (options.depth != defaults.depth)
         text += " depth=" + std::to_string(options.depth);
+    if (options.allocated)
+        text += " allocated";
     if (options.port != defaults.port)
         text += " port=" + std::to_string(options.port);
     if (options.timeoutSeconds != defaults.timeoutSeconds)
@@ -72,6 +74,7 @@ TEST(CommandLine, AcceptsGluedAttachedAndSeparateValuesAndEndsOptionsAtDoubleDas
         {{"find", "--save", "--depth=", "x", "/"}, "find [x] [/] save=--depth="},
         {{"du", "/"}, "du [/] sort=1 desc"},
         {{"du", "--sort", "name", "--depth=0", "/"}, "du [/] sort=0 depth=0"},
+        {{"du", "/", "--allocated"}, "du [/] sort=1 desc allocated"},
         {{"ls", "--port=1445", "--timeout", "9", "//srv/"}, "ls [//srv/] port=1445 timeout=9"},
         {{"ls", "--user=bob%HOME", "-Acreds", "//srv/"},
          "ls [//srv/] user=bob domain=HOME auth=creds"},
