@@ -1,5 +1,6 @@
 #include "search/SearchEngine.h"
 
+#include "platform/DirectoryListing.h"
 #include "platform/FailureText.h"
 #include "platform/NetworkServices.h"
 #include "resources/QuarrowDoc.h"
@@ -151,6 +152,18 @@ bool SearchEngine::OnDiskUsage(const ResourceNode& node, int workers, DiskUsageS
     diskUsageRun_ = true;
     linkedFiles_.Clear();
     measure_ = DiskUsageMeasure{size, &linkedFiles_};
+    // A local file measured by itself comes with the size its chain was made with, never
+    // listed: it counts its allocated space here.
+    if (size == DiskUsageSize::Allocated && node.kind == NodeKind::File &&
+        node.path.starts_with('/') && !node.path.starts_with("//")) {
+        ResourceNode file = node;
+        DirectoryEntry entry;
+        int error = 0;
+        if (StatPath(node.path, entry, error))
+            file.size = entry.allocated;
+        StartRun({&file}, false, workers); // the queue keeps its own copy
+        return true;
+    }
     StartRun({&node}, false, workers);
     return true;
 }

@@ -181,6 +181,12 @@ TEST_F(DiskUsage, HardLinksCountOnceAndAllocatedSpaceIsCountedAsDuCountsIt) {
             EXPECT_EQ(empty, 2u);
         }
     }
+    // A file measured alone counts the same.
+    engine_.Results().ClearResults();
+    Measure(tree_.Path("top/sub/sparse"), 0, DiskUsageSize::Allocated);
+    ASSERT_NE(Find("sparse"), nullptr);
+    EXPECT_EQ(Find("sparse")->size, DuFilesTotal(tree_.Path("top/sub/sparse"), "-B1"));
+    EXPECT_LT(Find("sparse")->size, 1ULL << 30);
 }
 
 // Workers that share one start node insert the same items with the same sums as one walk.
