@@ -104,7 +104,7 @@ public:
     // Takes what the engine published: status text, results, the end of a run.
     void PollSearch();
 
-    // The seven "UI" settings as read at creation.
+    // The "UI" settings as read at creation.
     int columnSplitterWidth = 200;
     QString windowPos;
     QString outputFloatingPos;
@@ -112,6 +112,7 @@ public:
     int outputMode = 1;
     int workerCount = 5;
     int searchTimeout = 30;
+    bool diskUsageAllocated = false; // Disk Usage counts allocated space, not apparent sizes
 
 protected:
     bool event(QEvent* event) override;

@@ -190,7 +190,8 @@ void CMainFrame::OnDiskUsage() {
         return;
     outputBar_->show();
     // Always on a worker, so the window stays responsive; Stop Finding ends it.
-    engine_->OnDiskUsage(*node, std::max(1, workerCount));
+    engine_->OnDiskUsage(*node, std::max(1, workerCount),
+                         diskUsageAllocated ? DiskUsageSize::Allocated : DiskUsageSize::Apparent);
     UpdateCommands();
 }
 
@@ -229,10 +230,12 @@ void CMainFrame::OnOptions() {
     COptionsDlg dialog(this);
     dialog.workerCount = workerCount;
     dialog.timeout = searchTimeout;
+    dialog.allocatedSize = diskUsageAllocated;
     if (dialog.exec() != QDialog::Accepted)
         return;
     workerCount = dialog.workerCount;
     searchTimeout = dialog.timeout;
+    diskUsageAllocated = dialog.allocatedSize;
     session_->SetNetworkTimeout(searchTimeout);
 }
 

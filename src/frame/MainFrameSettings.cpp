@@ -1,4 +1,5 @@
-// The main window's seven "UI" settings: read at creation, written at destruction.
+// The main window's "UI" settings (the seven of its first versions and the disk-usage size): read
+// at creation, written at destruction.
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
 #include "session/ProfileSettings.h"
@@ -17,6 +18,7 @@ void CMainFrame::ReadSettings() {
     outputMode = ProfileInt(*settings, "OutputMode", 1);
     workerCount = ProfileInt(*settings, "SearchThreadNumber", 5);
     searchTimeout = ProfileInt(*settings, "SearchTimeout", 30);
+    diskUsageAllocated = ProfileInt(*settings, "DiskUsageAllocated", 0) != 0;
     settings->endGroup();
     // The Options dialog never stores a count outside 0 to 50; one from elsewhere is clamped.
     workerCount = std::clamp(workerCount, 0, 50);
@@ -45,6 +47,7 @@ void CMainFrame::WriteSettings() {
     settings->setValue("OutputMode", outputMode);
     settings->setValue("SearchThreadNumber", workerCount);
     settings->setValue("SearchTimeout", searchTimeout);
+    settings->setValue("DiskUsageAllocated", diskUsageAllocated ? 1 : 0);
     settings->endGroup();
     settings->sync();
 }

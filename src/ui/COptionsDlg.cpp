@@ -1,5 +1,6 @@
 #include "ui/COptionsDlg.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,11 +9,15 @@
 namespace quarrow {
 
 COptionsDlg::COptionsDlg(QWidget* parent)
-    : QDialog(parent), timeoutEdit_(new UpDownEdit(this)), workerEdit_(new UpDownEdit(this)) {
+    : QDialog(parent), timeoutEdit_(new UpDownEdit(this)), workerEdit_(new UpDownEdit(this)),
+      allocatedCheck_(new QCheckBox(tr("Disk Usage counts the space &allocated on disk"), this)) {
     setObjectName("optionsDlg");
     setWindowTitle(tr("Options"));
     timeoutEdit_->setObjectName("timeoutEdit");
     workerEdit_->setObjectName("workerEdit");
+    allocatedCheck_->setObjectName("allocatedCheck");
+    allocatedCheck_->setToolTip(tr("A sparse file then counts only what it holds; otherwise every "
+                                   "file counts its apparent size"));
     workerEdit_->setRange(0, 50);
     workerEdit_->SetArrowMinimum(1);
     timeoutEdit_->setRange(0, 120);
@@ -30,12 +35,14 @@ COptionsDlg::COptionsDlg(QWidget* parent)
     layout->addWidget(new QLabel(tr("Number of Thread"), this), 1, 0);
     layout->addWidget(workerEdit_, 1, 1);
     layout->addWidget(cancel, 1, 2);
+    layout->addWidget(allocatedCheck_, 2, 0, 1, 2);
 }
 
 int COptionsDlg::exec() {
     // The boxes show the members as the caller left them.
     workerEdit_->setValue(workerCount);
     timeoutEdit_->setValue(timeout);
+    allocatedCheck_->setChecked(allocatedSize);
     return QDialog::exec();
 }
 
@@ -45,6 +52,7 @@ void COptionsDlg::accept() {
     timeoutEdit_->interpretText();
     workerCount = workerEdit_->value();
     timeout = timeoutEdit_->value();
+    allocatedSize = allocatedCheck_->isChecked();
     QDialog::accept();
 }
 
