@@ -580,6 +580,14 @@ Détails</translation>
         <source>Listing limit (entries)</source>
         <translation>Limite par dossier (entrées)</translation>
     </message>
+    <message>
+        <source>Disk Usage counts the space &amp;allocated on disk</source>
+        <translation>Utilisation du disque compte l&apos;espace &amp;alloué sur le disque</translation>
+    </message>
+    <message>
+        <source>A sparse file then counts only what it holds; otherwise every file counts its apparent size</source>
+        <translation>Un fichier creux ne compte alors que ce qu&apos;il contient ; sinon chaque fichier compte sa taille apparente</translation>
+    </message>
 </context>
 <context>
     <name>quarrow::COutputBar</name>

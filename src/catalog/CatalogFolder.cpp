@@ -5,7 +5,7 @@ namespace quarrow {
 namespace {
 
 // Version of the packing; a reader refuses every other value.
-constexpr unsigned char kPackingVersion = 1;
+constexpr unsigned char kPackingVersion = 2;
 
 // Bits of the flags byte written before an entry's times.
 constexpr unsigned char kHasCreated = 0x01;
@@ -106,6 +106,13 @@ std::string PackEntries(const std::vector<DirectoryEntry>& entries) {
         out.append(entry.name);
         PutNumber(out, entry.attributes);
         PutNumber(out, entry.size);
+        // What disk usage needs of a local file: its blocks, and its identity when it has
+        // several names.
+        PutNumber(out, entry.allocated);
+        PutNumber(out, entry.inode); // 0: not a local file
+        PutNumber(out, entry.links);
+        if (entry.links > 1)
+            PutNumber(out, entry.device);
         out.push_back(static_cast<char>(entry.hasCreated ? kHasCreated : 0));
         PutTime(out, entry.modified);
         PutTime(out, entry.accessed);
@@ -120,9 +127,9 @@ std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text) 
     if (reader.Byte() != kPackingVersion)
         return std::nullopt;
     const uint64_t count = reader.Number();
-    // Every entry takes at least seven bytes, so a damaged count cannot make the reader
+    // Every entry takes at least ten bytes, so a damaged count cannot make the reader
     // reserve more than the text could hold.
-    if (reader.Failed() || count > reader.Left() / 7)
+    if (reader.Failed() || count > reader.Left() / 10)
         return std::nullopt;
     std::vector<DirectoryEntry> entries(count);
     for (DirectoryEntry& entry : entries) {
@@ -130,6 +137,12 @@ std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text) 
         const uint64_t attributes = reader.Number();
         entry.attributes = static_cast<uint32_t>(attributes);
         entry.size = reader.Number();
+        entry.allocated = reader.Number();
+        entry.inode = reader.Number();
+        const uint64_t links = reader.Number();
+        entry.links = static_cast<uint32_t>(links);
+        if (links > 1)
+            entry.device = reader.Number();
         const unsigned char flags = reader.Byte();
         entry.hasCreated = (flags & kHasCreated) != 0;
         entry.modified = reader.Time();
@@ -137,6 +150,7 @@ std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text) 
         if (entry.hasCreated)
             entry.created = reader.Time();
         if (reader.Failed() || entry.name.empty() || attributes > UINT32_MAX ||
+            links > UINT32_MAX ||
             (flags & ~kHasCreated) != 0)
             return std::nullopt;
     }

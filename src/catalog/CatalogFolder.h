@@ -14,7 +14,8 @@ namespace quarrow {
 // One folder of an indexed place as the catalog remembers it: the entries a complete listing
 // gave (sub-folders by name and attributes, files with their details), when it was read, and
 // the folder's own details then (its modification time tells a later check whether the listing
-// changed). Device numbers are not kept: a reboot may change them.
+// changed). A file's device number is kept only when it has several names, which disk usage
+// counts once by device and inode.
 struct CatalogFolder {
     std::string path;   // the folder's path as its node carries it, ending with '/'
     int64_t readAt = 0; // when the listing was read, in seconds since 1970 (UTC)

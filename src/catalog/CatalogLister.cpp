@@ -6,6 +6,7 @@
 #include "platform/NetworkServices.h"
 #include "resources/EntryNodes.h"
 #include "resources/QuarrowDoc.h"
+#include "search/DiskUsageMeasure.h"
 
 #include <ctime>
 
@@ -32,6 +33,9 @@ void FillListing(const ResourceNode& folder, const std::string& path,
             if (!IsNetworkPath(path))
                 listing.folders.back()->flags &= ~HasTimes;
         } else if ((request.mode & ListFiles) != 0) {
+            // Disk usage sizes each file as the run counts it; the catalog keeps what it is.
+            if (request.measure != nullptr)
+                request.measure->Apply(entry);
             listing.files.Add(entry, true);
         }
     }
@@ -111,6 +115,7 @@ WalkListing CatalogLister::Read(const ResourceNode& folder, const std::string& p
         WalkListingRequest whole = request;
         whole.mode = ListFiles | ListDirectories;
         whole.statFiles = true;
+        whole.measure = nullptr; // the catalog keeps every file as it is
         WalkListing read = ListForWalk(network_, folder, path, whole);
         if (read.error != 0 || read.cutShort || !read.detailsKnown)
             return read; // not remembered: the walk lists it again next time
@@ -120,10 +125,8 @@ WalkListing CatalogLister::Read(const ResourceNode& folder, const std::string& p
         for (const auto& child : read.folders)
             kept.entries.push_back(
                 DirectoryEntry{.name = child->name, .attributes = child->attributes});
-        for (size_t i = 0; i < read.files.Size(); ++i) {
+        for (size_t i = 0; i < read.files.Size(); ++i)
             kept.entries.push_back(read.files.Entry(i));
-            kept.entries.back().device = 0;
-        }
         // What the walk asked for, out of the whole listing.
         std::vector<DirectoryEntry> entries = kept.entries;
         listing.details = read.details;

@@ -16,12 +16,14 @@ const char* UsageText() {
            "                 Modify for folders; folders first, each group sorted by name\n"
            "  find [-e] [-c] [-j N] [-0] PATTERN START...\n"
            "                 print the full path of every file below the STARTs whose name\n"
-           "                 matches PATTERN: wildcards (* ? and ; between alternatives) that\n"
-           "                 match the whole name, or with -e a regular expression (POSIX\n"
-           "                 extended) that matches any part of it\n"
-           "  du [-j N] [--depth N] START\n"
+           "                 matches PATTERN: wildcards that match the whole name (* any\n"
+           "                 characters, ? one character or none, ; between alternatives,\n"
+           "                 any other character itself), or with -e a regular expression\n"
+           "                 (POSIX extended) that matches any part of it\n"
+           "  du [-j N] [--depth N] [--allocated] START\n"
            "                 measure the disk usage below START and print the result tree,\n"
-           "                 N levels below START (default 3), largest first\n"
+           "                 N levels below START (default 3), largest first; a file of\n"
+           "                 several names (hard links) counts once\n"
            "  resolve ADDRESS\n"
            "                 print the path of every level the views pass on the way to ADDRESS\n"
            "  index add PLACE...\n"
@@ -57,6 +59,10 @@ const char* UsageText() {
            "                               places, however old what it holds is (its age is\n"
            "                               said on standard error)\n"
            "  --walk                       walk every START, even where the catalog is live\n"
+           "\n"
+           "Options of du:\n"
+           "  --allocated                  count the space allocated on disk (a sparse file\n"
+           "                               counts what it holds) rather than apparent sizes\n"
            "\n"
            "Options of find --tree and du:\n"
            "  --sort name|size|type        sort the items of every level by that column\n"
@@ -200,6 +206,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
          {app.add_flag("--version", version), app.add_flag("-e,--regex", options.regularExpression),
           app.add_flag("-c,--match-case", options.matchCase),
           app.add_flag("-0", options.nulTerminated), app.add_flag("--tree", options.tree),
+          app.add_flag("--allocated", options.allocated),
           app.add_flag("--desc", options.descending), app.add_flag("--catalog", fromCatalog),
           app.add_flag("--walk", walk)})
         Check(flag, {{kBare, flag->get_name() + " takes no value"}}, refusal);

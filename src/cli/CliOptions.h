@@ -32,7 +32,8 @@ struct CliOptions {
     std::optional<int> sortColumn; // 0 name, 1 size, 2 type (ordered by modification time)
     bool descending = false;
     std::optional<std::string> saveFile;
-    int depth = 3; // du: levels shown below the start node
+    int depth = 3;          // du: levels shown below the start node
+    bool allocated = false; // du: count the space allocated on disk, not the apparent size
 
     CatalogUse catalogUse = CatalogUse::WhenLive;
 

@@ -75,9 +75,31 @@ private:
     PathPrinter& printer_;
 };
 
+// The address resolve follows: a local one written as ls takes it ("~", ".", "..", a path
+// relative to the working folder, a name in it) becomes the clean absolute path it names, so
+// that the levels print as the views name them.
+std::string LookupAddress(Session& session, const std::string& address) {
+    if (address.empty() || NetworkPathOf(address))
+        return address;
+    if (const std::optional<std::string> home = HomePathOf(address))
+        return LocalPath(*home);
+    if (address.front() == '.' || address.find('/') != std::string::npos)
+        return LocalPath(address);
+    // A bare name is one of the Desktop's ("Work Area"), or one in the working folder.
+    NodeChain chain;
+    std::string reason;
+    const std::string path = LocalPath(address);
+    if (ChainForAddress(session.Document(), address, chain, reason) &&
+        chain.Target()->path.starts_with('/') && LocalPath(chain.Target()->path) == path)
+        return path;
+    return address;
+}
+
 } // namespace
 
 ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
+    if (!CheckSaveFile(options, err))
+        return ExitBadInput;
     Session session;
     std::string reason;
     if (!session.Open(options, reason)) {
@@ -141,7 +163,8 @@ ExitCode RunResolve(const CliOptions& options, std::FILE* out, std::FILE* err) {
             return ExitBadInput;
         }
     }
-    const bool reached = AddressLookup(session.Document()).Resolve(address, levels);
+    const bool reached =
+        AddressLookup(session.Document()).Resolve(LookupAddress(session, address), levels);
     std::fflush(out);
     if (printer.Count() == 0) {
         PrintError(err, address + ": no level of this address could be reached");

@@ -43,6 +43,15 @@ void ReportSkippedPlaces(SearchEngine& engine, std::FILE* err, bool clearLine) {
     };
 }
 
+bool CheckSaveFile(const CliOptions& options, std::FILE* err) {
+    std::string error;
+    if (options.saveFile && !CheckSaveTarget(*options.saveFile, error)) {
+        PrintError(err, error);
+        return false;
+    }
+    return true;
+}
+
 bool FinishResults(const CliOptions& options, ResultTree& results, int maxDepth, std::FILE* out,
                    std::FILE* err) {
     if (options.sortColumn)

@@ -24,6 +24,10 @@ void ReportSkippedPlaces(SearchEngine& engine, std::FILE* err, bool clearLine = 
 // True when out is a terminal, where names are shown with their control characters as '?'.
 bool ShowsOnTerminal(std::FILE* out);
 
+// Checks, before a run, the file --save names, so that a FIFO, a device or a folder that takes
+// no file is refused at once rather than after the whole walk; false after a message on err.
+bool CheckSaveFile(const CliOptions& options, std::FILE* err);
+
 // Sorts, prints (unless maxDepth is below -1) and saves the result tree as the options say;
 // false after a message on err when the save failed.
 bool FinishResults(const CliOptions& options, ResultTree& results, int maxDepth, std::FILE* out,

@@ -14,6 +14,8 @@
 namespace quarrow::cli {
 
 ExitCode RunDu(const CliOptions& options, std::FILE* out, std::FILE* err) {
+    if (!CheckSaveFile(options, err))
+        return ExitBadInput;
     Session session;
     std::string reason;
     if (!session.Open(options, reason)) {
@@ -37,7 +39,8 @@ ExitCode RunDu(const CliOptions& options, std::FILE* out, std::FILE* err) {
     const bool progress = ::isatty(::fileno(err)) != 0;
     ReportSkippedPlaces(engine, err, progress);
     // A terminal gets progress while workers measure, so at least one runs beside this thread.
-    engine.OnDiskUsage(*start.Target(), progress ? std::max(1, options.workers) : options.workers);
+    engine.OnDiskUsage(*start.Target(), progress ? std::max(1, options.workers) : options.workers,
+                       options.allocated ? DiskUsageSize::Allocated : DiskUsageSize::Apparent);
     while (!engine.WaitUntilIdleFor(200))
         if (progress)
             ShowProgress(engine, err);

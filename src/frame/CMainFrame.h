@@ -104,7 +104,7 @@ public:
     // Takes what the engine published: status text, results, the end of a run.
     void PollSearch();
 
-    // The seven "UI" settings as read at creation.
+    // The "UI" settings as read at creation.
     int columnSplitterWidth = 200;
     QString windowPos;
     QString outputFloatingPos;
@@ -115,6 +115,7 @@ public:
     // The bounds of every walk and listing (TreeLimits), from the settings and Options.
     int nestingLimit = 100000;
     int listingLimit = 1000000;
+    bool diskUsageAllocated = false; // Disk Usage counts allocated space, not apparent sizes
 
 protected:
     bool event(QEvent* event) override;

@@ -191,7 +191,8 @@ void CMainFrame::OnDiskUsage() {
         return;
     outputBar_->show();
     // Always on a worker, so the window stays responsive; Stop Finding ends it.
-    engine_->OnDiskUsage(*node, std::max(1, workerCount));
+    engine_->OnDiskUsage(*node, std::max(1, workerCount),
+                         diskUsageAllocated ? DiskUsageSize::Allocated : DiskUsageSize::Apparent);
     UpdateCommands();
 }
 
@@ -232,12 +233,14 @@ void CMainFrame::OnOptions() {
     dialog.timeout = searchTimeout;
     dialog.nestingLimit = nestingLimit;
     dialog.listingLimit = listingLimit;
+    dialog.allocatedSize = diskUsageAllocated;
     if (dialog.exec() != QDialog::Accepted)
         return;
     workerCount = dialog.workerCount;
     searchTimeout = dialog.timeout;
     nestingLimit = dialog.nestingLimit;
     listingLimit = dialog.listingLimit;
+    diskUsageAllocated = dialog.allocatedSize;
     session_->SetNetworkTimeout(searchTimeout);
     SetTreeLimits({static_cast<uint32_t>(nestingLimit), static_cast<uint32_t>(listingLimit)});
 }

@@ -21,6 +21,7 @@ void CMainFrame::ReadSettings() {
     searchTimeout = ProfileInt(*settings, "SearchTimeout", 30);
     nestingLimit = ProfileInt(*settings, "NestingLimit", TreeLimits::DefaultDepth);
     listingLimit = ProfileInt(*settings, "ListingLimit", TreeLimits::DefaultEntries);
+    diskUsageAllocated = ProfileInt(*settings, "DiskUsageAllocated", 0) != 0;
     settings->endGroup();
     // The Options dialog never stores a count outside 0 to 50; one from elsewhere is clamped.
     workerCount = std::clamp(workerCount, 0, 50);
@@ -54,6 +55,7 @@ void CMainFrame::WriteSettings() {
     settings->setValue("SearchTimeout", searchTimeout);
     settings->setValue("NestingLimit", nestingLimit);
     settings->setValue("ListingLimit", listingLimit);
+    settings->setValue("DiskUsageAllocated", diskUsageAllocated ? 1 : 0);
     settings->endGroup();
     settings->sync();
 }

@@ -1,8 +1,8 @@
 #include "platform/Credentials.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include "platform/RegularFile.h"
+
+#include <sstream>
 
 namespace quarrow {
 
@@ -49,6 +49,9 @@ std::optional<Credentials> CredentialStore::AfterRefusal(const std::string& serv
 
 namespace {
 
+// Far more than a user name, a password and a domain take.
+constexpr size_t LargestAuthenticationFile = 64 * 1024;
+
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos)
@@ -61,11 +64,10 @@ std::string Trimmed(const std::string& text) {
 
 bool ReadAuthenticationFile(const std::string& path, Credentials& credentials,
                             std::string& reason) {
-    std::ifstream in(path);
-    if (!in) {
-        reason = path + ": " + std::strerror(errno);
+    std::string content;
+    if (!ReadRegularFile(path, LargestAuthenticationFile, content, reason))
         return false;
-    }
+    std::istringstream in(content);
     std::string line;
     while (std::getline(in, line)) {
         const size_t equals = line.find('=');

@@ -112,8 +112,8 @@ bool ReadFolderNames(int directoryFd, std::vector<DirectoryName>& names, int& er
 
 bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out) {
     struct statx info {};
-    constexpr unsigned mask =
-        STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+    constexpr unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME |
+                              STATX_BTIME | STATX_BLOCKS | STATX_INO | STATX_NLINK;
     const char* name = entry.name.c_str();
     const int flags =
         AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (entry.name.empty() ? AT_EMPTY_PATH : 0);
@@ -140,6 +140,9 @@ bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out)
     out.attributes = attributes;
     out.size = info.stx_size;
     out.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    out.allocated = info.stx_blocks * 512;
+    out.inode = info.stx_ino;
+    out.links = info.stx_nlink;
     const auto toTimespec = [](const struct statx_timestamp& t) {
         return timespec{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)};
     };

@@ -24,7 +24,12 @@ struct DirectoryEntry {
     std::string name;
     uint32_t attributes = 0; // FileAttributes
     uint64_t size = 0;
-    uint64_t device = 0;     // the file system the entry lives on
+    uint64_t device = 0; // the file system the entry lives on
+    // Local entries: the space the file takes on its disk (blocks of 512 bytes), and what
+    // tells its names apart from another file's (several names of one file share an inode).
+    uint64_t allocated = 0;
+    uint64_t inode = 0;
+    uint32_t links = 0;
     bool hasCreated = false; // not every file system keeps a birth time
     timespec created{};
     timespec accessed{};

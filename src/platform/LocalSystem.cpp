@@ -1,5 +1,7 @@
 #include "platform/LocalSystem.h"
 
+#include "platform/RegularFile.h"
+
 #include <blkid.h>
 #include <cstdlib>
 #include <dirent.h>
@@ -246,12 +248,12 @@ std::optional<std::string> ParseDocumentsDir(const std::string& userDirs, const 
 std::optional<std::string> LocalSystem::DocumentsFolder() const {
     const std::string configHome =
         sources_.configHome.empty() ? sources_.home + "/.config" : sources_.configHome;
-    std::ifstream in(configHome + "/user-dirs.dirs");
-    if (!in)
+    // A FIFO or a device in its place must not stall every listing of the Desktop.
+    std::string text;
+    std::string reason;
+    if (!ReadRegularFile(configHome + "/user-dirs.dirs", 64 * 1024, text, reason))
         return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseDocumentsDir(text.str(), sources_.home);
+    return ParseDocumentsDir(text, sources_.home);
 }
 
 } // namespace quarrow

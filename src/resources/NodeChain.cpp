@@ -36,21 +36,9 @@ std::vector<std::unique_ptr<ResourceNode>> ListAll(CQuarrowDoc& document,
     return document.EnumChildren(ListDirectories | ListFiles, parent).children;
 }
 
-std::string AbsolutePath(std::string_view address) {
-    std::filesystem::path path{std::string(address)};
-    if (path.is_relative()) {
-        std::error_code error;
-        path = std::filesystem::current_path(error) / path;
-    }
-    std::string text = path.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return text;
-}
-
 bool ChainForLocalPath(CQuarrowDoc& document, std::string_view address, NodeChain& chain,
                        std::string& reason) {
-    const std::string path = AbsolutePath(address);
+    const std::string path = LocalPath(address);
     DirectoryEntry entry;
     int error = 0;
     if (!StatPath(path, entry, error)) {
@@ -125,6 +113,18 @@ void ChainForNetworkPath(const std::string& path, NodeChain& chain) {
 }
 
 } // namespace
+
+std::string LocalPath(std::string_view address) {
+    std::filesystem::path path{std::string(address)};
+    if (path.is_relative()) {
+        std::error_code error;
+        path = std::filesystem::current_path(error) / path;
+    }
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
 
 bool ChainForAddress(CQuarrowDoc& document, std::string_view address, NodeChain& chain,
                      std::string& reason) {

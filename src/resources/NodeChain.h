@@ -38,4 +38,9 @@ private:
 bool ChainForAddress(CQuarrowDoc& document, std::string_view address, NodeChain& chain,
                      std::string& reason);
 
+// A local path as ChainForAddress takes it: absolute (relative to the working folder when it
+// does not start with '/'), with "." and ".." levels, repeated slashes and a trailing slash
+// taken out as written, without looking at the file system.
+std::string LocalPath(std::string_view address);
+
 } // namespace quarrow

@@ -2,6 +2,7 @@
 
 #include "platform/NetworkServices.h"
 #include "resources/AddressForms.h"
+#include "resources/NodeChain.h"
 #include "resources/QuarrowDoc.h"
 #include "resources/TextCompare.h"
 #include "search/Walk.h"
@@ -190,7 +191,8 @@ bool AddressLookup::Resolve(const std::string& address, WalkReporter& reporter) 
         start = NewNode(NodeKind::Server, ContainerFlags, serverName, "//" + serverName + "/",
                         comment, chain.Last());
     } else if (address.front() == '/') {
-        pattern = address;
+        pattern = LocalPath(address); // "/a/./b/" is /a/b, as the views name it
+
         start = NewNode(NodeKind::WorkArea, ContainerFlags, "Work Area", "Work Area", "Work Area",
                         chain.Last());
     } else {

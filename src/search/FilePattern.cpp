@@ -1,5 +1,6 @@
 #include "search/FilePattern.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <re2/re2.h>
@@ -17,21 +18,94 @@ constexpr int LargestProgram = 5000;
 // it does not compile.
 constexpr int64_t MemoryBudget = 16 << 20;
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::string result;
-    result.reserve(text.size());
-    size_t position = 0;
-    for (size_t found; (found = text.find(from, position)) != std::string::npos;) {
-        result.append(text, position, found - position);
-        result.append(to);
-        position = found + from.size();
-    }
-    result.append(text, position);
-    text = std::move(result);
-}
+// The characters that mean more than themselves in an expression, outside brackets.
+constexpr const char* ExpressionSyntax = "\\.+*?()[]{}^$|";
+
+const std::string RepeatCounts = " (counts run from 0 to 1000, smaller first, and repeats inside "
+                                 "repeats may multiply to 1000 at most)";
 
 const std::string TooLarge = "the pattern is too large to match quickly: make it shorter or use "
                              "smaller repeat counts";
+
+// Where the bracket expression that begins at start ends, just after its ']'; npos when the
+// expression ends first. Inside brackets a backslash escapes, as RE2 reads them, and a ']'
+// right after the '[' or "[^" is a member.
+size_t AfterBrackets(std::string_view expression, size_t start) {
+    size_t i = start + 1;
+    if (i < expression.size() && expression[i] == '^')
+        ++i;
+    if (i < expression.size() && expression[i] == ']')
+        ++i;
+    while (i < expression.size()) {
+        const char c = expression[i];
+        if (c == ']')
+            return i + 1;
+        if (c == '\\') {
+            i += 2;
+        } else if (c == '[' && i + 1 < expression.size() && expression[i + 1] == ':') {
+            const size_t end = expression.find(":]", i + 2);
+            i = end == std::string_view::npos ? i + 1 : end + 2;
+        } else {
+            ++i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Calls visit(position) for each character outside brackets that no backslash escapes, and
+// returns where a bracket expression begins that is never closed (npos when none is).
+template <typename Visit> size_t ScanOutsideBrackets(std::string_view expression, Visit visit) {
+    for (size_t i = 0; i < expression.size();) {
+        const char c = expression[i];
+        if (c == '\\') {
+            i += 2;
+        } else if (c == '[') {
+            const size_t end = AfterBrackets(expression, i);
+            if (end == std::string_view::npos)
+                return i;
+            i = end;
+        } else {
+            visit(i);
+            ++i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+size_t UnclosedBracket(std::string_view expression) {
+    return ScanOutsideBrackets(expression, [](size_t) {});
+}
+
+// The first repeat ("{n}", "{n,}" or "{n,m}") with a count above the largest RE2 takes; empty
+// when there is none. RE2 reads a count of ten digits or more as plain text instead of refusing
+// it as it refuses 1001.
+std::string OversizedRepeat(std::string_view expression) {
+    constexpr uint64_t LargestCount = 1000;
+    std::string found;
+    ScanOutsideBrackets(expression, [&](size_t start) {
+        if (!found.empty() || expression[start] != '{')
+            return;
+        uint64_t largest = 0;
+        size_t i = start + 1;
+        for (int part = 0; part < 2; ++part) {
+            const size_t digits = i;
+            uint64_t count = 0;
+            for (; i < expression.size() && std::isdigit(static_cast<unsigned char>(expression[i]));
+                 ++i)
+                count = std::min<uint64_t>(count * 10 + static_cast<uint64_t>(expression[i] - '0'),
+                                           LargestCount + 1);
+            if (part == 0 && i == digits)
+                return; // "{" not followed by a count is a character
+            largest = std::max(largest, count);
+            if (part == 1 || i >= expression.size() || expression[i] != ',')
+                break;
+            ++i;
+        }
+        if (i < expression.size() && expression[i] == '}' && largest > LargestCount)
+            found = expression.substr(start, i + 1 - start);
+    });
+    return found;
+}
 
 // The user's words for why RE2 refused an expression.
 std::string CompileError(const re2::RE2& compiled) {
@@ -43,8 +117,14 @@ std::string CompileError(const re2::RE2& compiled) {
                    " are not supported in file-name patterns";
         return compiled.error() + " (write \\\\ for a backslash)";
     case re2::RE2::ErrorRepeatSize:
-        return compiled.error() + " (counts run from 0 to 1000, smaller first, and repeats inside "
-                                  "repeats may multiply to 1000 at most)";
+        return compiled.error() + RepeatCounts;
+    case re2::RE2::ErrorBadUTF8: {
+        // Each form is given text it can read (the UTF-8 one only UTF-8), so this is RE2's
+        // word for a bracket expression cut off after a '-': "[a-".
+        const std::string& expression = compiled.pattern();
+        return "missing ]: " +
+               expression.substr(std::min(UnclosedBracket(expression), expression.size()));
+    }
     case re2::RE2::ErrorPatternTooLarge:
         return TooLarge;
     default:
@@ -88,15 +168,27 @@ std::unique_ptr<re2::RE2> CompileForm(const std::string& expression, bool matchC
 std::string ExpressionForPattern(std::string_view pattern, bool regularExpression) {
     if (regularExpression)
         return std::string(pattern);
-    std::string text(pattern);
-    // A run of stars matches what one star matches, and costs more on long names.
-    while (text.find("**") != std::string::npos)
-        ReplaceAll(text, "**", "*");
-    ReplaceAll(text, ".", "\\.");
-    ReplaceAll(text, "*", ".*");
-    ReplaceAll(text, "?", ".?");
-    ReplaceAll(text, ";", "|");
-    if (text.find('|') == std::string::npos)
+    std::string text;
+    text.reserve(pattern.size() * 2);
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '*') {
+            // A run of stars matches what one star matches, and costs more on long names.
+            if (i == 0 || pattern[i - 1] != '*')
+                text += ".*";
+        } else if (c == '?') {
+            text += ".?";
+        } else if (c == ';') {
+            text += '|';
+        } else {
+            // Every other character is itself: names such as "file(1).txt" or "$HOME" are
+            // common, and the regular-expression mode is there for expressions.
+            if (std::string_view(ExpressionSyntax).find(c) != std::string_view::npos)
+                text += '\\';
+            text += c;
+        }
+    }
+    if (pattern.find(';') == std::string_view::npos)
         return "^" + text + "$";
     return "^(" + text + ")$";
 }
@@ -106,9 +198,31 @@ FilePattern::FilePattern() = default;
 FilePattern::~FilePattern() = default;
 
 bool FilePattern::Compile(const std::string& expression, bool matchCase, std::string& error) {
-    Release();
     if (expression.size() > LongestExpression) {
+        Release();
         error = "the pattern is longer than " + std::to_string(LongestExpression) + " characters";
+        return false;
+    }
+    return CompileExpression(expression, matchCase, error);
+}
+
+bool FilePattern::CompilePattern(std::string_view pattern, bool regularExpression, bool matchCase,
+                                 std::string& error) {
+    // The bound is on what the user typed; a wildcard's expression may be up to twice as long,
+    // and the bound on the compiled program still holds for it.
+    if (pattern.size() > LongestExpression) {
+        Release();
+        error = "the pattern is longer than " + std::to_string(LongestExpression) + " characters";
+        return false;
+    }
+    return CompileExpression(ExpressionForPattern(pattern, regularExpression), matchCase, error);
+}
+
+bool FilePattern::CompileExpression(const std::string& expression, bool matchCase,
+                                    std::string& error) {
+    Release();
+    if (const std::string repeat = OversizedRepeat(expression); !repeat.empty()) {
+        error = "invalid repetition size: " + repeat + RepeatCounts;
         return false;
     }
     // A pattern that is not UTF-8 itself is bytes, as names are, and is matched byte by byte

@@ -11,9 +11,10 @@ class RE2;
 namespace quarrow {
 
 // The regular expression a search compiles from the pattern the user typed. In wildcard mode
-// four passes run over the whole text in this order: "." becomes "\.", "*" becomes ".*", "?"
-// becomes ".?", ";" becomes "|"; the result is anchored so that a name must match one
-// ";"-separated alternative as a whole. In regular-expression mode the text is used as it is.
+// "*" becomes ".*" (a run of them one), "?" becomes ".?" (one character or none), ";" becomes
+// "|", and every other character stands for itself (escaped where it would mean more); the
+// result is anchored so that a name must match one ";"-separated alternative as a whole. In
+// regular-expression mode the text is used as it is.
 std::string ExpressionForPattern(std::string_view pattern, bool regularExpression);
 
 // A compiled file-name pattern in POSIX extended syntax, matched by RE2 in time linear in the
@@ -31,6 +32,10 @@ public:
     // Compiles expression; false with a message for the user when it does not compile, uses a
     // back-reference, or is too long or too large to match quickly.
     bool Compile(const std::string& expression, bool matchCase, std::string& error);
+    // Compiles what the user typed, wildcards or a regular expression, through
+    // ExpressionForPattern; the length bound and the messages are about the typed text.
+    bool CompilePattern(std::string_view pattern, bool regularExpression, bool matchCase,
+                        std::string& error);
     void Release();
     [[nodiscard]] bool Compiled() const { return bytes_ != nullptr; }
 
@@ -38,6 +43,8 @@ public:
     [[nodiscard]] bool Matches(std::string_view name) const;
 
 private:
+    bool CompileExpression(const std::string& expression, bool matchCase, std::string& error);
+
     std::unique_ptr<re2::RE2> characters_; // UTF-8 names; null when the expression is not UTF-8
     std::unique_ptr<re2::RE2> bytes_;      // names that are not UTF-8: one byte, one character
     bool everyName_ = false;               // "*": every name matches, nothing to run

@@ -111,16 +111,19 @@ size_t PathsWithLineBreaks(const ResultTree& results) {
     return count;
 }
 
-} // namespace
+// The message of a save to path that failed for reason, naming the file a link led to.
+std::string SaveError(const std::string& path, const Target& target, const std::string& reason) {
+    std::string error = "cannot save the results to " + path;
+    if (target.path != path && !target.path.empty())
+        error += " (a link to " + target.path + ")";
+    return error + ": " + reason;
+}
 
-bool SaveResults(const ResultTree& results, const std::string& path, std::string& error,
-                 size_t& pathsWithLineBreaks) {
-    Target target;
+// The file a save to path writes, checked as far as it can be before anything is written:
+// false with the message naming the file and the reason.
+bool CheckTarget(const std::string& path, Target& target, std::string& error) {
     const auto fail = [&](const std::string& reason) {
-        error = "cannot save the results to " + path;
-        if (target.path != path && !target.path.empty())
-            error += " (a link to " + target.path + ")";
-        error += ": " + reason;
+        error = SaveError(path, target, reason);
         return false;
     };
     if (path.empty())
@@ -135,7 +138,29 @@ bool SaveResults(const ResultTree& results, const std::string& path, std::string
     // keep a file the user may not write as the user has set it.
     if (target.exists && ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
         return fail(std::strerror(errno));
+    // The new file is made in the folder, which must take it.
+    const std::string folder = FolderOf(target.path);
+    if (::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return fail(std::strerror(errno));
+    return true;
+}
 
+} // namespace
+
+bool CheckSaveTarget(const std::string& path, std::string& error) {
+    Target target;
+    return CheckTarget(path, target, error);
+}
+
+bool SaveResults(const ResultTree& results, const std::string& path, std::string& error,
+                 size_t& pathsWithLineBreaks) {
+    Target target;
+    if (!CheckTarget(path, target, error))
+        return false;
+    const auto fail = [&](const std::string& reason) {
+        error = SaveError(path, target, reason);
+        return false;
+    };
     const size_t withLineBreaks = PathsWithLineBreaks(results);
     // Aside in the same folder, so that the final rename stays on one file system; a short
     // name, so that a target name near the longest allowed still leaves room for it.

@@ -20,6 +20,11 @@ class ResultTree;
 // reason.
 bool SaveResults(const ResultTree& results, const std::string& path, std::string& error);
 
+// Checks, before a run whose results will be saved, what SaveResults checks before it writes:
+// that path names a file the user may replace or a place where one may be made. False with
+// the message SaveResults would give.
+bool CheckSaveTarget(const std::string& path, std::string& error);
+
 // The same, and tells how many saved paths hold a carriage return or a line feed: they are
 // saved byte for byte, but a reader of the CR LF-separated list cannot tell them apart from
 // line ends, so the user should hear of them. Set only when the save succeeds.

@@ -1,5 +1,6 @@
 #include "search/SearchEngine.h"
 
+#include "platform/DirectoryListing.h"
 #include "platform/FailureText.h"
 #include "platform/NetworkServices.h"
 #include "resources/QuarrowDoc.h"
@@ -134,8 +135,8 @@ bool SearchEngine::OnFindFrom(const SearchRequest& request,
     // Compiled once here, so that the user learns why a pattern cannot be used before any
     // worker starts, and shared by all of them.
     auto pattern = std::make_unique<FilePattern>();
-    if (!pattern->Compile(ExpressionForPattern(request.pattern, request.regularExpression),
-                          request.matchCase, error))
+    if (!pattern->CompilePattern(request.pattern, request.regularExpression, request.matchCase,
+                                 error))
         return false;
     pattern_ = std::move(pattern);
     diskUsageRun_ = false;
@@ -144,11 +145,25 @@ bool SearchEngine::OnFindFrom(const SearchRequest& request,
     return true;
 }
 
-bool SearchEngine::OnDiskUsage(const ResourceNode& node, int workers) {
+bool SearchEngine::OnDiskUsage(const ResourceNode& node, int workers, DiskUsageSize size) {
     if (!searchIdle)
         return false;
-    JoinFinishedThreads();
+    JoinFinishedThreads(); // no worker of the last run still reads the measure
     diskUsageRun_ = true;
+    linkedFiles_.Clear();
+    measure_ = DiskUsageMeasure{size, &linkedFiles_};
+    // A local file measured by itself comes with the size its chain was made with, never
+    // listed: it counts its allocated space here.
+    if (size == DiskUsageSize::Allocated && node.kind == NodeKind::File &&
+        node.path.starts_with('/') && !node.path.starts_with("//")) {
+        ResourceNode file = node;
+        DirectoryEntry entry;
+        int error = 0;
+        if (StatPath(node.path, entry, error))
+            file.size = entry.allocated;
+        StartRun({&file}, false, workers); // the queue keeps its own copy
+        return true;
+    }
     StartRun({&node}, false, workers);
     return true;
 }
@@ -209,7 +224,7 @@ void SearchEngine::WorkerProc(int32_t index) {
     const int32_t systemId = static_cast<int32_t>(gettid());
     std::unique_ptr<WalkVisitor> visitor;
     if (diskUsageRun_)
-        visitor = std::make_unique<DiskUsageVisitor>();
+        visitor = std::make_unique<DiskUsageVisitor>(measure_);
     else
         visitor = std::make_unique<NameMatchVisitor>(*pattern_);
     {

@@ -2,6 +2,7 @@
 
 #include "platform/FailureText.h"
 #include "platform/ManualResetEvent.h"
+#include "search/DiskUsageMeasure.h"
 #include "search/FilePattern.h"
 #include "search/PathBatch.h"
 #include "search/ResultTree.h"
@@ -87,9 +88,11 @@ public:
     bool OnFindFrom(const SearchRequest& request, const std::vector<const ResourceNode*>& selection,
                     std::string& error);
     // Measures the disk usage below node: every file below it is inserted into the result tree
-    // with its folders. Runs on workers (0: on the calling thread); Stop Finding ends it. False
-    // when a search is already running.
-    bool OnDiskUsage(const ResourceNode& node, int workers);
+    // with its folders, sized as size says; a local file of several names (hard links) counts
+    // once in the run, at the first name met, and its other names as empty. Runs on workers (0:
+    // on the calling thread); Stop Finding ends it. False when a search is already running.
+    bool OnDiskUsage(const ResourceNode& node, int workers,
+                     DiskUsageSize size = DiskUsageSize::Apparent);
     // Ends the search: no further work is taken, every walk stops at its next node.
     void OnStopFinding();
     // Pauses or resumes the workers; they stop at the next container they enter.
@@ -159,6 +162,9 @@ private:
     FolderLister* lister_ = nullptr; // not owned
     bool keepResults_ = true;
     bool diskUsageRun_ = false; // the current run measures disk usage
+    // How the current disk-usage run sizes files; written before its workers start.
+    DiskUsageMeasure measure_;
+    LinkedFiles linkedFiles_; // the current disk-usage run's, emptied at its start
     // The current search's pattern, compiled once and read by every worker.
     std::unique_ptr<FilePattern> pattern_;
     // What reports carry; written before the workers start, then only read.

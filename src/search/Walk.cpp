@@ -213,8 +213,12 @@ void Walk::List(Frame& frame, size_t index) {
         if (node->kind != NodeKind::Directory)
             device.reset();
         const int parentFolder = node->kind == NodeKind::Directory ? ParentFolderOf(index) : -1;
-        const WalkListingRequest request{visitor_.ListMode(), visitor_.Confined(), device,
-                                         visitor_.ReportsEveryFile() && fileDetails_, parentFolder};
+        const WalkListingRequest request{visitor_.ListMode(),
+                                         visitor_.Confined(),
+                                         device,
+                                         visitor_.ReportsEveryFile() && fileDetails_,
+                                         parentFolder,
+                                         visitor_.Measure()};
         frame.listing = lister_ != nullptr
                             ? lister_->List(*node, path_, request)
                             : ListForWalk(document_.Network(), *node, path_, request);

@@ -72,6 +72,8 @@ void ListLocalFolder(const ResourceNode& folder, const std::string& path,
             DirectoryEntry entry;
             if (!request.statFiles || !StatEntry(open.Get(), name, entry))
                 entry = DirectoryEntry{.name = std::move(name.name)};
+            else if (request.measure != nullptr)
+                request.measure->Apply(entry);
             listing.files.Add(entry, request.statFiles);
             continue;
         }
@@ -82,6 +84,8 @@ void ListLocalFolder(const ResourceNode& folder, const std::string& path,
             if (folders && !(request.confined && (entry.attributes & AttrReparsePoint) != 0))
                 listing.folders.push_back(PathlessFolderNodeOf(folder, entry));
         } else if (files) {
+            if (request.statFiles && request.measure != nullptr)
+                request.measure->Apply(entry);
             listing.files.Add(entry, request.statFiles);
         }
     }

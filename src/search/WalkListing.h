@@ -3,6 +3,7 @@
 #include "platform/DirectoryListing.h"
 #include "platform/UniqueFd.h"
 #include "resources/ResourceNode.h"
+#include "search/DiskUsageMeasure.h"
 #include "search/ListedFiles.h"
 
 #include <cstdint>
@@ -27,6 +28,8 @@ struct WalkListingRequest {
     // The open folder the listed local folder lies in, to open it relative to that; -1: by
     // its path.
     int parentFolder = -1;
+    // Disk usage: the size each local file read with its details counts for. Not owned.
+    const DiskUsageMeasure* measure = nullptr;
 };
 
 // A folder's children as a search walk wants them: the sub-folders as nodes without their paths

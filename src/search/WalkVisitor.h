@@ -11,6 +11,8 @@
 
 namespace quarrow {
 
+struct DiskUsageMeasure;
+
 // What a visitor tells the walk about the entry it was shown.
 enum class VisitAction {
     Continue, // a container is listed and walked; a file is reported
@@ -43,6 +45,9 @@ public:
     // Whether the listing reads every file's size and times with its name, since every file
     // will be reported.
     [[nodiscard]] virtual bool ReportsEveryFile() const { return false; }
+    // Disk usage: how the files the listing reads with their details are sized; null to keep
+    // their apparent sizes.
+    [[nodiscard]] virtual const DiskUsageMeasure* Measure() const { return nullptr; }
     // Whether links to folders are left out and a folder on another file system is not
     // entered.
     [[nodiscard]] virtual bool Confined() const { return true; }

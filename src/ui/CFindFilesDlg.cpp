@@ -94,8 +94,7 @@ QString CFindFilesDlg::PatternProblem(const QString& text, bool regularExpressio
     // The search compiles the pattern this same way before it starts.
     FilePattern pattern;
     std::string error;
-    if (!pattern.Compile(ExpressionForPattern(text.toStdString(), regularExpression), matchCase,
-                         error))
+    if (!pattern.CompilePattern(text.toStdString(), regularExpression, matchCase, error))
         return tr("This pattern cannot be used: %1").arg(QString::fromStdString(error));
     return {};
 }

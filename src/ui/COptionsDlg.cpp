@@ -1,5 +1,6 @@
 #include "ui/COptionsDlg.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,11 +10,15 @@ namespace quarrow {
 
 COptionsDlg::COptionsDlg(QWidget* parent)
     : QDialog(parent), timeoutEdit_(new UpDownEdit(this)), workerEdit_(new UpDownEdit(this)),
-      nestingEdit_(new UpDownEdit(this)), listingEdit_(new UpDownEdit(this)) {
+      nestingEdit_(new UpDownEdit(this)), listingEdit_(new UpDownEdit(this)),
+      allocatedCheck_(new QCheckBox(tr("Disk Usage counts the space &allocated on disk"), this)) {
     setObjectName("optionsDlg");
     setWindowTitle(tr("Options"));
     timeoutEdit_->setObjectName("timeoutEdit");
     workerEdit_->setObjectName("workerEdit");
+    allocatedCheck_->setObjectName("allocatedCheck");
+    allocatedCheck_->setToolTip(tr("A sparse file then counts only what it holds; otherwise every "
+                                   "file counts its apparent size"));
     workerEdit_->setRange(0, 50);
     workerEdit_->SetArrowMinimum(1);
     timeoutEdit_->setRange(0, 120);
@@ -39,6 +44,7 @@ COptionsDlg::COptionsDlg(QWidget* parent)
     layout->addWidget(nestingEdit_, 2, 1);
     layout->addWidget(new QLabel(tr("Listing limit (entries)"), this), 3, 0);
     layout->addWidget(listingEdit_, 3, 1);
+    layout->addWidget(allocatedCheck_, 4, 0, 1, 2);
 }
 
 int COptionsDlg::exec() {
@@ -47,6 +53,7 @@ int COptionsDlg::exec() {
     timeoutEdit_->setValue(timeout);
     nestingEdit_->setValue(nestingLimit);
     listingEdit_->setValue(listingLimit);
+    allocatedCheck_->setChecked(allocatedSize);
     return QDialog::exec();
 }
 
@@ -60,6 +67,7 @@ void COptionsDlg::accept() {
     timeout = timeoutEdit_->value();
     nestingLimit = nestingEdit_->value();
     listingLimit = listingEdit_->value();
+    allocatedSize = allocatedCheck_->isChecked();
     QDialog::accept();
 }
 

@@ -4,13 +4,16 @@
 
 #include <QDialog>
 
+class QCheckBox;
+
 namespace quarrow {
 
 // The Options dialog: the number of search workers (0 to 50; the arrows go from 1), the
-// time-out (0 to 120), and the bounds of TreeLimits: the deepest nesting a walk enters and the
-// most entries one folder may list (each 1 to 1,000,000,000). The caller sets the members, runs
-// it, and reads them back after Accepted. The boxes hold only numbers in their ranges; one left
-// empty keeps the number it had. User-interface thread only.
+// time-out (0 to 120), the bounds of TreeLimits (the deepest nesting a walk enters and the most
+// entries one folder may list, each 1 to 1,000,000,000) and whether Disk Usage counts the space
+// allocated on disk. The caller sets the members, runs it, and reads them back after Accepted. The
+// boxes hold only numbers in their ranges; one left empty keeps the number it had.
+// User-interface thread only.
 class COptionsDlg : public QDialog {
     Q_OBJECT
 public:
@@ -20,6 +23,7 @@ public:
     int timeout = 0;
     int nestingLimit = 1;
     int listingLimit = 1;
+    bool allocatedSize = false;
 
     [[nodiscard]] UpDownEdit* WorkerEdit() const { return workerEdit_; }
     [[nodiscard]] UpDownEdit* TimeoutEdit() const { return timeoutEdit_; }
@@ -36,6 +40,7 @@ private:
     UpDownEdit* workerEdit_;  // boxes 1012 and 1013
     UpDownEdit* nestingEdit_;
     UpDownEdit* listingEdit_;
+    QCheckBox* allocatedCheck_;
 };
 
 } // namespace quarrow

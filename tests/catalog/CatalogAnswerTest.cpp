@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace quarrow {
@@ -31,6 +32,10 @@ protected:
         tree_.File("top/star*and?.c", "7777777");
         tree_.Symlink("top/link-to-sub", tree_.Path("top/sub"));
         tree_.Symlink("top/link-to-a", tree_.Path("top/a.txt"));
+        // Two names of one file: disk usage counts it once, from the catalog too.
+        tree_.File("top/sub/linked", std::string(4096, 'l'));
+        EXPECT_EQ(::link(tree_.Path("top/sub/linked").c_str(), tree_.Path("top/second").c_str()),
+                  0);
         tree_.Folder("outside").File("outside/o.c", "o");
     }
 
@@ -56,12 +61,12 @@ protected:
     // Runs disk usage (no pattern) or a search from start, through lister when there is one,
     // on workers, and gives the result tree.
     TreeLines Run(const std::string& start, FolderLister* lister, const char* pattern = nullptr,
-                  int workers = 2) {
+                  int workers = 2, DiskUsageSize size = DiskUsageSize::Apparent) {
         SearchEngine engine(document_);
         engine.SetFolderLister(lister);
         NodeChain chain = ChainFor(start);
         if (pattern == nullptr) {
-            EXPECT_TRUE(engine.OnDiskUsage(*chain.Target(), workers));
+            EXPECT_TRUE(engine.OnDiskUsage(*chain.Target(), workers, size));
         } else {
             std::string error;
             SearchRequest request{pattern, false, false, false, workers};
@@ -88,6 +93,8 @@ TEST_F(CatalogAnswer, AnswersWithTheTreeAndSumsOfAWalkWithoutListingAgain) {
     const std::string top = tree_.Path("top");
     const TreeLines walked = Run(top, nullptr);
     const TreeLines walkedSearch = Run(top, nullptr, "*.c");
+    const TreeLines walkedAllocated = Run(top, nullptr, nullptr, 2, DiskUsageSize::Allocated);
+    ASSERT_NE(walkedAllocated, walked);
     ASSERT_FALSE(walked.empty());
     {
         auto catalog = OpenCatalog();
@@ -104,6 +111,7 @@ TEST_F(CatalogAnswer, AnswersWithTheTreeAndSumsOfAWalkWithoutListingAgain) {
     auto answering = catalog->Lister(document_.Network(), Catalog::Answers::Always);
     EXPECT_EQ(Run(top, answering.get()), walked);
     EXPECT_EQ(Run(top, answering.get(), "*.c"), walkedSearch);
+    EXPECT_EQ(Run(top, answering.get(), nullptr, 2, DiskUsageSize::Allocated), walkedAllocated);
     EXPECT_EQ(answering->FoldersRead(), 0u);
     EXPECT_GT(answering->FoldersAnswered(), 4u);
     EXPECT_NE(answering->OldestAnswer(), 0);
@@ -132,7 +140,7 @@ TEST_F(CatalogAnswer, SearchesFromTheCatalogFindWhatAWalkFinds) {
         EXPECT_EQ(answering->FoldersRead(), 0u); // top and outside are listed, not kept
     }
     EXPECT_EQ(catalog->Places().size(), 2u);
-    EXPECT_EQ(catalog->Places()[0].totals.files + catalog->Places()[1].totals.files, 3u);
+    EXPECT_EQ(catalog->Places()[0].totals.files + catalog->Places()[1].totals.files, 4u);
 }
 
 TEST_F(CatalogAnswer, ForgetsAPlaceRemovedAndKeepsTheOthers) {
@@ -149,8 +157,8 @@ TEST_F(CatalogAnswer, ForgetsAPlaceRemovedAndKeepsTheOthers) {
     ASSERT_EQ(places.size(), 1u);
     EXPECT_EQ(places[0].place.path, sub);
     EXPECT_EQ(places[0].totals.folders, 2u); // sub and deeper
-    EXPECT_EQ(places[0].totals.files, 2u);
-    EXPECT_EQ(places[0].totals.bytes, 2049u);
+    EXPECT_EQ(places[0].totals.files, 3u);
+    EXPECT_EQ(places[0].totals.bytes, 2049u + 4096u);
     EXPECT_FALSE(catalog->Covers(top));
     EXPECT_TRUE(catalog->Covers(sub + "deeper/"));
 }

@@ -84,7 +84,7 @@ TEST(CatalogPackingTest, KeepsEveryByteOfNamesAndRefusesEveryDamagedForm) {
     for (size_t length = 0; length < packed.size(); ++length)
         EXPECT_FALSE(UnpackEntries(std::string_view(packed).substr(0, length))) << length;
     std::string otherVersion = packed;
-    otherVersion[0] = 2;
+    otherVersion[0] = static_cast<char>(otherVersion[0] + 1);
     EXPECT_FALSE(UnpackEntries(otherVersion));
     EXPECT_FALSE(UnpackEntries(packed + "x"));
     // A count far beyond what the text holds must not make the reader reserve it.

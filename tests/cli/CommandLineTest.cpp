@@ -41,6 +41,8 @@ std::string Summary(const CliOptions& options) {
         text += " save=" + *options.saveFile;
     if (options.depth != defaults.depth)
         text += " depth=" + std::to_string(options.depth);
+    if (options.allocated)
+        text += " allocated";
     if (options.port != defaults.port)
         text += " port=" + std::to_string(options.port);
     if (options.timeoutSeconds != defaults.timeoutSeconds)
@@ -72,6 +74,7 @@ TEST(CommandLine, AcceptsGluedAttachedAndSeparateValuesAndEndsOptionsAtDoubleDas
         {{"find", "--save", "--depth=", "x", "/"}, "find [x] [/] save=--depth="},
         {{"du", "/"}, "du [/] sort=1 desc"},
         {{"du", "--sort", "name", "--depth=0", "/"}, "du [/] sort=0 depth=0"},
+        {{"du", "/", "--allocated"}, "du [/] sort=1 desc allocated"},
         {{"ls", "--port=1445", "--timeout", "9", "//srv/"}, "ls [//srv/] port=1445 timeout=9"},
         {{"ls", "--user=bob%HOME", "-Acreds", "//srv/"},
          "ls [//srv/] user=bob domain=HOME auth=creds"},
@@ -221,6 +224,7 @@ TEST_F(CommandLineProgram, PatternsAndAddressesArriveByteForByte) {
          {"[photos]", "[a,b]", "[{a,b}]", "[\"q\" 'u']", "[x=y]", "[\xff]", "[]", "[-dash]"})
         tree.Folder(folder).File(folder + "/f");
     tree.File("[-dash]/-x");
+    tree.Folder("wild").File("wild/[a,b]").File("wild/a");
     const auto paths = [&tree](std::vector<std::string> names) {
         for (std::string& name : names)
             name = tree.Path(name);
@@ -233,13 +237,13 @@ TEST_F(CommandLineProgram, PatternsAndAddressesArriveByteForByte) {
         // A regular expression matches any part of a name.
         {{"find", "-e", "-c", "[ab]", "letters"}, paths({"letters/a", "letters/ab", "letters/b"})},
         {{"find", "-e", "-c", "[A-Z]", "letters"}, paths({"letters/C"})},
-        // Wildcards leave brackets their meaning: one of 'a', ',' and 'b'.
-        {{"find", "[a,b]", "letters"}, paths({"letters/a", "letters/b"})},
+        // Wildcards take brackets as themselves.
+        {{"find", "[a,b]", "wild"}, paths({"wild/[a,b]"})},
         {{"ls", "[photos]"}, {"f"}},
         {{"ls", "[a,b]"}, {"f"}},
         {{"find", "f", "[{a,b}]", "[\"q\" 'u']"}, paths({"[\"q\" 'u']/f", "[{a,b}]/f"})},
         {{"find", "f", "[x=y]", "[\xff]", "[]"}, paths({"[]/f", "[x=y]/f", "[\xff]/f"})},
-        {{"find", "--", "-[x]", "[-dash]"}, paths({"[-dash]/-x"})},
+        {{"find", "-e", "--", "-[x]", "[-dash]"}, paths({"[-dash]/-x"})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -34,6 +34,7 @@ expect "du|" quarrow-cli -j 2 d                      # a value is not the comman
 expect "du|" quarrow-cli --sort = size d             # nor one after '='
 expect "--save|--sort|" quarrow-cli find --s
 expect "size|" quarrow-cli du --sort s
+expect "--allocated|" quarrow-cli du --al
 expect "name|size|type|" quarrow-cli du --sort = ""  # --sort=<TAB>
 expect "size|" quarrow-cli du --sort = s
 expect "other|sub dir|" quarrow-cli ls ""            # folders only, spaces kept

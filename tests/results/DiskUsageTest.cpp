@@ -5,9 +5,11 @@
 #include "support/TempTree.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -17,11 +19,12 @@ namespace {
 class DiskUsage : public ::testing::Test {
 protected:
     // Measures start (a path) with the engine on the given number of workers.
-    void Measure(const std::string& start, int workers = 0) {
+    void Measure(const std::string& start, int workers = 0,
+                 DiskUsageSize size = DiskUsageSize::Apparent) {
         NodeChain chain;
         std::string reason;
         ASSERT_TRUE(ChainForAddress(document_, start, chain, reason)) << reason;
-        ASSERT_TRUE(engine_.OnDiskUsage(*chain.Target(), workers));
+        ASSERT_TRUE(engine_.OnDiskUsage(*chain.Target(), workers, size));
         engine_.WaitUntilIdle();
     }
     // The size and type texts of the item of every level that leads to the start, and below.
@@ -110,6 +113,80 @@ TEST_F(DiskUsage, ClearingWhileAWorkerInsertsKeepsTheTreeConsistent) {
     if (!items.empty()) {
         EXPECT_EQ(items.front().size, files);
     }
+}
+
+// What GNU du, run with options, counts for the files below path: the sum of the sizes it
+// lists for regular files (with -a it lists every file, a file of several names once).
+uint64_t DuFilesTotal(const std::string& path, const std::string& options) {
+    const std::string command = "du -a " + options + " -- '" + path + "'";
+    std::FILE* du = ::popen(command.c_str(), "r");
+    if (du == nullptr)
+        return 0;
+    uint64_t total = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, du) != nullptr) {
+        std::string text(line);
+        const size_t tab = text.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        const std::string file = text.substr(tab + 1, text.size() - tab - 2);
+        struct stat status {};
+        if (::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+            total += std::stoull(text.substr(0, tab));
+    }
+    ::pclose(du);
+    return total;
+}
+
+// A file of several names counts once, as GNU du counts it, and the space allocated can be
+// counted instead of apparent sizes: a sparse file then counts what it holds.
+TEST_F(DiskUsage, HardLinksCountOnceAndAllocatedSpaceIsCountedAsDuCountsIt) {
+    tree_.Folder("top").Folder("top/sub");
+    tree_.File("top/a", std::string(100000, 'a')).File("top/twin", std::string(3000, 't'));
+    tree_.File("top/small", "x");
+    ASSERT_EQ(::link(tree_.Path("top/a").c_str(), tree_.Path("top/sub/a-link").c_str()), 0);
+    ASSERT_EQ(::link(tree_.Path("top/twin").c_str(), tree_.Path("top/twin-also").c_str()), 0);
+    const int fd = ::open(tree_.Path("top/sub/sparse").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, std::string(10000, 's').data(), 10000), 10000);
+    ASSERT_EQ(::ftruncate(fd, 1LL << 30), 0);
+    ::close(fd);
+
+    const uint64_t apparent = 100000 + 3000 + 1 + (1ULL << 30);
+    ASSERT_EQ(DuFilesTotal(tree_.Path("top"), "-b"), apparent) << "GNU du counts otherwise";
+    const uint64_t allocated = DuFilesTotal(tree_.Path("top"), "-B1");
+    ASSERT_LT(allocated, apparent);
+    const struct {
+        DiskUsageSize size;
+        uint64_t total;
+    } cases[] = {{DiskUsageSize::Apparent, apparent}, {DiskUsageSize::Allocated, allocated}};
+    for (const auto& c : cases) {
+        for (const int workers : {0, 4}) {
+            SCOPED_TRACE(std::to_string(workers) + " workers, total " + std::to_string(c.total));
+            engine_.Results().ClearResults();
+            Measure(tree_.Path("top"), workers, c.size);
+            ASSERT_NE(Find("top"), nullptr);
+            EXPECT_EQ(Find("top")->size, c.total);
+            EXPECT_EQ(Find("Work Area")->size, c.total);
+            // Every name is still listed; the second name of a file counts nothing.
+            uint64_t files = 0;
+            uint64_t empty = 0;
+            engine_.Results().Visit([&](const ResultItemData& item, int) {
+                if (item.kind == NodeKind::File) {
+                    ++files;
+                    empty += item.size == 0 ? 1 : 0;
+                }
+            });
+            EXPECT_EQ(files, 6u);
+            EXPECT_EQ(empty, 2u);
+        }
+    }
+    // A file measured alone counts the same.
+    engine_.Results().ClearResults();
+    Measure(tree_.Path("top/sub/sparse"), 0, DiskUsageSize::Allocated);
+    ASSERT_NE(Find("sparse"), nullptr);
+    EXPECT_EQ(Find("sparse")->size, DuFilesTotal(tree_.Path("top/sub/sparse"), "-B1"));
+    EXPECT_LT(Find("sparse")->size, 1ULL << 30);
 }
 
 // Workers that share one start node insert the same items with the same sums as one walk.

@@ -192,6 +192,10 @@ TEST_P(SaveTarget, SavesIntoTheFileMeantOrRefusesAtOnce) {
     ResultTree tree;
     Fixture(tree);
     const std::string target = c.target[0] == '/' ? c.target : dir.Path(c.target);
+    // A run that will save checks first, with the same answer and message, touching nothing.
+    std::string checkError;
+    EXPECT_EQ(CheckSaveTarget(target, checkError), c.written != nullptr) << checkError;
+    EXPECT_EQ(Entries(dir.Root()), before);
     std::string error;
     const std::optional<bool> saved = SaveWithin(tree, target, error);
     ::close(socketFd);
@@ -201,6 +205,7 @@ TEST_P(SaveTarget, SavesIntoTheFileMeantOrRefusesAtOnce) {
         EXPECT_EQ(ReadAll(dir.Path(c.written)), Saved);
     } else {
         EXPECT_FALSE(*saved);
+        EXPECT_EQ(checkError, error);
         EXPECT_NE(error.find(target), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(ReadAll(dir.Path("old.txt")), "old");

@@ -29,7 +29,8 @@ const Case Cases[] = {
     {"caf?.*", false, false, "caf[^/]?\\.[^/]*"},
     {"*", false, false, "[^/]*"},
     {"*bad*", false, false, "[^/]*bad[^/]*"},
-    {"file(1)*", false, false, "file1[^/]*"},
+    {"file(1)*", false, false, "file\\(1\\)[^/]*"},
+    {"[a-z]*;$*;^*", false, false, "(\\[a-z\\][^/]*|\\$[^/]*|\\^[^/]*)"},
     {"txt", true, false, "[^/]*txt[^/]*"},
     {"^[a-c]+$", true, true, "[a-c]+"},
     {"(1)", true, true, "[^/]*1[^/]*"},
@@ -60,9 +61,9 @@ protected:
             "alpha",   "beta gamma",    "beta gamma/Ünïcødé", ".hidden-dir",   "deep",
             "deep/er", "deep/er/still", "new\nline dir",      "bad\xff-folder"};
         const std::vector<std::string> stems = {
-            "report", "Report",      "a",           "ab",        "abc",     "abbc",
-            "file1",  "file(1)",     "café",        "CAFÉ",      ".hidden", "spaced name",
-            "x.y.z",  "line\nbreak", "bad\xfe\xff", "tab\tname", "-dash"};
+            "report",      "Report",    "a",     "ab",      "abc",         "abbc",  "file1",
+            "file(1)",     "café",      "CAFÉ",  ".hidden", "spaced name", "x.y.z", "line\nbreak",
+            "bad\xfe\xff", "tab\tname", "-dash", "[a-z]x",  "$HOME",       "^caret"};
         const std::vector<std::string> extensions = {".txt", ".TXT", ".doc", ".txt.bak", ""};
         tree_->File("top.txt");
         for (const std::string& folder : folders) {

@@ -13,7 +13,7 @@ namespace {
 // letter case.
 bool Compile(FilePattern& compiled, const std::string& pattern, bool regularExpression,
              bool matchCase, std::string& error) {
-    return compiled.Compile(ExpressionForPattern(pattern, regularExpression), matchCase, error);
+    return compiled.CompilePattern(pattern, regularExpression, matchCase, error);
 }
 
 struct MatchCase {
@@ -65,10 +65,22 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"*.TXT", false, true, "a.txt", false},
         MatchCase{"*.txt", false, true, "a.txt", true},
         MatchCase{"CAFÉ.TXT", false, false, "café.txt", true},
-        // Other characters keep their regular-expression meaning.
-        MatchCase{"file(1).txt", false, false, "file1.txt", true},
-        MatchCase{"file(1).txt", false, false, "file(1).txt", false},
-        MatchCase{"[ab]*", false, false, "b-side", true},
+        // Every other character is itself, however an expression would read it.
+        MatchCase{"file(1).txt", false, false, "file(1).txt", true},
+        MatchCase{"file(1).txt", false, false, "file1.txt", false},
+        MatchCase{"$HOME", false, true, "$HOME", true},
+        MatchCase{"$HOME", false, false, "home", false},
+        MatchCase{"^*", false, false, "^caret", true}, MatchCase{"^*", false, false, "a", false},
+        MatchCase{"*|*", false, false, "a|b", true}, MatchCase{"*|*", false, false, "ab", false},
+        MatchCase{"[ab]*", false, false, "[ab]-side", true},
+        MatchCase{"[ab]*", false, false, "b-side", false},
+        MatchCase{"file[1.txt", false, false, "file[1.txt", true},
+        MatchCase{"a+b{2}\\x", false, false, "a+b{2}\\x", true},
+        MatchCase{"a+b{2}\\x", false, false, "aabb\\x", false},
+        MatchCase{"*.tar.gz", false, false, "a.tar.gz", true},
+        MatchCase{"*.tar.gz", false, false, "a.tarxgz", false},
+        MatchCase{"(?i)*", false, true, "(i)x", true}, MatchCase{"(?i)*", false, true, "X", false},
+        MatchCase{"a.*;b", false, false, "a.x", true},
         // A regular expression matches any part of the name.
         MatchCase{"txt", true, false, "atxtb", true}, MatchCase{"txt", true, false, "TXT", true},
         MatchCase{"txt", true, true, "TXT", false}, MatchCase{"txt", true, false, "tx", false},
@@ -120,7 +132,8 @@ TEST(ExpressionForPattern, TurnsWildcardsIntoOneAnchoredExpression) {
     EXPECT_EQ(ExpressionForPattern("*.txt", false), "^.*\\.txt$");
     EXPECT_EQ(ExpressionForPattern("a?c", false), "^a.?c$");
     EXPECT_EQ(ExpressionForPattern("*.txt;*.doc", false), "^(.*\\.txt|.*\\.doc)$");
-    EXPECT_EQ(ExpressionForPattern("file(1).txt", false), "^file(1)\\.txt$");
+    EXPECT_EQ(ExpressionForPattern("file(1).txt", false), "^file\\(1\\)\\.txt$");
+    EXPECT_EQ(ExpressionForPattern("$[x]{2}^|+\\", false), "^\\$\\[x\\]\\{2\\}\\^\\|\\+\\\\$");
     EXPECT_EQ(ExpressionForPattern("a***b", false), "^a.*b$");
     EXPECT_EQ(ExpressionForPattern("", false), "^$");
     EXPECT_EQ(ExpressionForPattern("a.b*;c", true), "a.b*;c");
@@ -136,6 +149,11 @@ TEST(FilePattern, RefusesBackReferencesAndPatternsTooLargeToMatchQuickly) {
         {std::string(100000, 'a'), "longer than 4096"},
         {"(.*){1,32767}", "invalid repetition size: {1,32767} (counts run from 0 to 1000"},
         {"((a{1,100}){1,100})", "invalid repetition size: {1,100}"},
+        // Counts too long for RE2 to read are refused as 1001 is, not taken as text.
+        {"a{1001}", "invalid repetition size: {1001} (counts run from 0 to 1000"},
+        {"a{99999999999}", "invalid repetition size: {99999999999} (counts run from 0 to 1000"},
+        {"a{2,99999999999}", "invalid repetition size: {2,99999999999}"},
+        {"(x|[{]){99999999999,}", "invalid repetition size: {99999999999,}"},
         // Each accepted by the parser, but compiled too large to match every name quickly.
         {"(.?){1000}x", "too large to match quickly"},
         {".{1000}", "too large to match quickly"},
@@ -165,6 +183,10 @@ TEST(FilePattern, AcceptsDeepNestingLargeCountsAndLongPatterns) {
         "\\(1\\)", // escaped parentheses
         "a**",     // repeated repeats
         "[a\\\\]", // a backslash in brackets, escaped
+        "a\\{99999999999}",
+        "[{]99999999999}",
+        "a{x}",
+        "a{,5}", // braces that repeat nothing
         std::string(4096, 'a'),
     };
     for (const std::string& expression : accepted) {
@@ -179,7 +201,10 @@ TEST(FilePattern, AnInvalidExpressionGivesTheMatchersOwnMessage) {
     const std::vector<std::tuple<std::string, bool, std::string>> invalid = {
         {"(", true, "missing ): ("},
         {"[a", true, "missing ]: [a"},
-        {"file[1.txt", false, "missing ]: [1\\.txt$"},
+        // A bracket expression cut off after a '-' is unclosed too, not a matter of UTF-8.
+        {"[a-", true, "missing ]: [a-"},
+        {"x[[:alpha:]-", true, "missing ]: [[:alpha:]-"},
+        {"[]-", true, "missing ]: []-"},
         {"*a", true, "no argument for repetition operator: *"},
         {"[z-a]", true, "invalid character class range: z-a"},
     };
@@ -190,6 +215,18 @@ TEST(FilePattern, AnInvalidExpressionGivesTheMatchersOwnMessage) {
         EXPECT_EQ(error, message) << pattern;
         EXPECT_FALSE(compiled.Matches("file[1.txt"));
     }
+}
+
+TEST(FilePattern, AWildcardRefusalSpeaksOfWhatWasTyped) {
+    FilePattern compiled;
+    std::string error;
+    // The bound is on the typed text, though its expression is twice as long.
+    EXPECT_TRUE(Compile(compiled, std::string(4096, '('), false, true, error)) << error;
+    EXPECT_TRUE(compiled.Matches(std::string(4096, '(')));
+    EXPECT_FALSE(Compile(compiled, std::string(4097, '['), false, true, error));
+    EXPECT_EQ(error, "the pattern is longer than 4096 characters");
+    EXPECT_FALSE(Compile(compiled, std::string(1000, '?') + "[$", false, true, error));
+    EXPECT_EQ(error.find_first_of("[$\\"), std::string::npos) << error;
 }
 
 TEST(FilePattern, OneCompiledPatternServesSeveralThreadsAtOnce) {

@@ -27,11 +27,12 @@ class FindCommand : public testing::Test {
 protected:
     FindCommand() { home_.Folder("config"); }
 
-    ProgramOutcome Run(const std::vector<std::string>& args, bool unprivileged = false) {
+    ProgramOutcome Run(const std::vector<std::string>& args, bool unprivileged = false,
+                       const std::string& cwd = "/") {
         return test::RunProgram(
             QUARROW_CLI, args,
             {"HOME=" + home_.Root(), "XDG_CONFIG_HOME=" + home_.Path("config"), "LC_ALL=C.UTF-8"},
-            "/", unprivileged);
+            cwd, unprivileged);
     }
 
     TempTree home_;
@@ -50,12 +51,13 @@ TEST_F(FindCommand, ExitStatusTellsMatchesFromNoMatchesFromUnusableInput) {
         {{"find", "*.txt", root}, 0, tree_.Path("sub/a.txt") + "\n"},
         {{"find", "-j", "0", "*.doc", root}, 0, tree_.Path("b.doc") + "\n"},
         {{"find", "*.pdf", root}, 1, ""},
-        {{"find", "-e", "(", root}, 2, ""},            // invalid regular expression
-        {{"find", "file[1", root}, 2, ""},             // wildcards that form an invalid one
-        {{"find", "-e", "(a)\\1", root}, 2, ""},       // refused as unsafe
-        {{"find", "*", tree_.Path("missing")}, 2, ""}, // a START that names nothing
-        {{"find", "*", tree_.Path("b.doc/x")}, 2, ""}, // a path through a file
-        {{"find", "*"}, 2, ""},                        // no START
+        {{"find", "-e", "(", root}, 2, ""},              // invalid regular expression
+        {{"find", "file[1", root}, 1, ""},               // wildcards: a bracket is a character
+        {{"find", std::string(4097, '*'), root}, 2, ""}, // longer than a pattern may be
+        {{"find", "-e", "(a)\\1", root}, 2, ""},         // refused as unsafe
+        {{"find", "*", tree_.Path("missing")}, 2, ""},   // a START that names nothing
+        {{"find", "*", tree_.Path("b.doc/x")}, 2, ""},   // a path through a file
+        {{"find", "*"}, 2, ""},                          // no START
         {{"find", "-j", "51", "*", root}, 2, ""},
         {{"find", "--bogus", "*", root}, 2, ""},
     };
@@ -146,6 +148,65 @@ TEST_F(FindCommand, ResolveSaysWhenItStopsShortOfTheAddress) {
     EXPECT_NE(stopped.err.find("not the address itself"), std::string::npos) << stopped.err;
 }
 
+// resolve takes a local address as ls does, relative to the working folder, and prints every
+// level by its clean path.
+TEST_F(FindCommand, ResolveTakesRelativeNamesAsLsDoes) {
+    tree_.Folder("here").Folder("here/sub");
+    const std::string here = tree_.Path("here");
+    const struct {
+        std::string address;
+        std::string cwd;
+        std::string last; // the last level printed
+    } cases[] = {
+        {".", here, here + "/"},
+        {"..", tree_.Path("here/sub"), here + "/"},
+        {"sub", here, here + "/sub/"},
+        {"./sub/", here, here + "/sub/"},
+        {"sub/../sub/.", here, here + "/sub/"},
+        {"../here/sub", here, here + "/sub/"},
+        {here + "/./sub//", "/", here + "/sub/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address + " in " + c.cwd);
+        EXPECT_EQ(Run({"ls", c.address}, false, c.cwd).status, 0);
+        const ProgramOutcome outcome = Run({"resolve", c.address}, false, c.cwd);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(outcome.out.ends_with("\n" + c.last + "\n")) << outcome.out;
+        EXPECT_EQ(outcome.out.find("/./"), std::string::npos) << outcome.out;
+        EXPECT_EQ(outcome.out.find("/../"), std::string::npos) << outcome.out;
+        EXPECT_EQ(outcome.out.find("//"), std::string::npos) << outcome.out;
+    }
+}
+
+// The same folder given twice, once through a symbolic link, is walked once; a start reached
+// through a link below another start is walked, since that start's walk follows no link.
+TEST_F(FindCommand, StartsCompareByTheFolderTheyLeadTo) {
+    tree_.Folder("a").Folder("a/b").File("a/one.txt").File("a/b/two.txt");
+    tree_.Folder("c").Symlink("c/to-a", "../a").Symlink("link", "a");
+    const std::string a = tree_.Path("a");
+    const std::string link = tree_.Path("link");
+    const std::string toA = tree_.Path("c/to-a");
+    const struct {
+        std::vector<std::string> starts;
+        std::vector<std::string> found; // sorted
+    } cases[] = {
+        {{a, link}, {a + "/b/two.txt", a + "/one.txt"}},
+        {{link, a}, {link + "/b/two.txt", link + "/one.txt"}},
+        {{link + "/b", a}, {a + "/b/two.txt", a + "/one.txt"}},
+        {{a + "/b", link}, {link + "/b/two.txt", link + "/one.txt"}},
+        {{tree_.Path("c"), toA + "/b"}, {toA + "/b/two.txt"}},
+        {{toA, a + "/b"}, {toA + "/b/two.txt", toA + "/one.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.starts));
+        std::vector<std::string> args = {"find", "*.txt"};
+        args.insert(args.end(), c.starts.begin(), c.starts.end());
+        const ProgramOutcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(SortedLines(outcome.out), c.found);
+    }
+}
+
 // A start node inside another selected one is not walked again: each file is printed, summed
 // and saved once, whatever order the starts come in.
 TEST_F(FindCommand, OverlappingStartNodesCountEachFileOnce) {
@@ -184,6 +245,40 @@ TEST_F(FindCommand, SaveRefusesOddTargetsAndCountsPathsWithLineBreaks) {
     EXPECT_EQ(fifo.status, 2);
     EXPECT_NE(fifo.err.find(tree_.Path("fifo") + " is not a regular file"), std::string::npos)
         << fifo.err;
+}
+
+// The files the command line names are checked before any work: --save before the walk (so a
+// FIFO, a device or a missing folder is refused before a single path is printed), and -A is read
+// only when it is a regular file of a sane size, so a FIFO or /dev/zero cannot hold it up.
+TEST_F(FindCommand, NamedFilesAreCheckedBeforeAnyWork) {
+    tree_.File("a.txt").Fifo("fifo").Folder("folder");
+    tree_.File("huge", std::string(64 * 1024 + 1, 'x'));
+    const std::string root = tree_.Root();
+    const struct {
+        std::vector<std::string> args;
+        std::string error; // the whole of stderr
+    } cases[] = {
+        {{"find", "--save", tree_.Path("fifo"), "*", root},
+         "cannot save the results to " + tree_.Path("fifo") + ": " + tree_.Path("fifo") +
+             " is not a regular file"},
+        {{"du", "--save", tree_.Path("fifo"), root},
+         "cannot save the results to " + tree_.Path("fifo") + ": " + tree_.Path("fifo") +
+             " is not a regular file"},
+        {{"find", "--tree", "--save", tree_.Path("none/list.txt"), "*", root},
+         "cannot save the results to " + tree_.Path("none/list.txt") +
+             ": No such file or directory"},
+        {{"ls", "-A", tree_.Path("fifo"), root}, tree_.Path("fifo") + ": not a regular file"},
+        {{"find", "-A", "/dev/zero", "*", root}, "/dev/zero: not a regular file"},
+        {{"du", "-A", tree_.Path("folder"), root}, tree_.Path("folder") + ": not a regular file"},
+        {{"ls", "-A", tree_.Path("huge"), root}, tree_.Path("huge") + ": larger than 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const ProgramOutcome outcome = Run(c.args);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "quarrow-cli: " + c.error + "\n");
+    }
 }
 
 } // namespace

@@ -217,7 +217,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("regularExpression");
         QTest::newRow("empty") << "" << false;
         QTest::newRow("unbalanced parenthesis") << "(a" << true;
-        QTest::newRow("open bracket in wildcards") << "[" << false;
+        QTest::newRow("wildcards too long") << QString(4097, '[') << false;
+        QTest::newRow("bracket cut off after '-'") << "[a-" << true;
         QTest::newRow("back-reference") << "(a)\\1" << true;
     }
     void findFilesRefusesUnusablePatterns() {
@@ -244,8 +245,8 @@ private Q_SLOTS:
             // The reason is the one the search gives for the same pattern.
             FilePattern compiled;
             std::string reason;
-            QVERIFY(!compiled.Compile(
-                ExpressionForPattern(pattern.toStdString(), regularExpression), false, reason));
+            QVERIFY(
+                !compiled.CompilePattern(pattern.toStdString(), regularExpression, false, reason));
             QVERIFY2(dialog.PatternError().contains(Q(reason)), qPrintable(dialog.PatternError()));
         }
         QCOMPARE(StoredPatterns(), QStringList{"*.old"});

@@ -420,15 +420,22 @@ private Q_SLOTS:
                 QCOMPARE(dialog.TimeoutEdit()->Edit()->text(), QString("30"));
                 dialog.WorkerEdit()->Edit()->setText("3");
                 dialog.TimeoutEdit()->Edit()->setText("60");
+                auto* allocated = dialog.findChild<QCheckBox*>("allocatedCheck");
+                QVERIFY(!allocated->isChecked());
+                allocated->setChecked(true);
                 dialog.findChild<QPushButton*>("okButton")->click();
             });
             frame.Action(command::Options)->trigger();
             QCOMPARE(frame.workerCount, 3);
             QCOMPARE(frame.searchTimeout, 60);
+            QVERIFY(frame.diskUsageAllocated);
         }
         const std::unique_ptr<QSettings> settings = OpenProfile();
         QCOMPARE(settings->value("UI/SearchThreadNumber").toInt(), 3);
         QCOMPARE(settings->value("UI/SearchTimeout").toInt(), 60);
+        QCOMPARE(settings->value("UI/DiskUsageAllocated").toInt(), 1);
+        CMainFrame again;
+        QVERIFY(again.diskUsageAllocated);
     }
 
     void contextMenuFromTheKeyboardNeedsASelection() {

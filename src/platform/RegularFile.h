@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace quarrow {
+
+// Reads the whole of a small file the user names (an authentication file, a settings file),
+// never waiting on what is no file: a FIFO, a device or a socket is refused before anything is
+// read (the open itself does not block), and so is a file larger than largest bytes, or one
+// that grows past it while it is read. False with a reason that names the file.
+bool ReadRegularFile(const std::string& path, size_t largest, std::string& content,
+                     std::string& reason);
+
+} // namespace quarrow
