@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <map>
 #include <optional>
@@ -156,11 +157,10 @@ CliOptions Refused(std::string error) {
     return options;
 }
 
-// CLI11 reads "-ec" as "-e -c", and after a flag takes what follows as the next option. A
-// character that cannot begin an option name (a space, '!', '-', a line feed) makes that rest
-// an operand nobody typed: "-e-x" gives "--x", "-e-" even "--", which ends the options. The
-// argument that holds such a cluster, the first before "--", or nothing. (A letter that names
-// no option is left to CLI11, which names it as unknown.)
+// CLI11 reads "-ec" as "-e -c", and after a flag takes what follows as the next argument. Past
+// a letter it names an unknown option; past anything else it may make an operand nobody typed:
+// "-e1" gives "-1" (a number), "-e-" gives "--", which ends the options. The argument that
+// holds such a cluster, the first before "--", or nothing.
 std::optional<std::string> BrokenCluster(const CLI::App& app,
                                          const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
@@ -170,7 +170,7 @@ std::optional<std::string> BrokenCluster(const CLI::App& app,
             continue;
         for (size_t i = 1; i < arg.size(); ++i) {
             const CLI::Option* option = app.get_option_no_throw(std::string{'-', arg[i]});
-            if (option == nullptr && i > 1 && !CLI::detail::valid_first_char(arg[i]))
+            if (option == nullptr && i > 1 && std::isalpha(static_cast<unsigned char>(arg[i])) == 0)
                 return arg;
             if (option == nullptr || option->get_expected_min() > 0)
                 break; // not an option at all, or one whose value is the rest

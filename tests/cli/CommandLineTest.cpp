@@ -121,6 +121,7 @@ TEST(CommandLine, RefusesUnusableCommandLinesInItsOwnWords) {
         {{"find", "-c-x", "x", "/"}, "unknown option '-c-x'"},
         {{"find", "-e\n", "x", "/"}, "unknown option '-e\n'"},
         {{"find", "-0e /", "x"}, "unknown option '-0e /'"},
+        {{"find", "-e1", "x", "/"}, "unknown option '-e1'"},
         {{"find", "x", "/", "-j"}, "--threads needs a value"},
         {{"ls", "/", "--save"}, "--save needs a value"},
         {{"find", "--save=", "x", "/a", "/b"}, "--save needs a value"},
