@@ -19,6 +19,9 @@ packages=(
   qt6-tools-dev
   qt6-l10n-tools
   qt6-translations-l10n
+  # The fuzz targets: clang with its runtimes (libclang-rt-dev brings the default clang's,
+  # libclang-rt-14-dev on Debian 12, which holds libFuzzer).
+  clang libclang-rt-dev
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(fd-find bfs ncdu gdu hyperfine libbenchmark-dev time bc plocate)

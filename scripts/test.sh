@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the sanitizer configurations and runs every test through
 # ctest: everything under the address and undefined-behaviour sanitizers, then the engine and
-# command-line tests again under the thread sanitizer (the workers share state).
+# command-line tests again under the thread sanitizer (the workers share state), then each fuzz
+# target for a few seconds on its corpus (scripts/fuzz-campaign.sh runs them for longer).
 # Exits non-zero when a build step or a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,3 +19,8 @@ ctest --preset asan
 cmake --preset tsan -DQUARROW_BUILD_GUI=OFF
 cmake --build --preset tsan
 ctest --preset tsan
+
+# The fuzz tree builds only the engine, the command line's parser and the targets.
+cmake --preset fuzz
+cmake --build --preset fuzz
+ctest --preset fuzz

@@ -2,8 +2,10 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <map>
+#include <optional>
 
 namespace quarrow::cli {
 
@@ -186,6 +188,28 @@ CliOptions Refused(std::string error) {
     return options;
 }
 
+// CLI11 reads "-ec" as "-e -c", and after a flag takes what follows as the next argument. Past
+// a letter it names an unknown option; past anything else it may make an operand nobody typed:
+// "-e1" gives "-1" (a number), "-e-" gives "--", which ends the options. The argument that
+// holds such a cluster, the first before "--", or nothing.
+std::optional<std::string> BrokenCluster(const CLI::App& app,
+                                         const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
+        if (arg.size() <= 2 || arg[0] != '-' || arg[1] == '-')
+            continue;
+        for (size_t i = 1; i < arg.size(); ++i) {
+            const CLI::Option* option = app.get_option_no_throw(std::string{'-', arg[i]});
+            if (option == nullptr && i > 1 && std::isalpha(static_cast<unsigned char>(arg[i])) == 0)
+                return arg;
+            if (option == nullptr || option->get_expected_min() > 0)
+                break; // not an option at all, or one whose value is the rest
+        }
+    }
+    return std::nullopt;
+}
+
 // Said where the parse fails in a way the checks above do not foresee.
 const std::string kUnusable = "the command line is unusable";
 
@@ -265,6 +289,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
         ->expected(static_cast<int>(std::min<size_t>(marked.size(), INT_MAX)))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
+    if (const std::optional<std::string> cluster = BrokenCluster(app, args))
+        return Refused("unknown option '" + *cluster + "'");
     try {
         std::vector<std::string> reversed(marked.rbegin(), marked.rend()); // CLI11 takes them so
         app.parse(reversed);

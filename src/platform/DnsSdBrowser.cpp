@@ -1,5 +1,6 @@
 #include "platform/DnsSdBrowser.h"
 
+#include "platform/DnsSdAnswers.h"
 #include "platform/EngineLog.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <avahi-common/address.h>
 #include <avahi-common/error.h>
 #include <avahi-common/simple-watch.h>
-#include <cctype>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -22,25 +22,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string FoldCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-struct Found {
-    DiscoveredServer server;
-    std::string key;               // the name folded, for matching answers to it
-    std::vector<std::string> ipv4; // kept apart so that IPv4 can be listed first
-    std::vector<std::string> ipv6;
-};
-
 // Everything one browse owns; the avahi callbacks reach it through their userdata pointer.
 // The browse runs on a thread of its own, because avahi-client makes blocking D-Bus calls
 // (creating the client, each browser and resolver) that wait up to D-Bus's own timeout of
 // about 25 s for a daemon that accepts the connection but does not answer. The caller takes
 // what was found by its deadline and leaves the thread to finish; the state outlives both.
 struct BrowseState {
+    explicit BrowseState(const DnsSdBrowseOptions& browse)
+        : options(browse), deadline(Clock::now() + browse.timeout), answers(browse.maxServers) {}
+
     DnsSdBrowseOptions options;
     Clock::time_point deadline;
     AvahiClient* client = nullptr; // browse thread only
@@ -48,32 +38,10 @@ struct BrowseState {
 
     std::mutex lock;
     std::condition_variable doneChanged;
-    std::vector<Found> found; // guarded by lock
-    bool done = false;        // guarded by lock
-    bool callerGone = false;  // guarded by lock: nothing more is handed on
+    DnsSdAnswers answers;    // guarded by lock
+    bool done = false;       // guarded by lock
+    bool callerGone = false; // guarded by lock: nothing more is handed on
 };
-
-DiscoveredServer ServerOf(const Found& entry) {
-    DiscoveredServer server = entry.server;
-    server.addresses = entry.ipv4;
-    server.addresses.insert(server.addresses.end(), entry.ipv6.begin(), entry.ipv6.end());
-    return server;
-}
-
-Found* FindByKey(BrowseState& state, const std::string& key) {
-    for (auto& entry : state.found) {
-        if (entry.key == key) {
-            return &entry;
-        }
-    }
-    return nullptr;
-}
-
-void AddUnique(std::vector<std::string>& list, const std::string& value) {
-    if (std::find(list.begin(), list.end(), value) == list.end()) {
-        list.push_back(value);
-    }
-}
 
 void OnResolved(AvahiServiceResolver* resolver, AvahiIfIndex, AvahiProtocol,
                 AvahiResolverEvent event, const char* name, const char*, const char*, const char*,
@@ -82,15 +50,10 @@ void OnResolved(AvahiServiceResolver* resolver, AvahiIfIndex, AvahiProtocol,
     auto& state = *static_cast<BrowseState*>(userdata);
     if (event == AVAHI_RESOLVER_FOUND && name != nullptr && address != nullptr) {
         std::lock_guard guard(state.lock);
-        if (Found* entry = FindByKey(state, FoldCase(name))) {
-            char text[AVAHI_ADDRESS_STR_MAX] = {};
-            if (avahi_address_snprint(text, sizeof text, address) != nullptr) {
-                AddUnique(address->proto == AVAHI_PROTO_INET ? entry->ipv4 : entry->ipv6, text);
-                // Under the lock, so that nothing reaches a caller that has returned.
-                if (!state.callerGone)
-                    state.options.progress.Found(ServerOf(*entry));
-            }
-        }
+        const std::optional<DiscoveredServer> server = state.answers.Resolve(name, *address);
+        // Under the lock, so that nothing reaches a caller that has returned.
+        if (server && !state.callerGone)
+            state.options.progress.Found(*server);
     }
     // A resolver answers once (found or failed) for what it was asked; its result is kept.
     avahi_service_resolver_free(resolver);
@@ -102,21 +65,13 @@ void OnBrowse(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protoc
     auto& state = *static_cast<BrowseState*>(userdata);
     switch (event) {
     case AVAHI_BROWSER_NEW: {
-        if (name == nullptr || *name == '\0') {
+        if (name == nullptr) {
             return;
         }
         {
             std::lock_guard guard(state.lock);
-            std::string key = FoldCase(name);
-            if (FindByKey(state, key) == nullptr) {
-                if (state.found.size() >= state.options.maxServers) {
-                    return;
-                }
-                Found entry;
-                entry.server.name = name;
-                entry.server.source = "DNS-SD";
-                entry.key = std::move(key);
-                state.found.push_back(std::move(entry));
+            if (!state.answers.Announce(name)) {
+                return;
             }
         }
         // Each interface and protocol the service shows up on is resolved: together they give
@@ -213,9 +168,7 @@ std::vector<DiscoveredServer> BrowseDnsSd(const DnsSdBrowseOptions& options) {
         LogMessage("DNS-SD browse skipped: earlier browses still wait for the avahi-daemon");
         return {};
     }
-    auto state = std::make_shared<BrowseState>();
-    state->options = options;
-    state->deadline = Clock::now() + options.timeout;
+    auto state = std::make_shared<BrowseState>(options);
     try {
         std::thread([state] {
             RunBrowse(*state);
@@ -238,11 +191,7 @@ std::vector<DiscoveredServer> BrowseDnsSd(const DnsSdBrowseOptions& options) {
         state->doneChanged.wait_until(
             guard, std::min(waitEnd, Clock::now() + std::chrono::milliseconds(100)));
     state->callerGone = true;
-    std::vector<DiscoveredServer> servers;
-    servers.reserve(state->found.size());
-    for (const auto& entry : state->found)
-        servers.push_back(ServerOf(entry));
-    return servers;
+    return state->answers.Servers();
 }
 
 } // namespace quarrow

@@ -21,8 +21,9 @@ struct DnsSdBrowseOptions {
 
 // Asks the local avahi-daemon (over the D-Bus system bus) for the SMB servers announced with
 // DNS-SD (_smb._tcp) on every interface, and resolves each to its numeric addresses, IPv4
-// first. One record per service name, names compared ignoring case; source is "DNS-SD" and
-// workgroup is empty (DNS-SD does not announce one). With no daemon to ask, the result is
+// first. One record per service name, names compared ignoring case, a name that cannot be a
+// server's left out (see DnsSdAnswers); source is "DNS-SD" and workgroup is empty (DNS-SD does
+// not announce one). With no daemon to ask, the result is
 // empty and the engine log says so once per process. Safe to call from any thread. A browse
 // stuck on a bus that never answers is left to run on; with four of those waiting, further
 // calls return empty at once and log why.

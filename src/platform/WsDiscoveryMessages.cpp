@@ -225,7 +225,9 @@ std::optional<ComputerIdentity> ReadComputerIdentity(std::string_view metadata) 
     std::string_view text = Trimmed(computer.text().as_string());
     auto slash = text.find('/');
     std::string_view name = Trimmed(text.substr(0, slash));
-    if (name.empty() || name.size() > 255 || HasControlCharacters(text))
+    // The name becomes one level of a path ("//NAME/share"): "." and ".." would be read as steps.
+    if (name.empty() || name == "." || name == ".." || name.size() > 255 ||
+        HasControlCharacters(text))
         return std::nullopt;
     ComputerIdentity identity{std::string(name), {}};
     if (slash == std::string_view::npos)

@@ -118,6 +118,13 @@ TEST(CommandLine, RefusesUnusableCommandLinesInItsOwnWords) {
         {{"find", "--bogus", "x", "/"}, "unknown option '--bogus'"},
         {{"find", "-x", "/"}, "unknown option '-x'"},
         {{"find", "-ez", "x", "/"}, "unknown option '-z'"},
+        // After a flag, what cannot begin an option would come back as an operand never typed
+        // ("-e-" as "--", ending the options): the fuzz target found these.
+        {{"find", "-e-", "-x", "/"}, "unknown option '-e-'"},
+        {{"find", "-c-x", "x", "/"}, "unknown option '-c-x'"},
+        {{"find", "-e\n", "x", "/"}, "unknown option '-e\n'"},
+        {{"find", "-0e /", "x"}, "unknown option '-0e /'"},
+        {{"find", "-e1", "x", "/"}, "unknown option '-e1'"},
         {{"find", "x", "/", "-j"}, "--threads needs a value"},
         {{"ls", "/", "--save"}, "--save needs a value"},
         {{"find", "--save=", "x", "/a", "/b"}, "--save needs a value"},
