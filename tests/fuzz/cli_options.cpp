@@ -14,7 +14,7 @@ using namespace quarrow::cli;
 namespace {
 
 bool IsCommand(const std::string& word) {
-    return word == "ls" || word == "find" || word == "du" || word == "resolve";
+    return word == "ls" || word == "find" || word == "du" || word == "resolve" || word == "index";
 }
 
 // Whether items appear in args in the same order, each one whole.
