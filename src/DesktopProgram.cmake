@@ -30,6 +30,7 @@ add_library(quarrow_gui STATIC
     session/FailureMessage.cpp
     session/KeyringLogins.cpp
     session/KindIcons.cpp
+    session/NodeTexts.cpp
     session/ProfileSettings.cpp
     session/RecentList.cpp
     ui/AboutDialog.cpp

@@ -1,6 +1,7 @@
 #include "cli/Session.h"
 
 #include "resources/AddressForms.h"
+#include "resources/Translation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,7 @@ std::string AskPassword(const std::string& user) {
         hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(fd, TCSAFLUSH, &hidden);
     }
-    std::fprintf(terminal, "Password for %s: ", user.c_str());
+    std::fputs(Translated("Password for " + user + ": ").c_str(), terminal);
     std::fflush(terminal);
     std::string password;
     for (int c = std::fgetc(terminal); c != EOF && c != '\n'; c = std::fgetc(terminal))

@@ -4,6 +4,7 @@
 #include "cli/ResultOutput.h"
 #include "cli/Session.h"
 #include "resources/NodeChain.h"
+#include "resources/Translation.h"
 #include "search/SearchEngine.h"
 
 #include <algorithm>
@@ -18,8 +19,9 @@ void ShowProgress(const SearchEngine& engine, std::FILE* err) {
     winsize size{};
     const size_t width =
         ::ioctl(::fileno(err), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
-    std::string line = std::to_string(engine.FoldersEntered()) + " folders, " +
-                       std::to_string(engine.FilesReported()) + " files: " + engine.StatusText();
+    std::string line =
+        Translated(std::to_string(engine.FoldersEntered()) + " folders, " +
+                   std::to_string(engine.FilesReported()) + " files: " + engine.StatusText());
     if (line.size() >= width)
         line.resize(width - 1);
     std::fprintf(err, "\r\033[K%s", line.c_str());

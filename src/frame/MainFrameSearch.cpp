@@ -5,6 +5,7 @@
 #include "frame/CMainFrame.h"
 #include "frame/COutputBar.h"
 #include "search/ResultSaving.h"
+#include "session/FailureMessage.h"
 #include "session/ProfileSettings.h"
 #include "session/QtText.h"
 #include "ui/CFindFilesDlg.h"
@@ -176,7 +177,7 @@ bool CMainFrame::StartFind(const SearchRequest& request) {
     const bool started = engine_->OnFindFrom(run, selection, error);
     UpdateCommands();
     if (!started) {
-        QMessageBox::warning(this, QStringLiteral("Quarrow"), ToQString(error));
+        QMessageBox::warning(this, QStringLiteral("Quarrow"), ShownMessage(error));
         return false;
     }
     PollSearch();
@@ -221,7 +222,7 @@ bool CMainFrame::SaveResultsTo(const QString& fileName) {
                                .arg(withLineBreaks));
         return true;
     }
-    QMessageBox::warning(this, QStringLiteral("Quarrow"), ToQString(error));
+    QMessageBox::warning(this, QStringLiteral("Quarrow"), ShownMessage(error));
     return false;
 }
 

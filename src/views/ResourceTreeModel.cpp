@@ -1,6 +1,7 @@
 #include "views/ResourceTreeModel.h"
 
 #include "session/KindIcons.h"
+#include "session/NodeTexts.h"
 #include "session/QtText.h"
 
 #include <algorithm>
@@ -130,7 +131,8 @@ QVariant ResourceTreeModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return ToQString(item->label);
+        return item->node != nullptr && item->label == item->node->name ? ShownName(*item->node)
+                                                                        : ToQString(item->label);
     case Qt::DecorationRole:
         return KindIcon(item->image, item->selectedImage);
     default:
