@@ -41,6 +41,7 @@ add_library(quarrow_gui STATIC
     ui/SkippedPlacesDialog.cpp
     views/CLeftView.cpp
     views/CQuarrowView.cpp
+    views/ColumnFit.cpp
     views/ResourceListModel.cpp
     views/ResourceTreeModel.cpp
     views/ResultTreeModel.cpp
