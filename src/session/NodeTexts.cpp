@@ -56,9 +56,11 @@ const char* FixedNameOf(NodeKind kind) {
     }
 }
 
+// The Desktop's "My Documents" bears its name as its comment too, which no folder listed from
+// a disk has; the parent is not looked at, as a list's rows may outlive the copy it points to.
 bool IsMyDocuments(const ResourceNode& node) {
-    return node.kind == NodeKind::Directory && node.parent != nullptr &&
-           node.parent->kind == NodeKind::Desktop && node.name == "My Documents";
+    return node.kind == NodeKind::Directory && (node.flags & HasComment) != 0 &&
+           node.name == "My Documents" && node.comment == node.name;
 }
 
 bool IsFixedName(const ResourceNode& node) {

@@ -15,8 +15,8 @@ namespace quarrow {
 
 // The node's name: a fixed name translated, any other as it is.
 QString ShownName(const ResourceNode& node);
-// The same for a result item, which knows no parent: "My Documents" stays as it is there, as a
-// folder of the user's may bear that name.
+// The same for a result item, which knows no comment: "My Documents" stays as it is there, as
+// a folder of the user's may bear that name.
 QString ShownName(NodeKind kind, const std::string& name);
 
 // The node's comment; a fixed node's comment repeats its name and is shown translated as well.
