@@ -30,6 +30,7 @@ add_library(quarrow_gui STATIC
     session/FailureMessage.cpp
     session/KeyringLogins.cpp
     session/KindIcons.cpp
+    session/NodeTexts.cpp
     session/ProfileSettings.cpp
     session/RecentList.cpp
     ui/AboutDialog.cpp
@@ -40,6 +41,7 @@ add_library(quarrow_gui STATIC
     ui/SkippedPlacesDialog.cpp
     views/CLeftView.cpp
     views/CQuarrowView.cpp
+    views/ColumnFit.cpp
     views/ResourceListModel.cpp
     views/ResourceTreeModel.cpp
     views/ResultTreeModel.cpp

@@ -2,90 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
-    <name>ColumnHeading</name>
-    <message>
-        <source>Name</source>
-        <translation>Nom</translation>
-    </message>
-    <message>
-        <source>Comment</source>
-        <translation>Commentaire</translation>
-    </message>
-    <message>
-        <source>Size</source>
-        <translation>Taille</translation>
-    </message>
-    <message>
-        <source>Type</source>
-        <translation>Type</translation>
-    </message>
-    <message>
-        <source>Modify</source>
-        <translation>Modifié</translation>
-    </message>
-</context>
-<context>
     <name>FailureMessage</name>
-    <message>
-        <source>The server</source>
-        <translation>Le serveur</translation>
-    </message>
-    <message>
-        <source>Permission denied</source>
-        <translation>Permission refusée</translation>
-    </message>
-    <message>
-        <source>No such folder</source>
-        <translation>Dossier introuvable</translation>
-    </message>
-    <message>
-        <source>No such file or folder</source>
-        <translation>Fichier ou dossier introuvable</translation>
-    </message>
-    <message>
-        <source>Not a folder</source>
-        <translation>Ce n&apos;est pas un dossier</translation>
-    </message>
-    <message>
-        <source>%1 did not answer within %2 s</source>
-        <translation>%1 n&apos;a pas répondu en %2 s</translation>
-    </message>
-    <message>
-        <source>%1 did not answer in time</source>
-        <translation>%1 n&apos;a pas répondu à temps</translation>
-    </message>
-    <message>
-        <source>%1 refused the connection</source>
-        <translation>%1 a refusé la connexion</translation>
-    </message>
-    <message>
-        <source>%1 cannot be reached</source>
-        <translation>%1 est injoignable</translation>
-    </message>
-    <message>
-        <source>The network helper ended unexpectedly while asking %1</source>
-        <translation>L&apos;assistant réseau s&apos;est arrêté inopinément en interrogeant %1</translation>
-    </message>
-    <message>
-        <source>The network helper gave a malformed answer about %1</source>
-        <translation>L&apos;assistant réseau a donné une réponse mal formée à propos de %1</translation>
-    </message>
-    <message>
-        <source>The network helper could not be started</source>
-        <translation>L&apos;assistant réseau n&apos;a pas pu être démarré</translation>
-    </message>
-    <message>
-        <source>The master browser for %1</source>
-        <translation>L&apos;explorateur principal de %1</translation>
-    </message>
-    <message>
-        <source>%1 closed the connection</source>
-        <translation>%1 a fermé la connexion</translation>
-    </message>
-    <message>
-        <source>The network helper was stopped while asking %1 and was ended</source>
-        <translation>L&apos;assistant réseau a été suspendu en interrogeant %1 et a été arrêté</translation>
-    </message>
     <message>
         <source>\\%1\ is Windows&apos; form of a local path, not a network address</source>
         <translation>\\%1\ est la forme Windows d&apos;un chemin local, pas une adresse réseau</translation>
@@ -118,13 +35,28 @@
         <source>%1 is the server&apos;s channel for remote calls, not a share with files</source>
         <translation>%1 est le canal du serveur pour les appels distants, pas un partage de fichiers</translation>
     </message>
+</context>
+<context>
+    <name>ColumnHeading</name>
     <message>
-        <source>Nested more than %1 levels deep: not entered</source>
-        <translation>Imbriqué sur plus de %1 niveaux : non parcouru</translation>
+        <source>Name</source>
+        <translation>Nom</translation>
     </message>
     <message>
-        <source>Holds more than %1 entries: not listed</source>
-        <translation>Contient plus de %1 entrées : non listé</translation>
+        <source>Comment</source>
+        <translation>Commentaire</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Modify</source>
+        <translation>Modifié</translation>
     </message>
 </context>
 <context>
@@ -136,6 +68,91 @@
     <message>
         <source>The desktop&apos;s keyring cannot be used: %1</source>
         <translation>Le trousseau du bureau ne peut pas être utilisé : %1</translation>
+    </message>
+</context>
+<context>
+    <name>NodeName</name>
+    <message>
+        <source>Desktop</source>
+        <translation>Bureau</translation>
+    </message>
+    <message>
+        <source>My Documents</source>
+        <translation>Mes documents</translation>
+    </message>
+    <message>
+        <source>Work Area</source>
+        <translation>Espace de travail</translation>
+    </message>
+    <message>
+        <source>Network Neighborhood</source>
+        <translation>Voisinage réseau</translation>
+    </message>
+    <message>
+        <source>All Network</source>
+        <translation>Tout le réseau</translation>
+    </message>
+</context>
+<context>
+    <name>NodeTime</name>
+    <message>
+        <source>Invalid date</source>
+        <translation>Date invalide</translation>
+    </message>
+</context>
+<context>
+    <name>NodeType</name>
+    <message>
+        <source>WorkArea</source>
+        <translation>Espace de travail</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Lecteur</translation>
+    </message>
+    <message>
+        <source>NetNeighborhood</source>
+        <translation>Voisinage réseau</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>Réseau</translation>
+    </message>
+    <message>
+        <source>NetProtocol</source>
+        <translation>Protocole réseau</translation>
+    </message>
+    <message>
+        <source>NetDirectory</source>
+        <translation>Annuaire réseau</translation>
+    </message>
+    <message>
+        <source>NetShare</source>
+        <translation>Partage réseau</translation>
+    </message>
+    <message>
+        <source>Domain</source>
+        <translation>Domaine</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Serveur</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Partage</translation>
+    </message>
+    <message>
+        <source>Directory</source>
+        <translation>Dossier</translation>
+    </message>
+    <message>
+        <source>SelectedDirectory</source>
+        <translation>Dossier sélectionné</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fichier</translation>
     </message>
 </context>
 <context>

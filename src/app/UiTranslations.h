@@ -9,8 +9,8 @@ namespace quarrow {
 // The translators of the desktop program: its own texts (built into the program) and Qt's
 // stock texts (buttons, message boxes, spin boxes; Qt's translations folder). English needs
 // none, its texts being the source texts. Install replaces what was installed before, and sets
-// the language of sizes too. One per application; user-interface thread only. Windows made
-// before an Install keep their texts.
+// the language of sizes and the default locale (dates, numbers) too. One per application;
+// user-interface thread only. Windows made before an Install keep their texts.
 class UiTranslations {
 public:
     UiTranslations() = default;

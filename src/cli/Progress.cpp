@@ -1,6 +1,7 @@
 #include "cli/Progress.h"
 
 #include "cli/TerminalText.h"
+#include "resources/Translation.h"
 #include "search/SearchEngine.h"
 
 #include <string>
@@ -13,9 +14,11 @@ void ShowProgress(const SearchEngine& engine, std::FILE* err) {
     winsize size{};
     const size_t width =
         ::ioctl(::fileno(err), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
-    std::string line = "\r\033[K" + std::to_string(engine.FoldersEntered()) + " folders, " +
-                       std::to_string(engine.FilesReported()) +
-                       " files: " + ShownOnTerminal(engine.StatusText());
+    std::string line =
+        "\r\033[K" +
+        ShownOnTerminal(Translated(std::to_string(engine.FoldersEntered()) + " folders, " +
+                                   std::to_string(engine.FilesReported()) +
+                                   " files: " + engine.StatusText()));
     // Cut where a character begins, so that no sequence is left half written.
     const size_t room = width - 1 + 4; // the four bytes that clear the line take no column
     if (line.size() > room) {

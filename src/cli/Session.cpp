@@ -2,6 +2,7 @@
 
 #include "cli/TerminalText.h"
 #include "resources/AddressForms.h"
+#include "resources/Translation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,7 @@ std::optional<std::string> AskPassword(const std::string& prompt) {
         hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(fd, TCSAFLUSH, &hidden);
     }
-    std::fputs(prompt.c_str(), terminal);
+    std::fputs(Translated(prompt).c_str(), terminal);
     std::fflush(terminal);
     std::string password;
     int c = std::fgetc(terminal);

@@ -6,6 +6,7 @@
 #include "cli/ResultOutput.h"
 #include "cli/Session.h"
 #include "resources/NodeChain.h"
+#include "resources/Translation.h"
 #include "search/SearchEngine.h"
 
 #include <algorithm>

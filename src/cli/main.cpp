@@ -13,7 +13,8 @@
 using namespace quarrow::cli;
 
 int main(int argc, char** argv) {
-    // The command line's texts are English; only the units of sizes follow the session.
+    // Messages and the units of sizes follow the session; what is printed on standard output
+    // keeps its English form, for scripts.
     quarrow::SetUiLanguage(quarrow::SessionUiLanguage());
     quarrow::SetLogSink([](const std::string& message) { PrintError(stderr, message); });
     const CliOptions options = ParseCommandLine(argc, argv);

@@ -1,13 +1,16 @@
 #include "frame/COutputBar.h"
 
 #include "controls/CTreeListCtrl.h"
+#include "session/NodeTexts.h"
 #include "session/ProfileSettings.h"
+#include "views/ColumnFit.h"
 #include "views/ResultTreeModel.h"
 #include "views/SizeShareDelegate.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
+#include <QStyle>
 #include <QTimer>
 
 namespace quarrow {
@@ -16,6 +19,7 @@ namespace {
 const char* const SizeSection = "Output-SCBar-123";
 constexpr int ChangeInterval = 100; // milliseconds between two pick-ups of the tree's changes
 constexpr int ChangeBudget = 40;    // milliseconds one pick-up may take; the rest waits a tick
+constexpr int FirstWidth = 600;     // pixels: the panel's width on a first run
 
 } // namespace
 
@@ -27,12 +31,13 @@ COutputBar::COutputBar(ResultTree& results, QWidget* parent)
     setAllowedAreas(Qt::BottomDockWidgetArea);
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                 QDockWidget::DockWidgetFloatable);
-    resize(600, 200); // the size a first run starts from
+    resize(FirstWidth, 200); // the size a first run starts from
     ReadSizes();
 
     resultTree_->SetResultModel(model_);
     resultTree_->setItemDelegateForColumn(1, new SizeShareDelegate(resultTree_));
     setWidget(resultTree_);
+    FitColumnsToTexts();
     const std::unique_ptr<QSettings> settings = OpenProfile();
     for (int column = 0; column < 3; ++column) {
         columnWidths_[static_cast<size_t>(column)] =
@@ -67,6 +72,21 @@ COutputBar::~COutputBar() {
     for (int column = 0; column < 3; ++column)
         settings->setValue(QString("UI/ColumnOutput%1").arg(column),
                            columnWidths_[static_cast<size_t>(column)]);
+}
+
+void COutputBar::FitColumnsToTexts() {
+    // The widest size beside the widest share, with the gap the size column leaves between
+    // them; the widest type; the name takes the rest of the width a first run starts from.
+    const int size = std::max(
+        resultTree_->header()->sectionSizeHint(1),
+        CellWidth(*resultTree_, WidestSizeText() + QStringLiteral("  ") + WidestShareText()));
+    int type = resultTree_->header()->sectionSizeHint(2);
+    for (const auto& [kind, text] :
+         {std::pair{NodeKind::Share, " Share (ALL)"}, std::pair{NodeKind::Directory, " Directory"},
+          std::pair{NodeKind::File, " File (R)"}})
+        type = std::max(type, CellWidth(*resultTree_, ShownTypeText(kind, text)));
+    const int names = FirstWidth - size - type - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    columnWidths_ = {std::max(names, 250), size, type};
 }
 
 void COutputBar::SetContextMenuActions(QAction* expandAll, QAction* collapseAll, QAction* treemap) {

@@ -64,6 +64,9 @@ Q_SIGNALS:
 private:
     void ReadSizes();
     void WriteSizes();
+    // Widths with which every column shows its texts whole (the size with its share), for a run
+    // with none stored.
+    void FitColumnsToTexts();
     void RepaintShares();
 
     ResultTree& results_;          // not owned: the engine's tree outlives the panel

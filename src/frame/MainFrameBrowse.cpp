@@ -8,6 +8,7 @@
 #include "resources/NodeChain.h"
 #include "search/AddressLookup.h"
 #include "session/FailureMessage.h"
+#include "session/NodeTexts.h"
 #include "session/QtText.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
@@ -160,11 +161,13 @@ void CMainFrame::ShowSelectedNode(ResourceNode* node, const QModelIndex& item) {
 }
 
 void CMainFrame::ShowNodeStatus(const ResourceNode& node) {
-    // A comment that is empty or only repeats the name says nothing.
-    if ((node.flags & HasComment) != 0 && !node.comment.empty() && node.comment != node.name)
-        SetMessageText(QString("%1 (%2)").arg(ToQString(node.name), ToQString(node.comment)));
+    const QString name = ShownName(node);
+    const QString comment = ShownComment(node);
+    // A comment that is empty or only repeats the name (a fixed node's does) says nothing.
+    if ((node.flags & HasComment) != 0 && !comment.isEmpty() && comment != name)
+        SetMessageText(QString("%1 (%2)").arg(name, comment));
     else
-        SetMessageText(ToQString(node.name));
+        SetMessageText(name);
 }
 
 void CMainFrame::OpenListItem(ResourceNode* node, const QModelIndex& treeItem) {
@@ -236,7 +239,7 @@ void CMainFrame::FinishLookup(uint64_t generation, const std::string& address,
     std::string shown = address; // a login written in the address stays out of the message
     TakeAddressLogin(shown);
     if (!outcome.failure.empty()) {
-        FailLookup(ToQString(outcome.failure));
+        FailLookup(ShownMessage(outcome.failure));
         return;
     }
     const int timeout = document_->Network().TimeoutSeconds();

@@ -6,6 +6,7 @@
 #include "frame/COutputBar.h"
 #include "platform/TreeLimits.h"
 #include "search/ResultSaving.h"
+#include "session/FailureMessage.h"
 #include "session/ProfileSettings.h"
 #include "session/QtText.h"
 #include "ui/CFindFilesDlg.h"
@@ -177,7 +178,7 @@ bool CMainFrame::StartFind(const SearchRequest& request) {
     const bool started = engine_->OnFindFrom(run, selection, error);
     UpdateCommands();
     if (!started) {
-        QMessageBox::warning(this, QStringLiteral("Quarrow"), ToQString(error));
+        QMessageBox::warning(this, QStringLiteral("Quarrow"), ShownMessage(error));
         return false;
     }
     PollSearch();
@@ -223,7 +224,7 @@ bool CMainFrame::SaveResultsTo(const QString& fileName) {
                                .arg(withLineBreaks));
         return true;
     }
-    QMessageBox::warning(this, QStringLiteral("Quarrow"), ToQString(error));
+    QMessageBox::warning(this, QStringLiteral("Quarrow"), ShownMessage(error));
     return false;
 }
 

@@ -1,18 +1,21 @@
 #include "resources/Formatting.h"
 
+#include <algorithm>
 #include <charconv>
 #include <locale.h>
 
 namespace quarrow {
 namespace {
 
-// Two decimals with a point, as printf's "%.2f" gives them in the "C" locale. to_chars never
-// looks at the process locale, which the desktop program sets from the environment.
-std::string TwoDecimals(double value, const char* unit) {
+// Two decimals with the language's separator. to_chars never looks at the process locale,
+// which the desktop program sets from the environment.
+std::string TwoDecimals(double value, const char* unit, UiLanguage language) {
     char buffer[64];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
     std::string text(buffer, result.ptr);
+    if (language == UiLanguage::French)
+        std::replace(text.begin(), text.end(), '.', ',');
     text += ' ';
     text += unit;
     return text;
@@ -39,10 +42,13 @@ std::string FormatSize(uint64_t size, UiLanguage language) {
     if (size < MiB)
         return std::to_string(size >> 10) + ' ' + units[1];
     if (size < GiB)
-        return TwoDecimals(static_cast<double>(size) / static_cast<double>(MiB), units[2]);
+        return TwoDecimals(static_cast<double>(size) / static_cast<double>(MiB), units[2],
+                           language);
     if (size < TiB)
-        return TwoDecimals(static_cast<double>(size) / static_cast<double>(GiB), units[3]);
-    return TwoDecimals(static_cast<double>(size >> 20) / static_cast<double>(MiB), units[4]);
+        return TwoDecimals(static_cast<double>(size) / static_cast<double>(GiB), units[3],
+                           language);
+    return TwoDecimals(static_cast<double>(size >> 20) / static_cast<double>(MiB), units[4],
+                       language);
 }
 
 std::string FormatSize(uint64_t size) {

@@ -3,6 +3,7 @@
 #include "platform/EngineLog.h"
 #include "platform/FailureText.h"
 #include "platform/SmbHelperPool.h"
+#include "session/FailureMessage.h"
 #include "session/QtText.h"
 
 #include <QDesktopServices>
@@ -45,8 +46,8 @@ DesktopSession::DesktopSession()
     SetLogSink([this](const std::string& message) {
         const QString text =
             QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
-        qCWarning(lcEngine).noquote() << text;
-        Post(this, [this, text] { Q_EMIT engineMessage(text); });
+        qCWarning(lcEngine).noquote() << text; // the log keeps the engine's English
+        Post(this, [this, shown = ShownMessage(message)] { Q_EMIT engineMessage(shown); });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "ui/CFindFilesDlg.h"
 
 #include "search/FilePattern.h"
+#include "session/FailureMessage.h"
 #include "session/ProfileSettings.h"
 #include "session/RecentList.h"
 
@@ -95,7 +96,7 @@ QString CFindFilesDlg::PatternProblem(const QString& text, bool regularExpressio
     FilePattern pattern;
     std::string error;
     if (!pattern.CompilePattern(text.toStdString(), regularExpression, matchCase, error))
-        return tr("This pattern cannot be used: %1").arg(QString::fromStdString(error));
+        return tr("This pattern cannot be used: %1").arg(ShownMessage(error));
     return {};
 }
 

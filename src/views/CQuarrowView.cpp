@@ -5,6 +5,7 @@
 #include "session/FailureMessage.h"
 #include "session/ProfileSettings.h"
 #include "session/QtText.h"
+#include "views/ColumnFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QStackedLayout>
 #include <QTreeView>
 #include <algorithm>
@@ -70,6 +72,10 @@ CQuarrowView::CQuarrowView(DesktopSession& session, std::shared_ptr<CQuarrowDoc>
         view->installEventFilter(this); // Escape
     }
     connect(details_->header(), &QHeaderView::sectionClicked, this, &CQuarrowView::OnColumnClick);
+    connect(details_->header(), &QHeaderView::sectionResized, this, [this] {
+        if (!sizingColumns_)
+            fitColumns_ = false; // the user's widths from now on
+    });
 
     ReadSettings();
     SetControlMode(viewMode_);
@@ -86,7 +92,7 @@ CQuarrowView::~CQuarrowView() {
 void CQuarrowView::ReadSettings() {
     const std::unique_ptr<QSettings> settings = OpenProfile();
     settings->beginGroup("UI");
-    // With no widths stored yet, the first rows shown size the columns to their contents.
+    // With no widths stored yet, the rows shown size the columns.
     fitColumns_ = true;
     for (size_t i = 0; i < columnWidths_.size(); ++i) {
         const QString key = QString("ColumnFile%1").arg(i);
@@ -123,22 +129,44 @@ void CQuarrowView::StoreColumnWidths() {
 }
 
 void CQuarrowView::ApplyColumnWidths() {
+    if (fitColumns_) {
+        FitColumns();
+        return;
+    }
+    const QScopedValueRollback sizing(sizingColumns_, true);
     const int count =
         std::min<int>(model_->columnCount({}), static_cast<int>(columnWidths_.size()));
     for (int i = 0; i < count; ++i)
         details_->header()->resizeSection(i, std::max(1, columnWidths_[static_cast<size_t>(i)]));
 }
 
-void CQuarrowView::FitColumnsToContents() {
-    fitColumns_ = false;
-    // Each column as wide as its widest text, none wider than half the pane; from then on the
-    // widths are the user's, remembered as before.
-    const int limit = std::max(100, details_->viewport()->width() / 2);
-    for (int i = 0; i < model_->columnCount({}); ++i) {
-        details_->resizeColumnToContents(i);
-        if (details_->header()->sectionSize(i) > limit)
-            details_->header()->resizeSection(i, limit);
+void CQuarrowView::FitColumns() {
+    if (!model_->Message().isEmpty())
+        return; // one text in the first column, no rows to fit
+    const QScopedValueRollback sizing(sizingColumns_, true);
+    QHeaderView* header = details_->header();
+    const int pane = details_->viewport()->width();
+    // A long comment or type takes half the pane at most; headings, sizes and times are
+    // always whole.
+    const int limit = std::max(100, pane / 2);
+    const bool folder = model_->Layout() == ListLayout::Folder;
+    int others = 0;
+    // The view's own fit: the widest of the heading and the texts of the rows shown.
+    const auto contents = [this, header](int column) {
+        details_->resizeColumnToContents(column);
+        return header->sectionSize(column);
+    };
+    for (int i = 1; i < model_->columnCount({}); ++i) {
+        int width = std::min(contents(i), std::max(limit, header->sectionSizeHint(i)));
+        if (folder && i == 1)
+            width = std::max(width, CellWidth(*details_, WidestSizeText()));
+        if (folder && i == 3)
+            width = std::max(width, CellWidth(*details_, WidestTimeText()));
+        header->resizeSection(i, width);
+        others += width;
     }
+    const int names = std::min(contents(0), std::max(limit, header->sectionSizeHint(0)));
+    header->resizeSection(0, std::max(names, pane - others));
     StoreColumnWidths();
 }
 
@@ -217,8 +245,6 @@ void CQuarrowView::ShowRows(ListLayout layout, ListingOutcome outcome) {
         model_->Reset(layout, std::move(rows));
         if (controlMode_ == Details)
             ApplyColumnWidths();
-        if (controlMode_ == Details && fitColumns_ && model_->RowCount() > 0)
-            FitColumnsToContents();
     }
     ShowSortIndicator();
     if (failed)
@@ -283,6 +309,9 @@ void CQuarrowView::SetControlMode(int mode) {
     const int labelLines = 2 * icons_->fontMetrics().lineSpacing();
     icons_->setGridSize(mode == LargeIcons ? QSize(96, 32 + labelLines + 10) : QSize());
     icons_->setWordWrap(mode == LargeIcons);
+    // Uniform sizes take every item's size from the first one's: a short first label would keep
+    // every other on one line.
+    icons_->setUniformItemSizes(mode != LargeIcons);
     stack_->setCurrentWidget(icons_);
 }
 
@@ -387,6 +416,9 @@ bool CQuarrowView::eventFilter(QObject* watched, QEvent* event) {
         }
         return QWidget::eventFilter(watched, event);
     }
+    if (event->type() == QEvent::Resize && watched == details_->viewport() && fitColumns_ &&
+        controlMode_ == Details)
+        FitColumns(); // the name keeps the width left over
     if (event->type() != QEvent::ContextMenu)
         return QWidget::eventFilter(watched, event);
     auto* request = static_cast<QContextMenuEvent*>(event);

@@ -102,7 +102,9 @@ private:
     void ReadSettings();
     void WriteSettings() const;
     void StoreColumnWidths();
-    void FitColumnsToContents();
+    // Sizes each column to its heading and texts (sizes and times as the language and locale
+    // write them), and gives the name the width left over in the pane.
+    void FitColumns();
     void ApplyColumnWidths();
     void ShowSortIndicator();
     // Shows node as the listed one: lists it, or with failure (why it cannot be listed) shows
@@ -129,7 +131,10 @@ private:
     bool busy_ = false;
     std::string selectWhenListed_; // a row to select when the listing under way arrives
     std::array<int, 4> columnWidths_{100, 100, 100, 100};
-    bool fitColumns_ = false; // no widths stored yet: the first rows shown set them
+    // No widths stored yet: the columns fit the rows shown and the pane, until the user sizes one.
+    bool fitColumns_ = false;
+    bool sizingColumns_ = false; // the view itself sizes them; no user's choice
+
     int viewMode_ = Details;
     int controlMode_ = Details;
     SortState containerSort_;

@@ -2,6 +2,7 @@
 
 #include "session/ColumnHeadings.h"
 #include "session/KindIcons.h"
+#include "session/NodeTexts.h"
 #include "session/QtText.h"
 
 #include <algorithm>
@@ -80,9 +81,8 @@ QVariant ResourceListModel::data(const QModelIndex& index, int role) const {
     if (node == nullptr || !index.isValid())
         return {};
     switch (role) {
-    case Qt::DisplayRole: {
-        return ToQString(RowText(*node, layout_, index.column()));
-    }
+    case Qt::DisplayRole:
+        return ShownCell(*node, layout_, index.column());
     case Qt::DecorationRole:
         return index.column() == 0 ? QVariant(KindIcon(KindImage(node->kind))) : QVariant();
     case Qt::TextAlignmentRole:

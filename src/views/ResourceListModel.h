@@ -23,6 +23,7 @@ public:
     // Shows text as the one row of the list (the columns stay; the rows go); empty: none.
     void ShowMessage(const QString& text);
     [[nodiscard]] const QString& Message() const { return message_; }
+    [[nodiscard]] ListLayout Layout() const { return layout_; }
     // Orders the rows with CompareItems on column.
     void SortRows(int column, bool ascending);
 

@@ -1,6 +1,7 @@
 #include "views/ResourceTreeModel.h"
 
 #include "session/KindIcons.h"
+#include "session/NodeTexts.h"
 #include "session/QtText.h"
 
 #include <algorithm>
@@ -130,7 +131,11 @@ QVariant ResourceTreeModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return ToQString(item->label);
+        if (item->node == nullptr)
+            return ToQString(item->label);
+        // The Desktop's item bears its label alone.
+        return item->label == item->node->name ? ShownName(*item->node)
+                                               : ShownName(item->node->kind, item->label);
     case Qt::DecorationRole:
         return KindIcon(item->image, item->selectedImage);
     default:

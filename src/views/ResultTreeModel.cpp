@@ -3,6 +3,7 @@
 #include "resources/NodeKind.h"
 #include "session/ColumnHeadings.h"
 #include "session/KindIcons.h"
+#include "session/NodeTexts.h"
 #include "session/QtText.h"
 
 #include <QElapsedTimer>
@@ -36,11 +37,11 @@ QVariant Cell(const ResultItemData& shown, int column, int role) {
     case Qt::DisplayRole:
         switch (column) {
         case 0:
-            return ToQString(shown.name);
+            return ShownName(shown.kind, shown.name);
         case 1:
             return shown.hasSize ? ToQString(shown.sizeText) : QString();
         default:
-            return ToQString(shown.typeText);
+            return ShownTypeText(shown.kind, shown.typeText);
         }
     case Qt::DecorationRole:
         return column == 0 ? QVariant(KindIcon(KindImage(shown.kind))) : QVariant();

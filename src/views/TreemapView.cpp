@@ -1,6 +1,7 @@
 #include "views/TreemapView.h"
 
 #include "resources/Formatting.h"
+#include "session/NodeTexts.h"
 #include "session/QtText.h"
 #include "views/TreemapPainter.h"
 
@@ -78,7 +79,12 @@ TreemapView::Draw(const ResultTree& tree, std::shared_ptr<const ResultTreeSnapsh
     picture->image.setDevicePixelRatio(pixelRatio);
     if (!PaintTreemap(
             picture->image, *layout, *snapshot,
-            [&tree](ResultItemId item) { return tree.Name(item); }, cancelled))
+            [&tree](ResultItemId item) {
+                // The fixed names ("Desktop", "Work Area") in the program's language.
+                const ResultItemData data = tree.Data(item);
+                return ShownName(data.kind, data.name).toStdString();
+            },
+            cancelled))
         return nullptr;
     picture->snapshot = std::move(snapshot);
     picture->layout = std::move(*layout);

@@ -146,11 +146,11 @@ TEST_F(LsCommand, SizesFollowTheSessionsLanguage) {
         {{"LANG=fr_FR.UTF-8"},
          "sub\t\t\t06/15/05 14:03:22\nthree\t3 o\t\t06/15/05 14:03:22\n"
          "two\t2 Ko\t\t06/15/05 14:03:22\n",
-         "1.43 Mo"},
+         "1,43 Mo"},
         {{"LANGUAGE=fr:en", "LANG=en_US.UTF-8"},
          "sub\t\t\t06/15/05 14:03:22\nthree\t3 o\t\t06/15/05 14:03:22\n"
          "two\t2 Ko\t\t06/15/05 14:03:22\n",
-         "1.43 Mo"},
+         "1,43 Mo"},
         {{"LANGUAGE=fr", "LC_ALL=C", "LANG=fr_FR.UTF-8"},
          "sub\t\t\t06/15/05 14:03:22\nthree\t3 B\t\t06/15/05 14:03:22\n"
          "two\t2 KB\t\t06/15/05 14:03:22\n",
@@ -268,6 +268,36 @@ TEST_F(LsCommand, RejectsUnusableAddressesWithOneLine) {
         ASSERT_FALSE(outcome.err.empty());
         EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
     }
+}
+
+// In a French session the messages are French, while what is printed keeps its English form
+// for scripts: the Desktop's children by their English names.
+TEST_F(LsCommand, MessagesFollowTheSessionsLanguage) {
+    TempTree tree;
+    tree.File("file.txt");
+    const std::vector<std::string> french = {"LANG=fr_FR.UTF-8"};
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"ls", tree.Path("missing")},
+         "quarrow-cli: " + tree.Path("missing") + " : Dossier introuvable\n"},
+        {{"ls", tree.Path("file.txt")},
+         "quarrow-cli: " + tree.Path("file.txt") + " : ni un dossier ni un conteneur\n"},
+        {{"frobnicate"},
+         "quarrow-cli: commande inconnue « frobnicate » (voir quarrow-cli --help)\n"},
+        {{"find", "-e", "(a)\\1", tree.Root()},
+         "quarrow-cli: modèle invalide « (a)\\1 » : les références arrière comme \\1 ne sont "
+         "pas prises en charge dans les modèles de noms de fichiers\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const Outcome outcome = RunCli(c.args, home_, "/", false, french);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err, c.message);
+    }
+    const Outcome desktop = RunCli({"ls", "Desktop"}, home_, "/", false, french);
+    EXPECT_NE(desktop.out.find("Work Area\t"), std::string::npos) << desktop.out;
 }
 
 // A folder below a parent that may be traversed but not read opens, lists and is searched, as

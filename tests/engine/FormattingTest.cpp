@@ -17,13 +17,13 @@ TEST(FormatSize, PicksTheUnitBeforeRoundingInTheUnitsOfEachLanguage) {
         {1023, "1023 B", "1023 o"},
         {1024, "1 KB", "1 Ko"},
         {1048575, "1023 KB", "1023 Ko"},
-        {1048576, "1.00 MB", "1.00 Mo"},
-        {1073741823, "1024.00 MB", "1024.00 Mo"},
-        {5492165909, "5.11 GB", "5.11 Go"},
-        {1099511627775, "1024.00 GB", "1024.00 Go"},
-        {1099511627776, "1.00 TB", "1.00 To"},
-        {3848290697216, "3.50 TB", "3.50 To"},
-        {UINT64_MAX, "16777216.00 TB", "16777216.00 To"},
+        {1048576, "1.00 MB", "1,00 Mo"},
+        {1073741823, "1024.00 MB", "1024,00 Mo"},
+        {5492165909, "5.11 GB", "5,11 Go"},
+        {1099511627775, "1024.00 GB", "1024,00 Go"},
+        {1099511627776, "1.00 TB", "1,00 To"},
+        {3848290697216, "3.50 TB", "3,50 To"},
+        {UINT64_MAX, "16777216.00 TB", "16777216,00 To"},
     };
     for (const auto& [size, english, french] : cases) {
         EXPECT_EQ(FormatSize(size, UiLanguage::English), english) << size;
@@ -51,7 +51,7 @@ TEST(Formatting, IgnoresTheProcessLocale) {
     test::ScopedForeignLocale locale;
     ASSERT_FALSE(locale.Name().empty());
     EXPECT_EQ(FormatSize(5492165909, UiLanguage::French), size) << locale.Name();
-    EXPECT_EQ(FormatSize(1048576, UiLanguage::French), "1.00 Mo") << locale.Name();
+    EXPECT_EQ(FormatSize(1048576, UiLanguage::French), "1,00 Mo") << locale.Name();
     EXPECT_EQ(FormatSize(1048576, UiLanguage::English), "1.00 MB") << locale.Name();
     EXPECT_EQ(FormatNodeTime(time), date) << locale.Name();
     EXPECT_EQ(FormatNodeTime(time), "06/15/05 14:03:22") << locale.Name();

@@ -471,9 +471,10 @@ private Q_SLOTS:
         {
             CMainFrame frame;
             CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
-            QCOMPARE(ctrl->GetColumnWidth(0), 500);
-            QCOMPARE(ctrl->GetColumnWidth(1), 100);
-            QCOMPARE(ctrl->GetColumnWidth(2), 100);
+            // A first run's widths fit the texts (FirstStartTest checks them against rows).
+            QVERIFY(ctrl->GetColumnWidth(0) >= 250);
+            for (int column : {1, 2})
+                QVERIFY(ctrl->GetColumnWidth(column) >= ctrl->header()->sectionSizeHint(column));
             QCOMPARE(ctrl->GetColumnWidth(3), 0);
             QVERIFY(!frame.OutputBar()->isFloating());
             QVERIFY(!frame.OutputBar()->isHidden());
