@@ -15,6 +15,7 @@ packages=(
   gnome-keyring
   libcli11-dev
   help2man
+  appstream
   qt6-tools-dev
   qt6-l10n-tools
   qt6-translations-l10n
