@@ -3,7 +3,9 @@
 // With --treemap, runs Disk Usage over the folder instead and then opens the treemap of the
 // results: the time until it shows them and the longest event-loop gap meanwhile, the same
 // after the window grows, and after a zoom into the largest folder.
-// Usage: window_bench FOLDER PATTERN [--expand-when-found]
+// Then Expand All and sorts with every row shown: the time each takes and the longest event-loop
+// gap meanwhile; --in-one-go does them on the window's thread in one go instead, as a baseline.
+// Usage: window_bench FOLDER PATTERN [--expand-when-found] [--in-one-go]
 //        window_bench --treemap FOLDER
 // (run with QT_QPA_PLATFORM=offscreen or under xvfb-run)
 
@@ -14,6 +16,7 @@
 #include "frame/TreemapFrame.h"
 #include "search/SearchEngine.h"
 #include "views/CLeftView.h"
+#include "views/ResultTreeModel.h"
 #include "views/TreemapView.h"
 
 #include <QAction>
@@ -22,6 +25,7 @@
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QTimer>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -146,10 +150,19 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         return RunTreemap(argv[2]);
     }
-    const bool expandWhenFound = argc == 4 && std::string(argv[3]) == "--expand-when-found";
-    if (argc != 3 && !expandWhenFound) {
-        std::fprintf(stderr, "usage: window_bench FOLDER PATTERN [--expand-when-found]\n"
-                             "       window_bench --treemap FOLDER\n");
+    bool expandWhenFound = false;
+    bool inOneGo = false;
+    for (int i = 3; i < argc; ++i) {
+        const std::string flag = argv[i];
+        expandWhenFound = expandWhenFound || flag == "--expand-when-found";
+        inOneGo = inOneGo || flag == "--in-one-go";
+        if (flag != "--expand-when-found" && flag != "--in-one-go")
+            argc = 0; // refused below
+    }
+    if (argc < 3) {
+        std::fprintf(stderr,
+                     "usage: window_bench FOLDER PATTERN [--expand-when-found] [--in-one-go]\n"
+                     "       window_bench --treemap FOLDER\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -184,11 +197,12 @@ int main(int argc, char** argv) {
     done.setInterval(5);
     QObject::connect(&done, &QTimer::timeout, [&] {
         if (clock.isValid() && frame.Engine().SearchIdle() &&
-            frame.MessageText() == "Search complete")
+            frame.MessageText().startsWith("Search complete"))
             app.exit(0);
     });
     done.start();
     const int status = app.exec();
+    done.stop(); // its exit would end every event loop that follows
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("window search: %.3f s to \"Search complete\", %llu files, longest event-loop "
@@ -199,22 +213,38 @@ int main(int argc, char** argv) {
     if (status != 0)
         return status;
 
-    // Then Expand All, which makes every result a row of the view: the time until the window
-    // has painted it, and the memory that takes.
-    QElapsedTimer expanding;
-    expanding.start();
-    frame.Action(command::ExpandAll)->trigger();
-    frame.repaint();
-    const double expandSeconds = static_cast<double>(expanding.elapsed()) / 1000.0;
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("expand all: %.3f s, peak memory %.1f MB\n", expandSeconds,
-                static_cast<double>(usage.ru_maxrss) / 1024.0);
-
-    // A click on the Size heading re-sorts every level with every row shown.
-    QElapsedTimer sorting;
-    sorting.start();
-    Q_EMIT frame.OutputBar()->ResultTreeCtrl()->header()->sectionClicked(1);
-    frame.repaint();
-    std::printf("sort by size: %.3f s\n", static_cast<double>(sorting.elapsed()) / 1000.0);
+    // Then Expand All, which makes every result a row of the view, and a click on the Size
+    // heading, which re-sorts every level with every row shown: for each, the time until the
+    // window has shown it and the longest event-loop gap meanwhile (mark: 100 ms).
+    CTreeListCtrl& ctrl = *frame.OutputBar()->ResultTreeCtrl();
+    if (inOneGo) {
+        // For comparison: Expand All and the sort on the window's thread, each in one go.
+        ctrl.SetExpandSlice(-1);
+        frame.OutputBar()->Model()->SetBackgroundSortItems(SIZE_MAX);
+    }
+    GapMeter meter;
+    const auto measure = [&](const char* what, const std::function<void()>& command) {
+        meter.Restart();
+        command();
+        const bool settled = RunUntil([&] { return !ctrl.Arranging(); });
+        frame.repaint();
+        const qint64 longest = meter.Longest();
+        rusage now{};
+        getrusage(RUSAGE_SELF, &now);
+        std::printf("%s: %.3f s, longest event-loop gap %lld ms%s, peak memory %.1f MB%s\n", what,
+                    static_cast<double>(meter.Elapsed()) / 1000.0, longest,
+                    longest > 100 ? " (over the 100 ms mark)" : "",
+                    static_cast<double>(now.ru_maxrss) / 1024.0,
+                    settled ? "" : " (not settled within a minute)");
+        return settled;
+    };
+    if (!measure("expand all", [&] { frame.Action(command::ExpandAll)->trigger(); }))
+        return 2;
+    if (!measure("sort by size", [&] { Q_EMIT ctrl.header()->sectionClicked(1); }))
+        return 2;
+    if (!measure("sort by name", [&] { Q_EMIT ctrl.header()->sectionClicked(0); }))
+        return 2;
+    if (!measure("collapse all", [&] { frame.Action(command::CollapseAll)->trigger(); }))
+        return 2;
     return 0;
 }

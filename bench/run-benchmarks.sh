@@ -119,6 +119,10 @@ if [[ $what == window || $what == all ]]; then
   QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$(mktemp -d) build/release/bench/window_bench "$PWD/$tree/copy0" '*'
   echo "### the same with \"Expand result when found\""
   QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$(mktemp -d) build/release/bench/window_bench "$PWD/$tree/copy0" '*' --expand-when-found
+  echo "### every file of the whole tree (about 470,000 results), then Expand All and sorts"
+  QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$(mktemp -d) build/release/bench/window_bench "$PWD/$tree" '*'
+  echo "### the same with Expand All and the sorts in one go on the window's thread (the baseline)"
+  QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$(mktemp -d) build/release/bench/window_bench "$PWD/$tree" '*' --in-one-go
   echo "### disk usage of the whole tree in the window, then its treemap"
   QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$(mktemp -d) build/release/bench/window_bench --treemap "$PWD/$tree"
   hyperfine --runs 3 --style basic "$q find -j 5 '*' $PWD/$tree/copy0" 2>&1 | grep -E '^(Benchmark|  Time)'

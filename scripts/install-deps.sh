@@ -16,6 +16,7 @@ packages=(
   libcli11-dev
   libsqlite3-dev
   help2man
+  appstream
   qt6-tools-dev
   qt6-l10n-tools
   qt6-translations-l10n

@@ -1,6 +1,6 @@
 # The desktop program: Qt 6 Widgets over the engine. Everything but main() goes into
 # quarrow_gui, so that the window tests link the same code the program runs.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Concurrent Test LinguistTools)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Concurrent DBus Test LinguistTools)
 # Logins kept across sessions go to the desktop's secret store (Secret Service) through it.
 find_package(Qt6Keychain REQUIRED)
 
@@ -10,6 +10,7 @@ find_package(Qt6Keychain REQUIRED)
 # dialogs.
 add_library(quarrow_gui STATIC
     app/CQuarrowApp.cpp
+    app/ProgramArguments.cpp
     app/UiTranslations.cpp
     controls/CAddressBar.cpp
     controls/CAddressCombo.cpp
@@ -28,6 +29,7 @@ add_library(quarrow_gui STATIC
     session/ColumnHeadings.cpp
     session/DesktopSession.cpp
     session/FailureMessage.cpp
+    session/ItemActions.cpp
     session/KeyringLogins.cpp
     session/KindIcons.cpp
     session/NodeTexts.cpp
@@ -37,7 +39,9 @@ add_library(quarrow_gui STATIC
     ui/CFindFilesDlg.cpp
     ui/CNodeDlg.cpp
     ui/COptionsDlg.cpp
+    ui/HelpDialog.cpp
     ui/LoginDialog.cpp
+    ui/RunEndText.cpp
     ui/SkippedPlacesDialog.cpp
     views/CLeftView.cpp
     views/CQuarrowView.cpp
@@ -52,7 +56,7 @@ add_library(quarrow_gui STATIC
 set_target_properties(quarrow_gui PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(quarrow_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quarrow_gui PUBLIC quarrow_core Qt6::Widgets Qt6Keychain::Qt6Keychain
-                                  PRIVATE Qt6::Concurrent)
+                                  PRIVATE Qt6::Concurrent Qt6::DBus)
 # Qt's headers come in through the imported targets as system includes; our own logging
 # category macros and signal names stay under -Werror.
 target_compile_definitions(quarrow_gui PUBLIC QT_NO_KEYWORDS)
@@ -81,3 +85,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/quarrow.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/data/icons/quarrow.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# What software centres list: the description and the desktop entry it launches (AppStream).
+install(FILES ${PROJECT_SOURCE_DIR}/data/com.vellumcraft.quarrow.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -1,6 +1,6 @@
 # Manual pages. quarrow-cli's is made from its own --help and --version by help2man, so it
-# says what the program says; the desktop program has no help text of its own and its page is
-# written by hand.
+# says what the program says; the desktop program's page, which says more than its short
+# --help, is written by hand.
 find_program(HELP2MAN help2man REQUIRED)
 
 add_custom_command(

@@ -60,6 +60,49 @@
     </message>
 </context>
 <context>
+    <name>ItemActions</name>
+    <message>
+        <source>No file manager could open the folder of %1</source>
+        <translation>Aucun gestionnaire de fichiers n&apos;a pu ouvrir le dossier de %1</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>&amp;Ouvrir</translation>
+    </message>
+    <message>
+        <source>Open the file with its default application</source>
+        <translation>Ouvrir le fichier avec son application par défaut</translation>
+    </message>
+    <message>
+        <source>Show the contents of this item</source>
+        <translation>Afficher le contenu de cet élément</translation>
+    </message>
+    <message>
+        <source>Open Containing &amp;Folder</source>
+        <translation>Ouvrir le &amp;dossier parent</translation>
+    </message>
+    <message>
+        <source>Show this item in its folder in the file manager</source>
+        <translation>Montrer cet élément dans son dossier, dans le gestionnaire de fichiers</translation>
+    </message>
+    <message>
+        <source>Copy &amp;Path</source>
+        <translation>Copier le &amp;chemin</translation>
+    </message>
+    <message>
+        <source>Copy the full path of this item to the clipboard</source>
+        <translation>Copier le chemin complet de cet élément dans le presse-papiers</translation>
+    </message>
+    <message>
+        <source>Copy &amp;Name</source>
+        <translation>Copier le &amp;nom</translation>
+    </message>
+    <message>
+        <source>Copy the name of this item to the clipboard</source>
+        <translation>Copier le nom de cet élément dans le presse-papiers</translation>
+    </message>
+</context>
+<context>
     <name>KeyringLogins</name>
     <message>
         <source>The desktop&apos;s keyring did not answer in time.</source>
@@ -153,6 +196,134 @@
     <message>
         <source>File</source>
         <translation>Fichier</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramArguments</name>
+    <message>
+        <source>Qt: the platform plugin (xcb, wayland, offscreen).</source>
+        <translation>Qt : le module de plateforme (xcb, wayland, offscreen).</translation>
+    </message>
+    <message>
+        <source>Qt: where to look for platform plugins.</source>
+        <translation>Qt : où chercher les modules de plateforme.</translation>
+    </message>
+    <message>
+        <source>Qt: the platform theme.</source>
+        <translation>Qt : le thème de la plateforme.</translation>
+    </message>
+    <message>
+        <source>Qt: an input plugin to load.</source>
+        <translation>Qt : un module d&apos;entrée à charger.</translation>
+    </message>
+    <message>
+        <source>Qt: the X display to use.</source>
+        <translation>Qt : l&apos;affichage X à utiliser.</translation>
+    </message>
+    <message>
+        <source>Qt: the main window&apos;s geometry on X.</source>
+        <translation>Qt : la géométrie de la fenêtre principale sous X.</translation>
+    </message>
+    <message>
+        <source>Qt: the main window&apos;s geometry.</source>
+        <translation>Qt : la géométrie de la fenêtre principale.</translation>
+    </message>
+    <message>
+        <source>Qt: the window icon.</source>
+        <translation>Qt : l&apos;icône de la fenêtre.</translation>
+    </message>
+    <message>
+        <source>Qt: the window title.</source>
+        <translation>Qt : le titre de la fenêtre.</translation>
+    </message>
+    <message>
+        <source>Qt: restore an earlier session.</source>
+        <translation>Qt : restaurer une session antérieure.</translation>
+    </message>
+    <message>
+        <source>Qt: the widget style.</source>
+        <translation>Qt : le style des widgets.</translation>
+    </message>
+    <message>
+        <source>Qt: a style sheet to apply.</source>
+        <translation>Qt : une feuille de style à appliquer.</translation>
+    </message>
+    <message>
+        <source>Qt: lay the window out right to left.</source>
+        <translation>Qt : disposer la fenêtre de droite à gauche.</translation>
+    </message>
+    <message>
+        <source>Qt: count the widgets left at exit.</source>
+        <translation>Qt : compter les widgets restants à la sortie.</translation>
+    </message>
+    <message>
+        <source>cannot open the window: no display answers (run it in a desktop session, where DISPLAY or WAYLAND_DISPLAY is set)</source>
+        <translation>impossible d&apos;ouvrir la fenêtre : aucun affichage ne répond (lancez-le dans une session de bureau, où DISPLAY ou WAYLAND_DISPLAY est défini)</translation>
+    </message>
+    <message>
+        <source>Browse local disks and the SMB network in one tree, and find files in them.</source>
+        <translation>Parcourir les disques locaux et le réseau SMB dans un seul arbre, et y trouver des fichiers.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Affiche cette aide et quitte.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Affiche la version et quitte.</translation>
+    </message>
+    <message>
+        <source>address</source>
+        <translation>adresse</translation>
+    </message>
+    <message>
+        <source>The place to show: a local path, //server/share/folder, \\server\share, smb://server/share or a name of the Desktop.</source>
+        <translation>L&apos;endroit à afficher : un chemin local, //serveur/partage/dossier, \\serveur\partage, smb://serveur/partage ou un nom du Bureau.</translation>
+    </message>
+    <message>
+        <source>[address]</source>
+        <translation>[adresse]</translation>
+    </message>
+    <message>
+        <source>Try &apos;quarrow --help&apos; for more information.
+</source>
+        <translation>Essayez « quarrow --help » pour plus d&apos;informations.
+</translation>
+    </message>
+</context>
+<context>
+    <name>RunEndText</name>
+    <message>
+        <source>1 file</source>
+        <translation>1 fichier</translation>
+    </message>
+    <message>
+        <source>%1 files</source>
+        <translation>%1 fichiers</translation>
+    </message>
+    <message>
+        <source>Disk usage stopped — %1, %2</source>
+        <translation>Utilisation du disque arrêtée — %1, %2</translation>
+    </message>
+    <message>
+        <source>Disk usage complete — %1, %2</source>
+        <translation>Utilisation du disque terminée — %1, %2</translation>
+    </message>
+    <message>
+        <source>1 file found</source>
+        <translation>1 fichier trouvé</translation>
+    </message>
+    <message>
+        <source>%1 files found</source>
+        <translation>%1 fichiers trouvés</translation>
+    </message>
+    <message>
+        <source>Search stopped — %1</source>
+        <translation>Recherche arrêtée — %1</translation>
+    </message>
+    <message>
+        <source>Search complete — %1</source>
+        <translation>Recherche terminée — %1</translation>
     </message>
 </context>
 <context>
@@ -480,10 +651,6 @@ Détails</translation>
         <translation>Recherche terminée</translation>
     </message>
     <message>
-        <source>Search complete — %1</source>
-        <translation>Recherche terminée — %1</translation>
-    </message>
-    <message>
         <source>Save</source>
         <translation>Enregistrer</translation>
     </message>
@@ -510,6 +677,16 @@ Détails</translation>
     <message>
         <source>Show the search results as a treemap</source>
         <translation>Afficher les résultats de la recherche en carte proportionnelle</translation>
+    </message>
+    <message>
+        <source>Quarrow &amp;Help</source>
+        <translation>&amp;Aide de Quarrow</translation>
+    </message>
+    <message>
+        <source>Show how to use the program
+Help</source>
+        <translation>Montrer comment utiliser le programme
+Aide</translation>
     </message>
 </context>
 <context>
@@ -582,10 +759,6 @@ Détails</translation>
         <translation>Annuler</translation>
     </message>
     <message>
-        <source>Timeout</source>
-        <translation>Délai d&apos;attente</translation>
-    </message>
-    <message>
         <source>Number of Thread</source>
         <translation>Nombre de threads</translation>
     </message>
@@ -604,6 +777,10 @@ Détails</translation>
     <message>
         <source>A sparse file then counts only what it holds; otherwise every file counts its apparent size</source>
         <translation>Un fichier creux ne compte alors que ce qu&apos;il contient ; sinon chaque fichier compte sa taille apparente</translation>
+    </message>
+    <message>
+        <source>Timeout (seconds)</source>
+        <translation>Délai (secondes)</translation>
     </message>
 </context>
 <context>
@@ -632,6 +809,10 @@ Détails</translation>
         <source>&amp;Treemap</source>
         <translation>Carte &amp;proportionnelle</translation>
     </message>
+    <message>
+        <source>No application could open %1</source>
+        <translation>Aucune application n&apos;a pu ouvrir %1</translation>
+    </message>
 </context>
 <context>
     <name>quarrow::CQuarrowView</name>
@@ -647,44 +828,107 @@ Détails</translation>
         <source>No application could open %1</source>
         <translation>Aucune application n&apos;a pu ouvrir %1</translation>
     </message>
-    <message>
-        <source>No file manager could open %1</source>
-        <translation>Aucun gestionnaire de fichiers n&apos;a pu ouvrir %1</translation>
-    </message>
-    <message>
-        <source>&amp;Open</source>
-        <translation>&amp;Ouvrir</translation>
-    </message>
-    <message>
-        <source>Open the file with its default application</source>
-        <translation>Ouvrir le fichier avec son application par défaut</translation>
-    </message>
-    <message>
-        <source>Show the contents of this item</source>
-        <translation>Afficher le contenu de cet élément</translation>
-    </message>
-    <message>
-        <source>Open in the &amp;File Manager</source>
-        <translation>Ouvrir dans le &amp;gestionnaire de fichiers</translation>
-    </message>
-    <message>
-        <source>Open this item&apos;s folder in the file manager</source>
-        <translation>Ouvrir le dossier de cet élément dans le gestionnaire de fichiers</translation>
-    </message>
-    <message>
-        <source>&amp;Copy Path</source>
-        <translation>&amp;Copier le chemin</translation>
-    </message>
-    <message>
-        <source>Copy the full path of this item to the clipboard</source>
-        <translation>Copier le chemin complet de cet élément dans le presse-papiers</translation>
-    </message>
 </context>
 <context>
     <name>quarrow::DesktopSession</name>
     <message>
         <source>The login for %1 is kept for this session only: %2</source>
         <translation>L&apos;identification pour %1 n&apos;est gardée que pour cette session : %2</translation>
+    </message>
+</context>
+<context>
+    <name>quarrow::HelpDialog</name>
+    <message>
+        <source>Quarrow Help</source>
+        <translation>Aide de Quarrow</translation>
+    </message>
+    <message>
+        <source>Browsing</source>
+        <translation>Parcourir</translation>
+    </message>
+    <message>
+        <source>The tree on the left holds the Desktop: Work Area with the drives, My Documents, Network Neighborhood with the servers found on the network, and All Network. The list on the right shows the children of the node selected in the tree.</source>
+        <translation>L&apos;arbre de gauche contient le Bureau : le Poste de travail avec les lecteurs, Mes documents, le Voisinage réseau avec les serveurs trouvés sur le réseau, et Tout le réseau. La liste de droite montre les enfants du nœud choisi dans l&apos;arbre.</translation>
+    </message>
+    <message>
+        <source>The address bar takes a local path, a network address such as //server/share/folder, \\server\share or smb://server/share, or a name of the Desktop. A server that refuses a guest asks for a login, which the keyring can keep.</source>
+        <translation>La barre d&apos;adresse accepte un chemin local, une adresse réseau comme //serveur/partage/dossier, \\serveur\partage ou smb://serveur/partage, ou un nom du Bureau. Un serveur qui refuse un invité demande un identifiant, que le trousseau peut garder.</translation>
+    </message>
+    <message>
+        <source>Finding files</source>
+        <translation>Trouver des fichiers</translation>
+    </message>
+    <message>
+        <source>Select any number of nodes in the tree and choose Edit &gt; Find From (Ctrl+F): the names are matched by wildcards (*.txt) or by a regular expression. The results gather in the Output panel, under the folders that hold them; Disk Usage measures the first selected node the same way.</source>
+        <translation>Choisissez autant de nœuds que voulu dans l&apos;arbre puis Edition &gt; Rechercher à partir de (Ctrl+F) : les noms sont comparés par caractères génériques (*.txt) ou par une expression régulière. Les résultats se rassemblent dans le panneau Sortie, sous les dossiers qui les contiennent ; Utilisation du disque mesure de la même façon le premier nœud choisi.</translation>
+    </message>
+    <message>
+        <source>The status bar says how each run ended and how many files it found; Skipped Places lists the folders it could not read. File &gt; Save writes the full path of every file found.</source>
+        <translation>La barre d&apos;état dit comment chaque exécution s&apos;est terminée et combien de fichiers elle a trouvés ; Emplacements ignorés liste les dossiers qu&apos;elle n&apos;a pas pu lire. Fichier &gt; Enregistrer écrit le chemin complet de chaque fichier trouvé.</translation>
+    </message>
+    <message>
+        <source>Acting on an item</source>
+        <translation>Agir sur un élément</translation>
+    </message>
+    <message>
+        <source>The context menu of an item in the tree, the list or the Output panel offers Open, Open Containing Folder, Copy Path and Copy Name. Items can be dragged to other programs; network items go as smb:// addresses.</source>
+        <translation>Le menu contextuel d&apos;un élément de l&apos;arbre, de la liste ou du panneau Sortie propose Ouvrir, Ouvrir le dossier parent, Copier le chemin et Copier le nom. Les éléments peuvent être glissés vers d&apos;autres programmes ; les éléments du réseau partent comme adresses smb://.</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Touches</translation>
+    </message>
+    <message>
+        <source>This help</source>
+        <translation>Cette aide</translation>
+    </message>
+    <message>
+        <source>Find From</source>
+        <translation>Rechercher à partir de</translation>
+    </message>
+    <message>
+        <source>Erase the search result</source>
+        <translation>Effacer le résultat de la recherche</translation>
+    </message>
+    <message>
+        <source>Save the search result</source>
+        <translation>Enregistrer le résultat de la recherche</translation>
+    </message>
+    <message>
+        <source>List the shown node again</source>
+        <translation>Lister de nouveau le nœud affiché</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Entrée</translation>
+    </message>
+    <message>
+        <source>Open the selected item</source>
+        <translation>Ouvrir l&apos;élément choisi</translation>
+    </message>
+    <message>
+        <source>Backspace, Alt+Up</source>
+        <translation>Retour arrière, Alt+Haut</translation>
+    </message>
+    <message>
+        <source>Go to the parent</source>
+        <translation>Aller au parent</translation>
+    </message>
+    <message>
+        <source>Escape</source>
+        <translation>Échap</translation>
+    </message>
+    <message>
+        <source>Stop a listing under way; in the Output panel, hide it</source>
+        <translation>Arrêter une liste en cours ; dans le panneau Sortie, le masquer</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Plus</translation>
+    </message>
+    <message>
+        <source>The manual page (man quarrow) describes the command line, the environment and the files the program uses.</source>
+        <translation>La page de manuel (man quarrow) décrit la ligne de commande, l&apos;environnement et les fichiers qu&apos;utilise le programme.</translation>
     </message>
 </context>
 <context>

@@ -30,13 +30,11 @@ void CQuarrowApp::SetApplicationIdentity() {
     QIcon::setFallbackThemeName("Adwaita");
 }
 
-bool CQuarrowApp::InitInstance() {
+bool CQuarrowApp::InitInstance(const QString& address) {
     frame_ = std::make_unique<CMainFrame>();
     frame_->Session().SetLoginPrompt(&LoginDialog::AskOverActiveWindow);
     frame_->show();
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1) {
-        const QString address = arguments.at(1);
+    if (!address.isEmpty()) {
         // Shown once the event loop runs, so the window is on screen while it resolves.
         QTimer::singleShot(0, frame_.get(), [this, address] {
             frame_->AddressBar()->SetText(address);

@@ -21,9 +21,9 @@ public:
     CQuarrowApp(int& argc, char** argv);
     ~CQuarrowApp() override;
 
-    // Creates and shows the main window; with an address on the command line, shows that
+    // Creates and shows the main window; with an address (from the command line), shows that
     // place. False when the window cannot be created.
-    bool InitInstance();
+    bool InitInstance(const QString& address = {});
 
     // Sets what every program and test of the desktop program shares: names, version and the
     // fallback icon theme. Call once a QApplication exists.

@@ -1,9 +1,11 @@
 #include "controls/CMultiTree.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -337,10 +339,16 @@ void CMultiTree::mouseMoveEvent(QMouseEvent* event) {
         std::abs(pos.y() - press_.pos.y()) <= distance)
         return;
     // A drag: the item becomes the caret and selected; the other items keep their state.
-    // Nobody takes the drag itself (no drop target exists), so nothing more happens.
+    // The selected items go out to other programs (DragData); nothing drops in here.
     press_.active = false;
-    if (press_.item.isValid())
-        SetMultiState(press_.item, CaretBit | SelectedBit, CaretBit | SelectedBit);
+    if (!press_.item.isValid())
+        return;
+    SetMultiState(press_.item, CaretBit | SelectedBit, CaretBit | SelectedBit);
+    if (QMimeData* carried = DragData()) {
+        auto* drag = new QDrag(this);
+        drag->setMimeData(carried);
+        drag->exec(Qt::CopyAction);
+    }
 }
 
 void CMultiTree::mouseReleaseEvent(QMouseEvent* event) {

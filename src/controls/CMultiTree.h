@@ -5,6 +5,8 @@
 #include <QPersistentModelIndex>
 #include <QTreeView>
 
+class QMimeData;
+
 namespace quarrow {
 
 // A tree view in which any number of items can be selected: plain click, Ctrl+click,
@@ -69,6 +71,9 @@ protected:
     virtual bool SelectionChanging(const QModelIndex& /*item*/, bool /*select*/) { return true; }
     // Runs before an item expands or collapses, so a host can fill it lazily.
     virtual void ItemExpanding(const QModelIndex& /*item*/) {}
+    // What a drag from the tree carries out to other programs, once the dragged item is
+    // selected; null (the default) starts no drag.
+    [[nodiscard]] virtual QMimeData* DragData() const { return nullptr; }
 
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;

@@ -5,10 +5,13 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace quarrow {
 
-CTreeListCtrl::CTreeListCtrl(QWidget* parent) : QTreeView(parent) {
+CTreeListCtrl::CTreeListCtrl(QWidget* parent) : QTreeView(parent), expandTimer_(new QTimer(this)) {
+    expandTimer_->setInterval(0);
+    connect(expandTimer_, &QTimer::timeout, this, &CTreeListCtrl::ContinueExpandAll);
     setObjectName("resultTree");
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -20,6 +23,9 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent) : QTreeView(parent) {
     header()->setSectionsClickable(true);
     header()->setStretchLastSection(false);
     header()->setSortIndicatorShown(false);
+    // Items drag out to other programs as their URLs and paths; nothing drops in.
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
     connect(header(), &QHeaderView::sectionClicked, this, &CTreeListCtrl::OnHeaderClicked);
 }
 
@@ -38,13 +44,29 @@ void CTreeListCtrl::SetResultModel(ResultTreeModel* model) {
 void CTreeListCtrl::ExpandAll() {
     if (model_ == nullptr)
         return;
-    // Every container gets its rows first, then one layout pass expands them all.
-    model_->FetchAll();
+    // Every container gets its rows first, then one layout pass expands them all. The rows
+    // come in slices that leave the window answering in between.
+    expandTimer_->stop();
+    if (model_->FetchAll(expandSlice_))
+        expandAll();
+    else
+        expandTimer_->start();
+}
+
+void CTreeListCtrl::ContinueExpandAll() {
+    if (!model_->FetchAll(expandSlice_, true))
+        return; // the timer comes back
+    expandTimer_->stop();
     expandAll();
 }
 
 void CTreeListCtrl::CollapseAll() {
+    expandTimer_->stop();
     collapseAll();
+}
+
+bool CTreeListCtrl::Arranging() const {
+    return expandTimer_->isActive() || (model_ != nullptr && model_->Sorting());
 }
 
 int CTreeListCtrl::GetColumnCount() const {

@@ -2,6 +2,8 @@
 
 #include <QTreeView>
 
+class QTimer;
+
 namespace quarrow {
 
 class ResultTreeModel;
@@ -19,13 +21,20 @@ public:
 
     void SetResultModel(ResultTreeModel* model);
 
-    // Expands (collapses) every item below every top-level item.
+    // Expands (collapses) every item below every top-level item. A tree too large to open in
+    // one go is opened a slice at a time between the window's other work, and shown expanded
+    // once it is all open (Arranging() until then); Collapse All ends that.
     void ExpandAll();
     void CollapseAll();
 
     [[nodiscard]] int GetColumnCount() const;
     [[nodiscard]] int GetColumnWidth(int column) const; // 0 for a missing column
     [[nodiscard]] bool SortAscending() const { return sortAscending_; }
+    // Whether an Expand All or a sort is still being carried out, a step at a time.
+    [[nodiscard]] bool Arranging() const;
+    // How long one slice of Expand All may take, in milliseconds.
+    static constexpr int ExpandSlice = 40;
+    void SetExpandSlice(int milliseconds) { expandSlice_ = milliseconds; }
 
 Q_SIGNALS:
     // A double click on an item's row.
@@ -41,8 +50,11 @@ protected:
 
 private:
     void OnHeaderClicked(int column);
+    void ContinueExpandAll();
 
     ResultTreeModel* model_ = nullptr; // not owned
+    QTimer* expandTimer_;              // owned (Qt child): the next slice of an Expand All
+    int expandSlice_ = ExpandSlice;
     int sortColumn_ = -1;
     bool sortAscending_ = true;
 };

@@ -142,10 +142,11 @@ void CMainFrame::UpdateTitle(const QString& documentTitle) {
 
 bool CMainFrame::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
-        // A prompt shows over the message pane; when it ends the pane says "Ready".
+        // A prompt shows over the message pane; when it ends the pane's own message shows
+        // again, so that a failure stays readable until something else is said.
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         if (tip.isEmpty())
-            SetMessageText(IdleMessage());
+            statusBar()->clearMessage();
         else
             statusBar()->showMessage(tip);
         return true;

@@ -27,6 +27,7 @@ class CAddressBar;
 struct AddressOutcome;
 class COutputBar;
 class CLeftView;
+class HelpDialog;
 class SkippedPlacesDialog;
 class CQuarrowView;
 class TreemapFrame;
@@ -64,6 +65,9 @@ public:
     void ShowNodeStatus(const ResourceNode& node);
     void OpenListItem(ResourceNode* node, const QModelIndex& treeItem);
     void OnLaunchExplorer();
+    // Shows the program's help beside the window (F1).
+    void ShowHelp();
+    [[nodiscard]] HelpDialog* Help() const { return help_; }
     void OnRefresh();
     void OnViewMode(int commandId);
     // Shows an address in both views, in any form the command line takes (local paths, "~",
@@ -180,6 +184,7 @@ private:
     // Find Files options last confirmed (offered again by the next Find From).
     QLabel* skippedLink_ = nullptr;                // in the status bar; owned (Qt child)
     SkippedPlacesDialog* skippedDialog_ = nullptr; // owned (Qt child), made when first shown
+    HelpDialog* help_ = nullptr;                   // owned (Qt child), made when first shown
     // Owned (Qt child), made when first shown; deleted before the engine, whose tree it reads.
     TreemapFrame* treemap_ = nullptr;
     SearchRequest lastFind_;

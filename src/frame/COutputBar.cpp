@@ -1,8 +1,10 @@
 #include "frame/COutputBar.h"
 
 #include "controls/CTreeListCtrl.h"
+#include "session/ItemActions.h"
 #include "session/NodeTexts.h"
 #include "session/ProfileSettings.h"
+#include "session/QtText.h"
 #include "views/ColumnFit.h"
 #include "views/ResultTreeModel.h"
 #include "views/SizeShareDelegate.h"
@@ -49,7 +51,7 @@ COutputBar::COutputBar(ResultTree& results, QWidget* parent)
     connect(resultTree_, &CTreeListCtrl::itemDoubleClicked, this,
             [this](const QModelIndex& item) { Q_EMIT resultActivated(model_->IdOf(item)); });
     connect(resultTree_, &CTreeListCtrl::contextMenuRequested, this,
-            [this](const QPoint& globalPos) { menu_->popup(globalPos); });
+            [this](const QPoint& globalPos) { ShowContextMenu(globalPos); });
     connect(
         resultTree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex& current) { Q_EMIT currentResultChanged(model_->IdOf(current)); });
@@ -90,16 +92,56 @@ void COutputBar::FitColumnsToTexts() {
 }
 
 void COutputBar::SetContextMenuActions(QAction* expandAll, QAction* collapseAll, QAction* treemap) {
-    auto* expand = menu_->addAction(tr("&Expand All"));
-    auto* collapse = menu_->addAction(tr("&Collapse All"));
+    auto* expand = new QAction(tr("&Expand All"), this);
+    auto* collapse = new QAction(tr("&Collapse All"), this);
     connect(expand, &QAction::triggered, expandAll, &QAction::trigger);
     connect(collapse, &QAction::triggered, collapseAll, &QAction::trigger);
-    menu_->addSeparator();
-    auto* showTreemap = menu_->addAction(tr("&Treemap"));
+    auto* showTreemap = new QAction(tr("&Treemap"), this);
     showTreemap->setObjectName("outputTreemapAction");
     showTreemap->setStatusTip(treemap->statusTip());
     connect(showTreemap, &QAction::triggered, treemap, &QAction::trigger);
-    menu_->addAction(skippedPlaces_);
+    panelEntries_ = {expand, collapse, nullptr, showTreemap, skippedPlaces_};
+    FillContextMenu({}); // the menu holds the panel's entries from the start
+}
+
+void COutputBar::SetItemActions(DesktopSession* session,
+                                std::function<void(const QString&)> failed) {
+    session_ = session;
+    failed_ = std::move(failed);
+}
+
+void COutputBar::ShowContextMenu(const QPoint& globalPos) {
+    menu_->close(); // one menu at a time
+    FillContextMenu(resultTree_->indexAt(resultTree_->viewport()->mapFromGlobal(globalPos)));
+    menu_->popup(globalPos);
+}
+
+void COutputBar::FillContextMenu(const QModelIndex& at) {
+    menu_->clear(); // deletes the last item's actions; the panel's own are this panel's
+    if (at.isValid() && session_ != nullptr) {
+        const ItemRef item = model_->ItemAt(at);
+        const ResultItemId id = model_->IdOf(at);
+        if (!item.path.empty()) {
+            DesktopSession* session = session_;
+            AddItemActions(
+                *menu_, *session_, item,
+                [this, session, item, id] {
+                    // A file opens in its application; a container shows in the views.
+                    if (item.kind != NodeKind::File)
+                        Q_EMIT resultActivated(id);
+                    else if (!OpenWithDefaultApplication(*session, item) && failed_)
+                        failed_(tr("No application could open %1").arg(ToQString(item.path)));
+                },
+                failed_);
+            menu_->addSeparator();
+        }
+    }
+    for (QAction* entry : panelEntries_) {
+        if (entry == nullptr)
+            menu_->addSeparator();
+        else
+            menu_->addAction(entry);
+    }
 }
 
 bool COutputBar::SelectResult(ResultItemId item) {
@@ -175,12 +217,21 @@ void COutputBar::ReadSizes() {
         resize(horz_);
 }
 
+void COutputBar::resizeEvent(QResizeEvent* event) {
+    QDockWidget::resizeEvent(event);
+    // Taken as the user leaves it, on screen (not while it is being placed): by the time the
+    // panel is destroyed its window is closed.
+    if (!isVisible())
+        return;
+    if (isFloating())
+        float_ = size();
+    else if (window()->isVisible())
+        horz_ = size();
+}
+
 void COutputBar::WriteSizes() {
     if (isFloating())
         float_ = size();
-    else if (isVisibleTo(parentWidget()) && widget() != nullptr && parentWidget() != nullptr &&
-             parentWidget()->isVisible())
-        horz_ = size();
     const std::unique_ptr<QSettings> settings = OpenProfile();
     settings->beginGroup(SizeSection);
     settings->setValue("sizeHorzCX", horz_.width());

@@ -22,6 +22,7 @@ enum : int {
     StatusBar = 59393,
     OutputPanel = 32773,
     About = 57664,
+    HelpTopics = 57667, // the program's help (F1)
     Refresh = 32771,
     HideOutput = 32778,
     RefreshTree = 32781,

@@ -4,6 +4,7 @@
 #include "frame/CMainFrame.h"
 #include "session/QtText.h"
 #include "ui/AboutDialog.h"
+#include "ui/HelpDialog.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
 
@@ -59,6 +60,9 @@ constexpr CommandText Commands[] = {
     {command::OutputPanel, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&Output Panel"), "",
      QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Show or hide the output panel\nToggle output panel"),
      ""},
+    {command::HelpTopics, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Quarrow &Help"), "F1",
+     QT_TRANSLATE_NOOP("quarrow::CMainFrame", "Show how to use the program\nHelp"),
+     "help-contents"},
     {command::About, QT_TRANSLATE_NOOP("quarrow::CMainFrame", "&About Quarrow..."), "", "",
      "help-about"},
     {command::Refresh, "", "F5", "", ""},
@@ -145,6 +149,7 @@ void CMainFrame::CreateActions() {
     });
     on(command::Refresh, [this] { OnRefresh(); });
     on(command::About, [this] { AboutDialog::Show(this); });
+    on(command::HelpTopics, [this] { ShowHelp(); });
     on(command::ToolBar, [this](bool shown) { toolBar_->setVisible(shown); });
     on(command::StatusBar, [this](bool shown) { statusBar()->setVisible(shown); });
     for (int id : {command::SmallIcons, command::LargeIcons, command::ListMode, command::Details,
@@ -181,6 +186,8 @@ void CMainFrame::CreateMenus() {
     add(view, command::OutputPanel);
     add(view, command::Treemap);
     QMenu* help = menuBar()->addMenu(tr("&?"));
+    add(help, command::HelpTopics);
+    help->addSeparator();
     add(help, command::About);
     for (QMenu* menu : {file, edit, view, help})
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
@@ -263,6 +270,14 @@ void CMainFrame::OnViewMode(int commandId) {
     rightView_->SetControlMode(mode);
     rightView_->OnViewModeChanged(old, mode);
     UpdateCommands();
+}
+
+void CMainFrame::ShowHelp() {
+    if (help_ == nullptr)
+        help_ = new HelpDialog(this);
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
 }
 
 void CMainFrame::OnLaunchExplorer() {

@@ -12,6 +12,7 @@
 #include "ui/CFindFilesDlg.h"
 #include "ui/CNodeDlg.h"
 #include "ui/COptionsDlg.h"
+#include "ui/RunEndText.h"
 #include "ui/SkippedPlacesDialog.h"
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
@@ -35,6 +36,7 @@ void CMainFrame::CreateOutputBar() {
     outputBar_ = new COutputBar(engine_->Results(), this);
     outputBar_->SetContextMenuActions(actions_[command::ExpandAll], actions_[command::CollapseAll],
                                       actions_[command::Treemap]);
+    outputBar_->SetItemActions(session_.get(), [this](const QString& why) { SetMessageText(why); });
     connect(outputBar_, &COutputBar::resultActivated, this, &CMainFrame::LocateResult);
     connect(outputBar_, &QDockWidget::visibilityChanged, this, [this] { UpdateCommands(); });
     connect(outputBar_, &COutputBar::skippedPlacesRequested, this, &CMainFrame::ShowSkippedPlaces);
@@ -134,11 +136,12 @@ void CMainFrame::PollSearch() {
     skippedLink_->setVisible(skipped > 0);
     outputBar_->SetSkippedCount(skipped);
     const bool statusChanged = searchSignals_->statusChanged.exchange(false);
-    if (finished && skipped > 0)
-        SetMessageText(
-            tr("Search complete \u2014 %1").arg(SkippedPlacesDialog::CountText(skipped)));
-    else if (statusChanged || finished)
-        SetMessageText(StatusMessage(engine_->Status()));
+    // The end of a run says how it ended and what it found, in place of the bare stage.
+    const SearchStatus status = engine_->Status();
+    if (finished || (statusChanged && status.phase == SearchPhase::Complete))
+        SetMessageText(RunEndText(engine_->LastRun()));
+    else if (statusChanged)
+        SetMessageText(StatusMessage(status));
     // An open list follows the run too; a closed one is filled when shown.
     if (skippedDialog_ != nullptr && skippedDialog_->isVisible() &&
         (finished || skippedDialog_->Count() != skipped))

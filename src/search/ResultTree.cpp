@@ -574,10 +574,26 @@ int CompareKeys(const SortKey& a, const SortKey& b, int column) {
 
 } // namespace
 
-void ResultTree::Sort(int column, bool ascending) {
+size_t ResultTree::ItemCount() const {
     std::lock_guard guard(lock_);
+    return containers_.size() - 1 + files_.size();
+}
+
+void ResultTree::Sort(int column, bool ascending) {
+    // One container at a time under the lock: a reader (a window painting its rows while the
+    // sort runs on another thread) waits for one container's sort at most, never the whole.
     std::vector<SortKey> keys;
-    for (Container& container : containers_) {
+    uint64_t generation = 0;
+    {
+        std::lock_guard guard(lock_);
+        generation = changes_.generation;
+    }
+    for (size_t index = 0;; ++index) {
+        std::lock_guard guard(lock_);
+        // Emptied meanwhile: what is left to sort is gone.
+        if (changes_.generation != generation || index >= containers_.size())
+            break;
+        Container& container = containers_[index];
         if (container.children.size() < 2)
             continue;
         // A file's fields come out of its record: once, not at every comparison.

@@ -111,8 +111,12 @@ public:
     // the copy's sums are of what it holds), an emptying meanwhile starts the copy over.
     [[nodiscard]] ResultTreeSnapshot TakeSnapshot() const;
 
-    // Sorts the children of every item by a column: 0 name, 1 size, 2 modification time.
+    // Sorts the children of every item by a column: 0 name, 1 size, 2 modification time. It
+    // takes the lock for one item's children at a time, so it may run on a thread of its own
+    // beside readers; items added meanwhile are sorted when their parent's turn comes.
     void Sort(int column, bool ascending);
+    // Containers and files, the root not counted.
+    [[nodiscard]] size_t ItemCount() const;
 
     // Visits every item depth first in tree order with its depth (top-level items at 0), down
     // to maxDepth (negative: all); the data carries no path.

@@ -178,6 +178,9 @@ void SearchEngine::StartRun(const std::vector<const ResourceNode*>& selection, b
     pathsOnly_ = !keepResults_ && sink_ != nullptr && sink_->WantsPathsOnly();
     // A search that ended while paused left the event reset; a new one starts running.
     pauseEvent.Signal();
+    runFirstFile_ = filesReported_;
+    runBytes_ = 0;
+    stopRequested_ = false;
     searching = true;
     searchIdle = false;
     {
@@ -271,7 +274,19 @@ void SearchEngine::EndSearch() {
         onSearchFinished();
 }
 
+RunSummary SearchEngine::LastRun() const {
+    RunSummary summary;
+    summary.diskUsage = diskUsageRun_;
+    summary.stopped = stopRequested_;
+    summary.files = filesReported_ - runFirstFile_;
+    summary.bytes = runBytes_;
+    summary.skipped = skippedCount_;
+    return summary;
+}
+
 void SearchEngine::OnStopFinding() {
+    if (!searchIdle)
+        stopRequested_ = true;
     queue_.Stop();
     pauseEvent.Signal();
 }
@@ -337,6 +352,12 @@ void SearchEngine::HandOn(std::vector<ResultPathList>& lists) {
     if (lists.empty())
         return;
     filesReported_ += lists.size();
+    if (diskUsageRun_) {
+        uint64_t bytes = 0;
+        for (const ResultPathList& list : lists)
+            bytes += list.Front().size;
+        runBytes_ += bytes;
+    }
     if (keepResults_)
         results_.AddSearchResults(lists, expandOnFound);
     if (sink_ != nullptr)

@@ -48,6 +48,15 @@ struct SearchStatus {
     std::string folder; // the path entered, for Walking only; of a long one, "..." and its end
 };
 
+// How the last run ended, for each program to say in its own words.
+struct RunSummary {
+    bool diskUsage = false; // it measured disk usage rather than searched
+    bool stopped = false;   // Stop Finding ended it before its work was done
+    uint64_t files = 0;     // files it reported
+    uint64_t bytes = 0;     // disk usage: the sizes of those files together
+    uint64_t skipped = 0;   // places it could not list
+};
+
 // Receives every chain the walks report, on the walking thread (a worker, or the caller of a
 // search with no workers). Must be thread-safe.
 class ResultSink {
@@ -117,6 +126,8 @@ public:
     // MaxSkippedPlaces of them; SkippedCount counts them all).
     [[nodiscard]] std::vector<SkippedPlace> SkippedPlaces() const;
     [[nodiscard]] uint64_t SkippedCount() const { return skippedCount_; }
+    // The current run so far, or the last one once it has ended.
+    [[nodiscard]] RunSummary LastRun() const;
     static constexpr size_t MaxSkippedPlaces = 10000;
     [[nodiscard]] StartNodeQueue& Queue() { return queue_; }
     // The merged results of every run since the tree was last emptied.
@@ -176,6 +187,9 @@ private:
     ManualResetEvent pauseEvent{"PauseEvent"};
     std::atomic<uint64_t> foldersEntered_{0};
     std::atomic<uint64_t> filesReported_{0};
+    uint64_t runFirstFile_ = 0;              // filesReported_ when the current run started
+    std::atomic<uint64_t> runBytes_{0};      // disk usage: the sizes reported in the current run
+    std::atomic<bool> stopRequested_{false}; // Stop Finding was asked during the current run
 
     std::mutex workersLock_;           // guards workersLeft_ and threads_
     int workersLeft_ = 0;              // workers of the current run that have not finished

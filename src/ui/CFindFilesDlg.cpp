@@ -103,6 +103,12 @@ QString CFindFilesDlg::PatternProblem(const QString& text, bool regularExpressio
 void CFindFilesDlg::ShowPatternError(const QString& text) {
     patternError_->setText(text);
     patternError_->show();
+    // A wrapped label's height depends on its width, which the dialog's minimum size does not
+    // follow: grow the dialog until every line of the reason shows.
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
     patternCombo_->setFocus();
     patternCombo_->lineEdit()->selectAll();
 }

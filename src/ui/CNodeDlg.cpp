@@ -1,8 +1,10 @@
 #include "ui/CNodeDlg.h"
 
 #include "search/SearchEngine.h"
+#include "ui/RunEndText.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
@@ -32,7 +34,7 @@ CNodeDlg::CNodeDlg(SearchEngine& engine, QWidget* parent)
     : QDialog(parent), engine_(engine), nodeList_(new QTreeWidget(this)),
       closeButton_(new QPushButton(tr("Close"), this)),
       refreshButton_(new QPushButton(tr("Refresh"), this)),
-      passButton_(new QPushButton(tr("Pass This Node"), this)) {
+      passButton_(new QPushButton(tr("Pass This Node"), this)), summary_(new QLabel(this)) {
     setObjectName("nodeDlg");
     setWindowTitle(tr("Manage the searchs associated to the threads"));
     setSizeGripEnabled(true);
@@ -52,6 +54,8 @@ CNodeDlg::CNodeDlg(SearchEngine& engine, QWidget* parent)
     closeButton_->setDefault(true);
     passButton_->setObjectName("passButton");
     refreshButton_->setObjectName("refreshButton");
+    summary_->setObjectName("runSummary");
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     connect(closeButton_, &QPushButton::clicked, this, &CNodeDlg::accept);
     connect(refreshButton_, &QPushButton::clicked, this, &CNodeDlg::RefreshRows);
     connect(passButton_, &QPushButton::clicked, this, &CNodeDlg::OnPassThisNode);
@@ -114,9 +118,16 @@ void CNodeDlg::RefreshRows() {
                 row.workers = 0;
             }
             passButton_->setEnabled(false);
+            // A dialog opened on an idle engine saw no run of its own to sum up.
+            if (!rows_.empty())
+                summary_->setText(RunEndText(engine_.LastRun()));
         }
     }
     ShowRows();
+}
+
+QString CNodeDlg::Summary() const {
+    return summary_->text();
 }
 
 void CNodeDlg::ShowRows() {
@@ -154,8 +165,13 @@ void CNodeDlg::resizeEvent(QResizeEvent* event) {
     closeButton_->move(x, 10);
     refreshButton_->move(x, 10 + closeButton_->height() + 6);
     passButton_->move(x, refreshButton_->y() + refreshButton_->height() + 6);
-    nodeList_->resize(std::max(0, x - nodeList_->x() - 10),
-                      std::max(0, event->size().height() - nodeList_->y() - 10));
+    // The summary line sits under the list.
+    const int summaryHeight = summary_->fontMetrics().lineSpacing() + 4;
+    const int listHeight =
+        std::max(0, event->size().height() - nodeList_->y() - 10 - summaryHeight - 6);
+    nodeList_->resize(std::max(0, x - nodeList_->x() - 10), listHeight);
+    summary_->setGeometry(nodeList_->x(), nodeList_->y() + listHeight + 6, nodeList_->width(),
+                          summaryHeight);
 }
 
 } // namespace quarrow

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <vector>
 
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 
@@ -17,13 +18,16 @@ class SearchEngine;
 // opens. Once the run has ended (the engine is idle, or the queue no longer holds these rows'
 // items) every row shows where its start node ended: a row last seen "Searching" was walked
 // to its end, and so was every row of a run that was not stopped. Rows passed with Pass This
-// Node read "Passed" once their walk has ended. User-interface thread only.
+// Node read "Passed" once their walk has ended, and a line under the list says how the run
+// ended and what it found. User-interface thread only.
 class CNodeDlg : public QDialog {
     Q_OBJECT
 public:
     CNodeDlg(SearchEngine& engine, QWidget* parent = nullptr);
 
     [[nodiscard]] QTreeWidget* NodeList() const { return nodeList_; }
+    // How the run ended, once it has; empty before.
+    [[nodiscard]] QString Summary() const;
     void RefreshRows();
     void OnPassThisNode();
 
@@ -41,6 +45,7 @@ private:
     QPushButton* closeButton_;   // 1
     QPushButton* refreshButton_; // 1017
     QPushButton* passButton_;    // 1016
+    QLabel* summary_;            // under the list
     // What the rows last learnt of their items, in row order; the thread fields are cleared
     // once the run has ended.
     std::vector<StartNodeView> rows_;

@@ -34,7 +34,7 @@ COptionsDlg::COptionsDlg(QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &COptionsDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &COptionsDlg::reject);
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(tr("Timeout"), this), 0, 0);
+    layout->addWidget(new QLabel(tr("Timeout (seconds)"), this), 0, 0);
     layout->addWidget(timeoutEdit_, 0, 1);
     layout->addWidget(ok, 0, 2);
     layout->addWidget(new QLabel(tr("Number of Thread"), this), 1, 0);

@@ -4,11 +4,13 @@
 #include "resources/TextCompare.h"
 #include "session/DesktopSession.h"
 #include "session/FailureMessage.h"
+#include "session/ItemActions.h"
 #include "session/QtText.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -391,22 +393,43 @@ void CLeftView::OnSelectionNotified(const QModelIndex& newItem, const QModelInde
 }
 
 void CLeftView::SetContextMenuActions(QList<QAction*> actions) {
-    menu_->clear();
-    for (QAction* action : actions) {
+    menuEntries_ = std::move(actions);
+    FillContextMenu(nullptr);
+}
+
+void CLeftView::FillContextMenu(const ResourceNode* node) {
+    menu_->clear(); // deletes the last item's actions; the entries given are not the menu's
+    for (QAction* action : menuEntries_) {
         if (action == nullptr)
             menu_->addSeparator();
         else
             menu_->addAction(action);
     }
     // The first action is Expand, drawn bold as the default entry.
-    if (!actions.isEmpty() && actions.front() != nullptr)
-        menu_->setDefaultAction(actions.front());
+    if (!menuEntries_.isEmpty() && menuEntries_.front() != nullptr)
+        menu_->setDefaultAction(menuEntries_.front());
+    // Then what the desktop can do with the item; Launch Explorer is its Open.
+    if (node != nullptr) {
+        menu_->addSeparator();
+        AddItemActions(*menu_, session_, {node->path, node->name, node->kind}, {},
+                       [this](const QString& why) { Q_EMIT statusMessage(why); });
+    }
 }
 
 void CLeftView::ShowContextMenu(const QPoint& globalPos) {
     // Nothing here sets a drop target, so the menu is for the caret item.
     m_hContextItem = model_->ItemOf(currentIndex());
+    menu_->close(); // one menu at a time
+    FillContextMenu(NodeOf(currentIndex()));
     menu_->popup(globalPos);
+}
+
+QMimeData* CLeftView::DragData() const {
+    std::vector<ItemRef> items;
+    for (QModelIndex item = FirstSelectedItem(); item.isValid(); item = NextSelectedItem(item))
+        if (const ResourceNode* node = NodeOf(item))
+            items.push_back({node->path, node->name, node->kind});
+    return ItemsMimeData(items);
 }
 
 } // namespace quarrow

@@ -91,9 +91,11 @@ public:
 
     // The context menu's entries, in order, null for a separator. The frame gives its own
     // actions (so their enabling follows the frame's flags); until then the view offers only
-    // Expand and Refresh.
+    // Expand and Refresh. The item's own actions (ItemActions) follow them.
     void SetContextMenuActions(QList<QAction*> actions);
     [[nodiscard]] QMenu* ContextMenu() const { return menu_; }
+    // The selected items with a path, as a drag carries them out (ItemsMimeData).
+    [[nodiscard]] QMimeData* DragData() const override;
 
     // Command 32775 ("&Expand"): toggles m_hContextItem. Command 32781: refresh from the root.
     void OnExpand();
@@ -106,7 +108,8 @@ Q_SIGNALS:
     void caretMovedByUser();
     // RevealPath ended: reached tells whether the last name became the caret.
     void revealEnded(bool reached);
-    // Why a listing failed, or that listings were cancelled.
+    // Why a listing failed, or that listings were cancelled, or why the desktop could not do
+    // what an item's action asked.
     void statusMessage(const QString& text);
 
 protected:
@@ -137,6 +140,8 @@ private:
     void AddPlaceholder(TreeItem& item);
     void OnSelectionNotified(const QModelIndex& newItem, const QModelIndex& oldItem, int action);
     void ShowContextMenu(const QPoint& globalPos);
+    // The entries given, then the actions on node (none: no item actions).
+    void FillContextMenu(const ResourceNode* node);
 
     DesktopSession& session_; // not owned: outlives the window
     // Shared with the listings under way, which may outlive this view.
@@ -145,9 +150,10 @@ private:
     std::set<TreeItem*> announcedDue_; // to list again once their listing under way arrives
     uint64_t nextGeneration_ = 1;
     Reveal reveal_;
-    bool revealing_ = false;   // set while RevealPath moves the caret
-    ResourceTreeModel* model_; // owned by this view (Qt parent)
-    QMenu* menu_;              // owned by this view (Qt parent)
+    bool revealing_ = false;      // set while RevealPath moves the caret
+    ResourceTreeModel* model_;    // owned by this view (Qt parent)
+    QMenu* menu_;                 // owned by this view (Qt parent)
+    QList<QAction*> menuEntries_; // the context menu's fixed entries, null for a separator
     QAction* expandAction_;
     QAction* refreshAction_;
 };

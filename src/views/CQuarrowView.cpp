@@ -3,13 +3,13 @@
 #include "resources/TextCompare.h"
 #include "session/DesktopSession.h"
 #include "session/FailureMessage.h"
+#include "session/ItemActions.h"
 #include "session/ProfileSettings.h"
 #include "session/QtText.h"
 #include "views/ColumnFit.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -70,6 +70,9 @@ CQuarrowView::CQuarrowView(DesktopSession& session, std::shared_ptr<CQuarrowDoc>
                 [this](const QModelIndex&) { OpenSelectedRow(); });
         view->viewport()->installEventFilter(this);
         view->installEventFilter(this); // Escape
+        // Rows drag out to other programs as their URLs and paths; nothing drops in.
+        view->setDragDropMode(QAbstractItemView::DragOnly);
+        view->setDefaultDropAction(Qt::CopyAction);
     }
     connect(details_->header(), &QHeaderView::sectionClicked, this, &CQuarrowView::OnColumnClick);
     connect(details_->header(), &QHeaderView::sectionResized, this, [this] {
@@ -305,6 +308,7 @@ void CQuarrowView::SetControlMode(int mode) {
     icons_->setFlow(mode == List ? QListView::TopToBottom : QListView::LeftToRight);
     icons_->setWrapping(true);
     icons_->setMovement(QListView::Static);
+    icons_->setDragEnabled(true); // a static list turns dragging off: rows still drag out
     // Large icons leave room for labels on two lines below the icon.
     const int labelLines = 2 * icons_->fontMetrics().lineSpacing();
     icons_->setGridSize(mode == LargeIcons ? QSize(96, 32 + labelLines + 10) : QSize());
@@ -384,17 +388,6 @@ void CQuarrowView::OpenNode(ResourceNode* node, const QModelIndex& treeItem) {
     Q_EMIT rowOpened(node, treeItem); // the tree moves into the container; this view refills
 }
 
-void CQuarrowView::OpenInFileManager(const ResourceNode& node) {
-    // A file is shown in its folder; a container is opened itself.
-    std::string path = node.path;
-    if (node.kind == NodeKind::File) {
-        const size_t slash = path.rfind('/');
-        path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    }
-    if (!session_.OpenUrl(DesktopSession::UrlForPath(path)))
-        Q_EMIT statusMessage(tr("No file manager could open %1").arg(ToQString(path)));
-}
-
 bool CQuarrowView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && (watched == details_ || watched == icons_)) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -440,20 +433,10 @@ void CQuarrowView::ShowContextMenu(const QModelIndex& row, const QPoint& globalP
     const auto target = std::make_shared<ResourceNode>(*node);
     target->parent = nullptr;
     const QPersistentModelIndex from = listedTreeItem_;
-    QAction* open = menu_->addAction(tr("&Open"));
-    open->setStatusTip(target->kind == NodeKind::File
-                           ? tr("Open the file with its default application")
-                           : tr("Show the contents of this item"));
-    connect(open, &QAction::triggered, this,
-            [this, target, from] { OpenNode(target.get(), from); });
-    QAction* fileManager = menu_->addAction(tr("Open in the &File Manager"));
-    fileManager->setStatusTip(tr("Open this item's folder in the file manager"));
-    connect(fileManager, &QAction::triggered, this, [this, target] { OpenInFileManager(*target); });
-    QAction* copy = menu_->addAction(tr("&Copy Path"));
-    copy->setStatusTip(tr("Copy the full path of this item to the clipboard"));
-    connect(copy, &QAction::triggered, this,
-            [target] { QApplication::clipboard()->setText(ToQString(target->path)); });
-    menu_->setDefaultAction(open);
+    AddItemActions(
+        *menu_, session_, {target->path, target->name, target->kind},
+        [this, target, from] { OpenNode(target.get(), from); },
+        [this](const QString& why) { Q_EMIT statusMessage(why); });
     menu_->popup(globalPos);
 }
 

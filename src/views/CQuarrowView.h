@@ -114,7 +114,6 @@ private:
     void ShowBusyCursor();
     void ShowContextMenu(const QModelIndex& row, const QPoint& globalPos);
     void OpenNode(ResourceNode* node, const QModelIndex& treeItem);
-    void OpenInFileManager(const ResourceNode& node);
 
     DesktopSession& session_; // not owned: outlives the window
     // The frame's document, shared with the listings under way.

@@ -1,11 +1,14 @@
 #include "views/ResourceListModel.h"
 
 #include "session/ColumnHeadings.h"
+#include "session/ItemActions.h"
 #include "session/KindIcons.h"
 #include "session/NodeTexts.h"
 #include "session/QtText.h"
 
+#include <QMimeData>
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 
 namespace quarrow {
@@ -111,7 +114,26 @@ QVariant ResourceListModel::headerData(int section, Qt::Orientation orientation,
 Qt::ItemFlags ResourceListModel::flags(const QModelIndex& index) const {
     if (!message_.isEmpty())
         return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled
+                           : Qt::NoItemFlags;
+}
+
+QStringList ResourceListModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list"), QStringLiteral("text/plain")};
+}
+
+QMimeData* ResourceListModel::mimeData(const QModelIndexList& indexes) const {
+    // One entry per row, however many of its columns are selected, in row order.
+    std::set<int> rows;
+    for (const QModelIndex& index : indexes)
+        if (index.isValid() && NodeAt(index.row()) != nullptr)
+            rows.insert(index.row());
+    std::vector<ItemRef> items;
+    for (int row : rows) {
+        const ResourceNode* node = NodeAt(row);
+        items.push_back({node->path, node->name, node->kind});
+    }
+    return ItemsMimeData(items);
 }
 
 } // namespace quarrow

@@ -7,6 +7,8 @@
 #include "session/QtText.h"
 
 #include <QElapsedTimer>
+#include <QMimeData>
+#include <QtConcurrent/QtConcurrentRun>
 #include <unordered_set>
 
 namespace quarrow {
@@ -59,7 +61,9 @@ QVariant Cell(const ResultItemData& shown, int column, int role) {
 } // namespace
 
 ResultTreeModel::ResultTreeModel(ResultTree& tree, QObject* parent)
-    : QAbstractItemModel(parent), tree_(tree) {
+    : QAbstractItemModel(parent), tree_(tree), sortWatcher_(new QFutureWatcher<void>(this)) {
+    connect(sortWatcher_, &QFutureWatcher<void>::finished, this,
+            &ResultTreeModel::FinishBackgroundSort);
     tree_.TrackChanges(true);
     // Changes recorded before this are covered by the mirror; later ones of items it already
     // holds are skipped.
@@ -68,6 +72,7 @@ ResultTreeModel::ResultTreeModel(ResultTree& tree, QObject* parent)
 }
 
 ResultTreeModel::~ResultTreeModel() {
+    sortWatcher_->waitForFinished(); // the sort reads the tree, which outlives this model
     tree_.TrackChanges(false);
 }
 
@@ -138,16 +143,28 @@ QModelIndex ResultTreeModel::RevealIndex(ResultItemId id) {
     return id.value != 0 && Reveal(id) ? IndexOf(id) : QModelIndex();
 }
 
-void ResultTreeModel::FetchAll() {
-    std::vector<uint32_t> pending{0};
-    while (!pending.empty()) {
-        const uint32_t at = pending.back();
-        pending.pop_back();
-        Open(at);
-        for (uint32_t child : items_.at(at).children)
-            if (!ResultItemId{child}.IsFile())
-                pending.push_back(child);
+bool ResultTreeModel::FetchAll(int budgetMilliseconds, bool resume) {
+    QElapsedTimer clock;
+    clock.start();
+    if (!fetching_ || !resume) {
+        fetchPending_.assign(1, 0);
+        fetching_ = true;
     }
+    // One container at least per call, so that every call gets on.
+    while (!fetchPending_.empty()) {
+        const uint32_t at = fetchPending_.back();
+        fetchPending_.pop_back();
+        Open(at);
+        if (const auto found = items_.find(at); found != items_.end())
+            for (uint32_t child : found->second.children)
+                if (!ResultItemId{child}.IsFile())
+                    fetchPending_.push_back(child);
+        if (budgetMilliseconds >= 0 && clock.elapsed() >= budgetMilliseconds &&
+            !fetchPending_.empty())
+            return false;
+    }
+    fetching_ = false;
+    return true;
 }
 
 void ResultTreeModel::Refresh(int budgetMilliseconds) {
@@ -163,6 +180,8 @@ void ResultTreeModel::Refresh(int budgetMilliseconds) {
         MirrorTopLevel();
         endResetModel();
         pending_ = ResultTreeChanges{}; // the items they name are gone
+        fetchPending_.clear();          // so are those
+        fetching_ = false;
         addedDone_ = expandedDone_ = 0;
         expandedOnce_.clear();
     }
@@ -206,8 +225,34 @@ void ResultTreeModel::Refresh(int budgetMilliseconds) {
 }
 
 void ResultTreeModel::SortBy(int column, bool ascending) {
+    if (sortRunning_) {
+        queuedSort_ = {column, ascending};
+        return;
+    }
     Refresh();
-    tree_.Sort(column, ascending);
+    if (tree_.ItemCount() < backgroundSortItems_) {
+        tree_.Sort(column, ascending);
+        ShowSortedOrder();
+        return;
+    }
+    sortRunning_ = true;
+    ResultTree* tree = &tree_;
+    sortWatcher_->setFuture(
+        QtConcurrent::run([tree, column, ascending] { tree->Sort(column, ascending); }));
+}
+
+void ResultTreeModel::FinishBackgroundSort() {
+    sortRunning_ = false;
+    Refresh(); // what arrived meanwhile, so that it takes its place too
+    ShowSortedOrder();
+    if (queuedSort_) {
+        const auto [column, ascending] = *queuedSort_;
+        queuedSort_.reset();
+        SortBy(column, ascending);
+    }
+}
+
+void ResultTreeModel::ShowSortedOrder() {
     Q_EMIT layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
     std::vector<ResultItemId> ids;
@@ -240,6 +285,8 @@ void ResultTreeModel::SortBy(int column, bool ascending) {
     }
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged();
+    if (!sortRunning_)
+        Q_EMIT sorted();
 }
 
 const ResultTreeModel::Item* ResultTreeModel::Find(uint32_t id) const {
@@ -336,6 +383,39 @@ void ResultTreeModel::multiData(const QModelIndex& index, QModelRoleDataSpan rol
     const ResultItemData shown = Shown(index);
     for (QModelRoleData& role : roles)
         role.setData(Cell(shown, index.column(), role.role()));
+}
+
+ItemRef ResultTreeModel::ItemAt(const QModelIndex& index) const {
+    const ResultItemId id = IdOf(index);
+    if (!index.isValid())
+        return {};
+    const ResultPathList list = tree_.PathList(id);
+    if (list.Empty())
+        return {};
+    return {list.Front().path, list.Front().name, id.IsFile() ? NodeKind::File : list.Front().kind};
+}
+
+Qt::ItemFlags ResultTreeModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // A file never has children: the view then skips asking, and looking up whether it is
+    // expanded, for each of the many file rows it lays out.
+    const Qt::ItemFlags never = IdOf(index).IsFile() ? Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | never;
+}
+
+QStringList ResultTreeModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list"), QStringLiteral("text/plain")};
+}
+
+QMimeData* ResultTreeModel::mimeData(const QModelIndexList& indexes) const {
+    // One entry per row, however many of its columns are given.
+    std::vector<ItemRef> items;
+    std::unordered_set<uint32_t> seen;
+    for (const QModelIndex& index : indexes)
+        if (index.isValid() && seen.insert(IdOf(index).value).second)
+            items.push_back(ItemAt(index));
+    return ItemsMimeData(items);
 }
 
 QVariant ResultTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "search/ResultTree.h"
+#include "session/ItemActions.h"
 
 #include <QAbstractItemModel>
+#include <QFutureWatcher>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -38,10 +41,18 @@ public:
     // a budget, as much as fits in that many milliseconds (the rest at the next call).
     void Refresh(int budgetMilliseconds = -1);
     // Sorts every level by column (0 name, 1 size, 2 the tree's third key) through the tree,
-    // then shows the new order.
+    // then shows the new order. A tree of BackgroundSortItems items or more is sorted on a
+    // thread of its own while the window goes on answering: the rows take the new order when
+    // it is done (Sorting() until then, sorted() at the end), and a sort asked for meanwhile
+    // follows it.
     void SortBy(int column, bool ascending);
-    // Opens every container, so that every item of the tree has an index (Expand All).
-    void FetchAll();
+    [[nodiscard]] bool Sorting() const { return sortRunning_; }
+    static constexpr size_t BackgroundSortItems = 20000;
+    void SetBackgroundSortItems(size_t items) { backgroundSortItems_ = items; }
+    // Opens every container, so that every item of the tree has an index (Expand All): all at
+    // once, or as many as fit in budgetMilliseconds (one at least); with resume, going on
+    // where the last call stopped. True once every container is open.
+    bool FetchAll(int budgetMilliseconds = -1, bool resume = false);
 
     [[nodiscard]] ResultItemId IdOf(const QModelIndex& index) const;
     // The item's index, or an invalid one while it is not mirrored.
@@ -49,6 +60,9 @@ public:
     // The item's index, mirroring it first by opening the containers above it; invalid for
     // an id the tree no longer holds.
     [[nodiscard]] QModelIndex RevealIndex(ResultItemId id);
+    // The reported item an index shows, with its full path; no path for an invalid index or
+    // an item the tree no longer holds.
+    [[nodiscard]] ItemRef ItemAt(const QModelIndex& index) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -60,10 +74,16 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     void multiData(const QModelIndex& index, QModelRoleDataSpan roles) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Items drag out as their URLs and paths (ItemsMimeData).
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
 Q_SIGNALS:
     // A container got a new child while "expand result when found" was on.
     void expandRequested(const QModelIndex& index);
+    // The rows show the order a SortBy asked for.
+    void sorted();
 
 private:
     struct Item {
@@ -83,6 +103,9 @@ private:
     // holds.
     bool Reveal(ResultItemId id);
     [[nodiscard]] const Item* Find(uint32_t id) const;
+    // Gives every open container the tree's current order of its children.
+    void ShowSortedOrder();
+    void FinishBackgroundSort();
     [[nodiscard]] ResultItemData Shown(const QModelIndex& index) const;
 
     ResultTree& tree_;                          // not owned: the engine's tree outlives the model
@@ -93,6 +116,12 @@ private:
     uint64_t generation_ = 0;
     bool announcing_ = false;                  // between beginInsertRows and endInsertRows
     std::unordered_map<uint32_t, Item> items_; // [0] is the invisible root, always open
+    std::vector<uint32_t> fetchPending_;       // containers FetchAll has still to open below
+    bool fetching_ = false;                    // a FetchAll with a budget stopped half-way
+    QFutureWatcher<void>* sortWatcher_;        // owned (Qt child): the sort on its own thread
+    bool sortRunning_ = false;
+    std::optional<std::pair<int, bool>> queuedSort_; // column and direction asked meanwhile
+    size_t backgroundSortItems_ = BackgroundSortItems;
 };
 
 } // namespace quarrow

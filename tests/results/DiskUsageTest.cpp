@@ -68,6 +68,11 @@ TEST_F(DiskUsage, TotalsAreTheApparentSizesOfEveryFile) {
     EXPECT_EQ(Find("empty"), nullptr); // folders without files get no item
     const std::string lastFolder = tree_.Path("top/sub/deeper/");
     EXPECT_EQ(engine_.StatusText(), lastFolder); // the last folder entered stays shown
+    const RunSummary summary = engine_.LastRun();
+    EXPECT_TRUE(summary.diskUsage);
+    EXPECT_FALSE(summary.stopped);
+    EXPECT_EQ(summary.files, 4u);
+    EXPECT_EQ(summary.bytes, total);
 
     // Measuring again into the same tree counts every file once.
     Measure(tree_.Path("top"));

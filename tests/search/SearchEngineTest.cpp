@@ -253,6 +253,20 @@ TEST_F(PausedEngine, StopWhilePausedEndsTheSearchAndLeavesTheRestUnsearched) {
     EXPECT_EQ(engine_.StatusText(), "Search complete");
     EXPECT_EQ(engine_.Queue().Size(), 0u);
     EXPECT_FALSE(engine_.Paused());
+    // The summary says the run was stopped, with what it had found.
+    const RunSummary stopped = engine_.LastRun();
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(stopped.diskUsage);
+    EXPECT_EQ(stopped.files, 1u);
+
+    // The next run starts its own summary.
+    pausing_ = true; // no pause this time
+    ASSERT_TRUE(Start({"small"}));
+    ASSERT_TRUE(WaitUntilIdle());
+    const RunSummary complete = engine_.LastRun();
+    EXPECT_FALSE(complete.stopped);
+    EXPECT_EQ(complete.files, 3u);
+    EXPECT_EQ(complete.skipped, 0u);
 }
 
 TEST_F(PausedEngine, PassThisNodeEndsOnlyThatStartNode) {

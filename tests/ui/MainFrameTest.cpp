@@ -4,16 +4,21 @@
 #include "controls/CAddressBar.h"
 #include "controls/CAddressCombo.h"
 #include "frame/CMainFrame.h"
+#include "frame/COutputBar.h"
 #include "platform/EngineLog.h"
 #include "session/ProfileSettings.h"
 #include "session/RecentList.h"
 #include "support/TempTree.h"
 #include "ui/AboutDialog.h"
+#include "ui/HelpDialog.h"
 #include "views/CQuarrowView.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeView>
 #include <thread>
@@ -100,6 +105,28 @@ private Q_SLOTS:
         QCOMPARE(box.exec(), int(QDialog::Accepted));
     }
 
+    // F1 opens the program's help beside the window; the "?" menu leads to it too.
+    void f1OpensTheHelp() {
+        CMainFrame frame;
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QVERIFY(frame.Help() == nullptr);
+        QTest::keyClick(&frame, Qt::Key_F1);
+        QVERIFY(frame.Help() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Help()->isVisible(), PollWait);
+        QVERIFY(!frame.Help()->isModal());
+        const QString text = frame.Help()->Text()->toPlainText();
+        for (const char* topic : {"Find From", "Open Containing Folder", "man quarrow"})
+            QVERIFY2(text.contains(topic), topic);
+        QAction* help = frame.Action(command::HelpTopics);
+        QCOMPARE(help->shortcut(), QKeySequence(Qt::Key_F1));
+        bool inMenu = false;
+        for (QAction* menu : frame.menuBar()->actions())
+            inMenu = inMenu || (menu->menu() != nullptr && menu->menu()->actions().contains(help));
+        QVERIFY(inMenu);
+    }
+
     void recentListRule() {
         const std::unique_ptr<QSettings> settings = OpenProfile();
         RecentList list(*settings, "RecentPath", 3);
@@ -154,6 +181,18 @@ private Q_SLOTS:
         worker.join();
         QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(),
                                   QString("127.0.0.9 did not answer within 5 s"), PollWait);
+    }
+
+    // A menu's prompt shows over a failure and leaves it readable when it ends.
+    void promptsLeaveTheMessageStanding() {
+        CMainFrame frame;
+        frame.SetMessageText("nowhere: No such folder");
+        QStatusTipEvent prompt(frame.Action(command::FindFrom)->statusTip());
+        QCoreApplication::sendEvent(&frame, &prompt);
+        QCOMPARE(frame.MessageText(), QString("Find from a tree node"));
+        QStatusTipEvent ended{QString()};
+        QCoreApplication::sendEvent(&frame, &ended);
+        QCOMPARE(frame.MessageText(), QString("nowhere: No such folder"));
     }
 
     void typedAddressShowsBothViews() {
@@ -243,6 +282,23 @@ private Q_SLOTS:
         QCOMPARE(opened,
                  QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(tree.Path("one/")))});
         QVERIFY(frame.MessageText().contains("could not open")); // said when it fails
+    }
+
+    // The docked panel comes back at the height the user left it.
+    void outputPanelKeepsItsHeight() {
+        constexpr int height = 260;
+        {
+            CMainFrame frame;
+            frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            frame.resizeDocks({frame.OutputBar()}, {height}, Qt::Vertical);
+            QTRY_COMPARE_WITH_TIMEOUT(frame.OutputBar()->height(), height, PollWait);
+            frame.close();
+        }
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTRY_COMPARE_WITH_TIMEOUT(frame.OutputBar()->height(), height, PollWait);
     }
 
     void frameSettingsRoundTrip() {

@@ -119,7 +119,10 @@ private Q_SLOTS:
             QVERIFY(WaitIdle(frame));
         }
         const QString message =
-            QStringLiteral("Search complete \u2014 2 folders could not be read");
+            diskUsage ? QStringLiteral("Disk usage complete \u2014 1 file, 1 B (2 folders could "
+                                       "not be read)")
+                      : QStringLiteral("Search complete \u2014 1 file found (2 folders could not "
+                                       "be read)");
         QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), message, PollWait);
         QCOMPARE(frame.Engine().FilesReported(), uint64_t{1});
 
@@ -149,7 +152,8 @@ private Q_SLOTS:
         request.pattern = "*.txt";
         QVERIFY(frame.StartFind(request));
         QVERIFY(WaitIdle(frame));
-        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), QString("Search complete"), PollWait);
+        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(),
+                                  QStringLiteral("Search complete \u2014 1 file found"), PollWait);
         QVERIFY(!link->isVisible());
         QVERIFY(!fromPanel->isEnabled());
         QCOMPARE(dialog->PlaceList()->topLevelItemCount(), 0);
@@ -171,13 +175,18 @@ private Q_SLOTS:
     void threadManagerShowsTheEnd_data() {
         QTest::addColumn<QString>("ending");
         QTest::addColumn<QStringList>("states");
-        QTest::newRow("runs to the end") << "none" << QStringList{"Done", "Done"};
-        QTest::newRow("first node passed") << "pass" << QStringList{"Passed", "Done"};
-        QTest::newRow("stopped") << "stop" << QStringList{"Done", "Unsearched"};
+        QTest::addColumn<QString>("summary"); // how the summary line starts
+        QTest::newRow("runs to the end") << "none" << QStringList{"Done", "Done"}
+                                         << QStringLiteral("Search complete \u2014 51 files found");
+        QTest::newRow("first node passed")
+            << "pass" << QStringList{"Passed", "Done"} << QStringLiteral("Search complete \u2014 ");
+        QTest::newRow("stopped") << "stop" << QStringList{"Done", "Unsearched"}
+                                 << QStringLiteral("Search stopped \u2014 ");
     }
     void threadManagerShowsTheEnd() {
         QFETCH(QString, ending);
         QFETCH(QStringList, states);
+        QFETCH(QString, summary);
         TempTree tree;
         ManyFolders(tree, "big", 50);
         tree.Folder("small").File("small/s.txt", "12");
@@ -190,6 +199,7 @@ private Q_SLOTS:
         dialog.show();
         QTreeWidget* list = dialog.NodeList();
         QCOMPARE(StatusColumn(*list), (QStringList{"Searching", "Unsearched"}));
+        QCOMPARE(dialog.Summary(), QString());
         // The worker's column shows its text whole.
         QVERIFY(!list->topLevelItem(0)->text(2).isEmpty());
         const int needed = list->sizeHintForIndex(list->model()->index(0, 2)).width();
@@ -208,6 +218,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(StatusColumn(*list), states, PollWait);
         QCOMPARE(list->topLevelItem(0)->text(2), QString());
         QVERIFY(!dialog.findChild<QPushButton*>("passButton")->isEnabled());
+        QVERIFY2(dialog.Summary().startsWith(summary), qPrintable(dialog.Summary()));
         dialog.RefreshRows();
         QCOMPARE(StatusColumn(*list), states);
     }
@@ -240,7 +251,13 @@ private Q_SLOTS:
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(dialog.findPattern.isEmpty());
         QVERIFY(!dialog.PatternError().isEmpty());
-        QVERIFY(dialog.findChild<QLabel*>("patternError")->isVisible());
+        auto* reasonLabel = dialog.findChild<QLabel*>("patternError");
+        QVERIFY(reasonLabel->isVisible());
+        // Every line of the reason shows, inside the dialog.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            reasonLabel->height() >= reasonLabel->heightForWidth(reasonLabel->width()), PollWait);
+        QVERIFY(dialog.rect().contains(
+            QRect(reasonLabel->mapTo(&dialog, QPoint(0, 0)), reasonLabel->size())));
         if (!pattern.isEmpty()) {
             // The reason is the one the search gives for the same pattern.
             FilePattern compiled;

@@ -21,6 +21,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -50,7 +51,8 @@ private Q_SLOTS:
         request.pattern = "*.txt";
         QVERIFY(frame.StartFind(request));
         QVERIFY(WaitIdle(frame));
-        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), QString("Search complete"), PollWait);
+        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(),
+                                  QStringLiteral("Search complete \u2014 3 files found"), PollWait);
         // The workers report in any order: sort by name (a header click) to compare. Every
         // level sums its files.
         Q_EMIT frame.OutputBar()->ResultTreeCtrl()->header()->sectionClicked(0);
@@ -105,12 +107,42 @@ private Q_SLOTS:
         QCOMPARE(frame.OutputBar()->Model()->index(0, 0, big).data().toString(), QString("d99"));
         QVERIFY(!ctrl->SortAscending());
 
+        // A large tree sorts on a thread of its own: the rows take the new order when it is
+        // done, the open levels stay open, and a click meanwhile is carried out after it.
+        frame.OutputBar()->Model()->SetBackgroundSortItems(0);
+        Q_EMIT ctrl->header()->sectionClicked(0); // ascending
+        QVERIFY(ctrl->Arranging());
+        Q_EMIT ctrl->header()->sectionClicked(0); // descending, once the first is done
+        QTRY_VERIFY_WITH_TIMEOUT(!ctrl->Arranging(), PollWait);
+        QCOMPARE(frame.OutputBar()->Model()->index(0, 0, big).data().toString(), QString("d99"));
+        QVERIFY(ctrl->isExpanded(big));
+        Q_EMIT ctrl->header()->sectionClicked(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!ctrl->Arranging(), PollWait);
+        QCOMPARE(frame.OutputBar()->Model()->index(0, 0, big).data().toString(), QString("d0"));
+
         frame.Action(command::CollapseAll)->trigger();
         QVERIFY(!ctrl->isExpanded(big));
         frame.Action(command::ExpandAll)->trigger();
         const QModelIndex folder = frame.OutputBar()->Model()->index(0, 0, big);
         QVERIFY(ctrl->isExpanded(folder));
         QCOMPARE(frame.OutputBar()->Model()->rowCount(folder), 1);
+
+        // Too large for one slice, Expand All goes on between the window's other work;
+        // Collapse All ends it.
+        frame.Action(command::CollapseAll)->trigger();
+        ctrl->SetExpandSlice(0); // one container a slice
+        frame.Action(command::ExpandAll)->trigger();
+        QVERIFY(ctrl->Arranging());
+        QTRY_VERIFY_WITH_TIMEOUT(!ctrl->Arranging(), PollWait);
+        QVERIFY(ctrl->isExpanded(big));
+        QVERIFY(ctrl->isExpanded(frame.OutputBar()->Model()->index(99, 0, big)));
+        frame.Action(command::CollapseAll)->trigger();
+        frame.Action(command::ExpandAll)->trigger();
+        QVERIFY(ctrl->Arranging());
+        frame.Action(command::CollapseAll)->trigger();
+        QVERIFY(!ctrl->Arranging());
+        QTest::qWait(50);
+        QVERIFY(!ctrl->isExpanded(big));
     }
 
     void containersOpenOnlyWhenShown() {
@@ -192,7 +224,8 @@ private Q_SLOTS:
         pauseRunningSearch();
         frame.Action(command::StopFinding)->trigger();
         QVERIFY(WaitIdle(frame));
-        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(), QString("Search complete"), PollWait);
+        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(),
+                                  QStringLiteral("Search stopped \u2014 0 files found"), PollWait);
         QCOMPARE(frame.Engine().FilesReported(), uint64_t{0});
         QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::FindFrom)->isEnabled(), PollWait);
         QVERIFY(!frame.Action(command::StopFinding)->isEnabled());
@@ -205,6 +238,9 @@ private Q_SLOTS:
         QVERIFY(!frame.Action(command::PauseFinding)->isChecked());
         QVERIFY(WaitIdle(frame));
         QCOMPARE(frame.Engine().FilesReported(), uint64_t{200});
+        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(),
+                                  QStringLiteral("Search complete \u2014 200 files found"),
+                                  PollWait);
         frame.OutputBar()->Refresh();
         QCOMPARE(frame.OutputBar()->Model()->index(0, 1, {}).data().toString(), QString("200 B"));
     }
@@ -260,7 +296,11 @@ private Q_SLOTS:
         auto* pass = dialog.findChild<QPushButton*>("passButton");
         QCOMPARE(pass->geometry().right() + 1, 800 - 10);
         QCOMPARE(list->geometry().right() + 1, pass->x() - 10);
-        QCOMPARE(list->geometry().bottom() + 1, 400 - 10);
+        // The run's summary line sits under the list, 10 pixels from the bottom edge.
+        auto* summary = dialog.findChild<QLabel*>("runSummary");
+        QCOMPARE(summary->geometry().bottom() + 1, 400 - 10);
+        QVERIFY(list->geometry().bottom() < summary->y());
+        QCOMPARE(summary->width(), list->width());
     }
 
     void diskUsageOfAFolder() {
@@ -278,8 +318,10 @@ private Q_SLOTS:
         QCOMPARE(Rows(*frame.OutputBar()->Model()),
                  (QStringList{"du|2 KB| Directory", "  inner|2 KB| Directory", "    two|2 KB| File",
                               "  one|4 B| File"}));
-        // The last folder entered stays in the status bar.
-        QTRY_VERIFY_WITH_TIMEOUT(frame.MessageText().startsWith(Q(tree.Path("du"))), PollWait);
+        // The status bar says how it ended, with the total.
+        QTRY_COMPARE_WITH_TIMEOUT(frame.MessageText(),
+                                  QStringLiteral("Disk usage complete \u2014 2 files, 2 KB"),
+                                  PollWait);
         QTRY_VERIFY_WITH_TIMEOUT(frame.Action(command::DiskUsage)->isEnabled(), PollWait);
     }
 
@@ -459,10 +501,12 @@ private Q_SLOTS:
         QStringList texts;
         for (QAction* action : menu->actions())
             texts.append(action->text());
-        // After a separator, the treemap and the way to the places the search could not read.
-        QCOMPARE(texts, (QStringList{"&Expand All", "&Collapse All", "", "&Treemap",
+        // The item's actions, then the panel's: after a separator, the treemap and the way to
+        // the places the search could not read.
+        QCOMPARE(texts, (QStringList{"&Open", "Open Containing &Folder", "Copy &Path", "Copy &Name",
+                                     "", "&Expand All", "&Collapse All", "", "&Treemap",
                                      "S&kipped Places..."}));
-        menu->actions().front()->trigger(); // the frame's Expand All
+        menu->actions().at(texts.indexOf("&Expand All"))->trigger(); // the frame's Expand All
         QVERIFY(ctrl->isExpanded(frame.OutputBar()->Model()->index(0, 0, {})));
         menu->close();
     }
