@@ -189,9 +189,9 @@ private Q_SLOTS:
             if (menu->text() == "&View")
                 inViewMenu = menu->menu()->actions().contains(command);
         QVERIFY(inViewMenu);
-        QAction* fromPanel =
-            frame.OutputBar()->ContextMenu()->findChild<QAction*>("outputTreemapAction");
+        QAction* fromPanel = frame.OutputBar()->findChild<QAction*>("outputTreemapAction");
         QVERIFY(fromPanel != nullptr);
+        QVERIFY(frame.OutputBar()->ContextMenu()->actions().contains(fromPanel));
         fromPanel->trigger();
         TreemapView* view = frame.Treemap() != nullptr ? frame.Treemap()->View() : nullptr;
         QVERIFY(view != nullptr);
