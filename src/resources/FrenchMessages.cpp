@@ -87,6 +87,8 @@ constexpr MessageTranslation Entries[] = {
     {"Search starting", "Démarrage de la recherche"},
     {"Search complete", "Recherche terminée"},
     {"no file name was given", "aucun nom de fichier n'a été donné"},
+    // Before the general form below: the catalog says why its file was set aside.
+    {"it is not a regular file", "ce n'est pas un fichier ordinaire"},
     {"%1 is not a regular file", "%1 n'est pas un fichier ordinaire"},
     {"cannot save the results to %1 (a link to %2): %3",
      "impossible d'enregistrer les résultats dans %1 (un lien vers %2) : %3"},
@@ -127,6 +129,38 @@ constexpr MessageTranslation Entries[] = {
      "%1 chemins enregistrés contiennent un saut de ligne, que la liste enregistrée ne peut pas "
      "montrer sans ambiguïté"},
     {"%1 folders, %2 files: %3", "%1 dossiers, %2 fichiers : %3"},
+    {"--nesting-limit takes a number of levels from 1 to 1000000000",
+     "--nesting-limit prend un nombre de niveaux de 1 à 1000000000"},
+    {"--listing-limit takes a number of entries from 1 to 1000000000",
+     "--listing-limit prend un nombre d'entrées de 1 à 1000000000"},
+    {"%1 refused the password of %2. Password (an empty line stops): ",
+     "%1 a refusé le mot de passe de %2. Mot de passe (une ligne vide arrête) : "},
+
+    // The catalog (catalog/ and cli/IndexCommand).
+    {"--catalog and --walk exclude each other", "--catalog et --walk s'excluent"},
+    {"index takes add, remove, update, list or watch",
+     "index prend add, remove, update, list ou watch"},
+    {"index %1 takes at least one PLACE", "index %1 prend au moins un LIEU"},
+    {"index list takes no PLACE", "index list ne prend aucun LIEU"},
+    {"answered from the catalog as read %1 (%2; not kept live)",
+     "réponse tirée du catalogue lu le %1 (%2 ; non tenu à jour)"},
+    {"just now", "à l'instant"},
+    {"%1 minute ago", "il y a %1 minute"},
+    {"%1 minutes ago", "il y a %1 minutes"},
+    {"%1 hour ago", "il y a %1 heure"},
+    {"%1 hours ago", "il y a %1 heures"},
+    {"%1 days ago", "il y a %1 jours"},
+    {"%1: not an indexed place (see quarrow-cli index list)",
+     "%1 : ce n'est pas un lieu indexé (voir quarrow-cli index list)"},
+    {"%1: only folders, drives, shares and servers can be indexed",
+     "%1 : seuls les dossiers, lecteurs, partages et serveurs peuvent être indexés"},
+    {"%1: the place could not be read", "%1 : le lieu n'a pas pu être lu"},
+    {"The catalog %1 was set aside as %2 (%3); a new one is built.",
+     "Le catalogue %1 a été mis de côté sous le nom %2 (%3) ; un nouveau est construit."},
+    {"it was written by another version", "il a été écrit par une autre version"},
+    {"the catalog has reached its bound of %1 MiB; folders read since are not kept",
+     "le catalogue a atteint sa limite de %1 Mio ; les dossiers lus depuis ne sont pas "
+     "conservés"},
 
     // The general forms: what failed, then why.
     {"%1: %2", "%1 : %2"},
