@@ -409,32 +409,17 @@ bool FolderOfRow(const Statement& select, CatalogFolder& folder) {
 
 std::vector<CatalogFolder> CatalogStore::ReadTree(std::string_view path) {
     std::vector<CatalogFolder> folders;
-    const std::string sql = std::string(kFolderColumns) + "WHERE path >= ?1 AND path < ?2 "
-                                                          "ORDER BY path";
-    Statement select(db_, sql.c_str());
-    if (!select.Ready()) {
-        Failed(sqlite3_errcode(db_), "reading the catalog");
-        return folders;
-    }
     size_t damaged = 0;
-    for (const auto& [first, end] : TreeRanges(path)) {
-        select.Bind(1, std::string_view(first));
-        select.Bind(2, std::string_view(end));
-        int code = SQLITE_ROW;
-        while ((code = select.Step()) == SQLITE_ROW) {
-            CatalogFolder folder;
-            if (FolderOfRow(select, folder))
-                folders.push_back(std::move(folder));
-            else
-                ++damaged;
+    ReadTreePacked(path, [&](CatalogFolder&& folder, std::string_view entries) {
+        std::optional<std::vector<DirectoryEntry>> unpacked = UnpackEntries(entries);
+        if (!unpacked) {
+            ++damaged;
+            return;
         }
-        if (code != SQLITE_DONE) {
-            Failed(code, "reading the catalog");
-            return folders;
-        }
-        select.Reset();
-    }
-    if (damaged != 0)
+        folder.entries = std::move(*unpacked);
+        folders.push_back(std::move(folder));
+    });
+    if (damaged != 0 && error_.empty())
         error_ = std::to_string(damaged) + " folder listings in the catalog are damaged";
     return folders;
 }
@@ -442,7 +427,8 @@ std::vector<CatalogFolder> CatalogStore::ReadTree(std::string_view path) {
 void CatalogStore::ReadTreePacked(
     std::string_view path,
     const std::function<void(CatalogFolder&& folder, std::string_view entries)>& take) {
-    const std::string sql = std::string(kFolderColumns) + "WHERE path >= ?1 AND path < ?2";
+    const std::string sql =
+        std::string(kFolderColumns) + "WHERE path >= ?1 AND path < ?2 ORDER BY path";
     Statement select(db_, sql.c_str());
     if (!select.Ready()) {
         Failed(sqlite3_errcode(db_), "reading the catalog");
