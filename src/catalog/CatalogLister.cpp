@@ -115,7 +115,7 @@ WalkListing CatalogLister::Read(const ResourceNode& folder, const std::string& p
         WalkListingRequest whole = request;
         whole.mode = ListFiles | ListDirectories;
         whole.statFiles = true;
-        whole.measure = nullptr; // the catalog keeps every file as it is
+        whole.wholeFiles = true; // the catalog keeps every file as it is
         WalkListing read = ListForWalk(network_, folder, path, whole);
         if (read.error != 0 || read.cutShort || !read.detailsKnown)
             return read; // not remembered: the walk lists it again next time
@@ -125,8 +125,8 @@ WalkListing CatalogLister::Read(const ResourceNode& folder, const std::string& p
         for (const auto& child : read.folders)
             kept.entries.push_back(
                 DirectoryEntry{.name = child->name, .attributes = child->attributes});
-        for (size_t i = 0; i < read.files.Size(); ++i)
-            kept.entries.push_back(read.files.Entry(i));
+        for (DirectoryEntry& file : read.wholeFiles)
+            kept.entries.push_back(std::move(file));
         // What the walk asked for, out of the whole listing.
         std::vector<DirectoryEntry> entries = kept.entries;
         listing.details = read.details;

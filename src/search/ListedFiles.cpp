@@ -6,8 +6,7 @@ void ListedFiles::Add(const DirectoryEntry& entry, bool withDetails) {
     names_.append(entry.name);
     ends_.push_back(names_.size());
     if (withDetails)
-        details_.push_back(Details{entry.size, entry.allocated, entry.device, entry.inode,
-                                   entry.links, entry.attributes, entry.hasCreated, entry.created,
+        details_.push_back(Details{entry.size, entry.attributes, entry.hasCreated, entry.created,
                                    entry.accessed, entry.modified});
 }
 
@@ -17,10 +16,6 @@ DirectoryEntry ListedFiles::Entry(size_t index) const {
     if (index < details_.size()) {
         const Details& details = details_[index];
         entry.size = details.size;
-        entry.allocated = details.allocated;
-        entry.device = details.device;
-        entry.inode = details.inode;
-        entry.links = details.links;
         entry.attributes = details.attributes;
         entry.hasCreated = details.hasCreated;
         entry.created = details.created;

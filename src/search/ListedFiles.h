@@ -32,10 +32,6 @@ private:
     // What a file entry carries beyond its name and the file system it is on.
     struct Details {
         uint64_t size = 0;
-        uint64_t allocated = 0;
-        uint64_t device = 0;
-        uint64_t inode = 0;
-        uint32_t links = 0;
         uint32_t attributes = 0;
         bool hasCreated = false;
         timespec created{};

@@ -10,6 +10,18 @@
 namespace quarrow {
 namespace {
 
+// Keeps a listed local file as the request wants it: whole, or sized for disk usage and held
+// with its details only when they were read.
+void AddLocalFile(DirectoryEntry& entry, const WalkListingRequest& request, WalkListing& listing) {
+    if (request.wholeFiles) {
+        listing.wholeFiles.push_back(std::move(entry));
+        return;
+    }
+    if (request.statFiles && request.measure != nullptr)
+        request.measure->Apply(entry);
+    listing.files.Add(entry, request.statFiles);
+}
+
 void ListNetworkFolder(NetworkServices& network, const ResourceNode& folder,
                        const std::string& path, const WalkListingRequest& request,
                        WalkListing& listing) {
@@ -70,11 +82,9 @@ void ListLocalFolder(const ResourceNode& folder, const std::string& path,
             if (!files)
                 continue;
             DirectoryEntry entry;
-            if (!request.statFiles || !StatEntry(open.Get(), name, entry))
+            if ((!request.statFiles && !request.wholeFiles) || !StatEntry(open.Get(), name, entry))
                 entry = DirectoryEntry{.name = std::move(name.name)};
-            else if (request.measure != nullptr)
-                request.measure->Apply(entry);
-            listing.files.Add(entry, request.statFiles);
+            AddLocalFile(entry, request, listing);
             continue;
         }
         DirectoryEntry entry;
@@ -84,9 +94,7 @@ void ListLocalFolder(const ResourceNode& folder, const std::string& path,
             if (folders && !(request.confined && (entry.attributes & AttrReparsePoint) != 0))
                 listing.folders.push_back(PathlessFolderNodeOf(folder, entry));
         } else if (files) {
-            if (request.statFiles && request.measure != nullptr)
-                request.measure->Apply(entry);
-            listing.files.Add(entry, request.statFiles);
+            AddLocalFile(entry, request, listing);
         }
     }
     listing.fileDetailsKnown = request.statFiles;

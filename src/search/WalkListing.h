@@ -30,6 +30,9 @@ struct WalkListingRequest {
     int parentFolder = -1;
     // Disk usage: the size each local file read with its details counts for. Not owned.
     const DiskUsageMeasure* measure = nullptr;
+    // Puts a local folder's files in WalkListing::wholeFiles with every detail read (blocks,
+    // inode and links too) instead of in files, for a listing that is kept as it is.
+    bool wholeFiles = false;
 };
 
 // A folder's children as a search walk wants them: the sub-folders as nodes without their paths
@@ -40,6 +43,7 @@ struct WalkListingRequest {
 struct WalkListing {
     std::vector<std::unique_ptr<ResourceNode>> folders; // without times until listed in turn
     ListedFiles files;
+    std::vector<DirectoryEntry> wholeFiles; // what WalkListingRequest::wholeFiles asked for
     bool fileDetailsKnown = false;
     int error = 0;            // errno value when the folder could not be listed
     bool cutShort = false;    // reading the listing failed part-way: it holds what was read
