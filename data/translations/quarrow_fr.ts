@@ -290,6 +290,50 @@
         <translation>Essayez « quarrow --help » pour plus d&apos;informations.
 </translation>
     </message>
+    <message>
+        <source>name[:options]</source>
+        <translation>nom[:options]</translation>
+    </message>
+    <message>
+        <source>path</source>
+        <translation>chemin</translation>
+    </message>
+    <message>
+        <source>theme</source>
+        <translation>thème</translation>
+    </message>
+    <message>
+        <source>plugin</source>
+        <translation>module</translation>
+    </message>
+    <message>
+        <source>host:screen</source>
+        <translation>hôte:écran</translation>
+    </message>
+    <message>
+        <source>geometry</source>
+        <translation>géométrie</translation>
+    </message>
+    <message>
+        <source>icon</source>
+        <translation>icône</translation>
+    </message>
+    <message>
+        <source>title</source>
+        <translation>titre</translation>
+    </message>
+    <message>
+        <source>session</source>
+        <translation>session</translation>
+    </message>
+    <message>
+        <source>style</source>
+        <translation>style</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>fichier</translation>
+    </message>
 </context>
 <context>
     <name>RunEndText</name>
@@ -330,7 +374,7 @@
     <name>quarrow::AboutDialog</name>
     <message>
         <source>About Quarrow</source>
-        <translation>A propos de Quarrow</translation>
+        <translation>À propos de Quarrow</translation>
     </message>
     <message>
         <source>Quarrow version %1</source>
@@ -544,7 +588,7 @@ Panneau de sortie</translation>
     </message>
     <message>
         <source>&amp;About Quarrow...</source>
-        <translation>&amp;A propos de Quarrow...</translation>
+        <translation>À &amp;propos de Quarrow...</translation>
     </message>
     <message>
         <source>Refresh</source>
@@ -596,7 +640,7 @@ Détails</translation>
     </message>
     <message>
         <source>&amp;Edit</source>
-        <translation>&amp;Edition</translation>
+        <translation>É&amp;dition</translation>
     </message>
     <message>
         <source>&amp;View</source>
@@ -688,6 +732,10 @@ Help</source>
         <translation>Montrer comment utiliser le programme
 Aide</translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
 </context>
 <context>
     <name>quarrow::CNodeDlg</name>
@@ -759,7 +807,7 @@ Aide</translation>
         <translation>Annuler</translation>
     </message>
     <message>
-        <source>Number of Thread</source>
+        <source>Number of threads</source>
         <translation>Nombre de threads</translation>
     </message>
     <message>
@@ -860,7 +908,7 @@ Aide</translation>
     </message>
     <message>
         <source>Select any number of nodes in the tree and choose Edit &gt; Find From (Ctrl+F): the names are matched by wildcards (*.txt) or by a regular expression. The results gather in the Output panel, under the folders that hold them; Disk Usage measures the first selected node the same way.</source>
-        <translation>Choisissez autant de nœuds que voulu dans l&apos;arbre puis Edition &gt; Rechercher à partir de (Ctrl+F) : les noms sont comparés par caractères génériques (*.txt) ou par une expression régulière. Les résultats se rassemblent dans le panneau Sortie, sous les dossiers qui les contiennent ; Utilisation du disque mesure de la même façon le premier nœud choisi.</translation>
+        <translation>Choisissez autant de nœuds que voulu dans l&apos;arbre puis Édition &gt; Rechercher à partir de (Ctrl+F) : les noms sont comparés par caractères génériques (*.txt) ou par une expression régulière. Les résultats se rassemblent dans le panneau Sortie, sous les dossiers qui les contiennent ; Utilisation du disque mesure de la même façon le premier nœud choisi.</translation>
     </message>
     <message>
         <source>The status bar says how each run ended and how many files it found; Skipped Places lists the folders it could not read. File &gt; Save writes the full path of every file found.</source>
