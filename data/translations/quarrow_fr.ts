@@ -135,6 +135,10 @@
         <source>All Network</source>
         <translation>Tout le réseau</translation>
     </message>
+    <message>
+        <source>Windows Network</source>
+        <translation>Réseau Windows</translation>
+    </message>
 </context>
 <context>
     <name>NodeTime</name>
@@ -896,7 +900,7 @@ Aide</translation>
     </message>
     <message>
         <source>The tree on the left holds the Desktop: Work Area with the drives, My Documents, Network Neighborhood with the servers found on the network, and All Network. The list on the right shows the children of the node selected in the tree.</source>
-        <translation>L&apos;arbre de gauche contient le Bureau : le Poste de travail avec les lecteurs, Mes documents, le Voisinage réseau avec les serveurs trouvés sur le réseau, et Tout le réseau. La liste de droite montre les enfants du nœud choisi dans l&apos;arbre.</translation>
+        <translation>L&apos;arbre de gauche contient le Bureau : l&apos;Espace de travail avec les lecteurs, Mes documents, le Voisinage réseau avec les serveurs trouvés sur le réseau, et Tout le réseau. La liste de droite montre les enfants du nœud choisi dans l&apos;arbre.</translation>
     </message>
     <message>
         <source>The address bar takes a local path, a network address such as //server/share/folder, \\server\share or smb://server/share, or a name of the Desktop. A server that refuses a guest asks for a login, which the keyring can keep.</source>
@@ -1014,6 +1018,10 @@ Aide</translation>
 %1</source>
         <translation>Aucun trousseau ne peut garder cette identification : elle ne vaut que pour cette session.
 %1</translation>
+    </message>
+    <message>
+        <source>The server %1 refused the password of %2. Log in as:</source>
+        <translation>Le serveur %1 a refusé le mot de passe de %2. Se connecter en tant que :</translation>
     </message>
 </context>
 <context>

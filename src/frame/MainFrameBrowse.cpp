@@ -204,7 +204,9 @@ void CMainFrame::GoToAddress(const QString& text) {
     addressBar_->SetBusy(true);
     lookupMessage_ = tr("Looking up %1…").arg(text);
     SetMessageText(lookupMessage_);
-    StartLookup(text.toStdString(), lookupGeneration_);
+    // A fixed node's name as the tree shows it stands for its address, which keeps English.
+    const QString fixed = FixedNameShownAs(text);
+    StartLookup((fixed.isEmpty() ? text : fixed).toStdString(), lookupGeneration_);
 }
 
 void CMainFrame::StartLookup(const std::string& address, uint64_t generation) {

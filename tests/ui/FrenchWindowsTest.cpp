@@ -252,6 +252,9 @@ private Q_SLOTS:
         QVERIFY(GoTo(frame, "Desktop"));
         shown.Window(frame);
         shown.Text(frame.MessageText(), "status bar");
+        // A fixed name typed as the tree shows it goes where its address does.
+        QVERIFY(GoTo(frame, QString::fromUtf8("espace de travail")));
+        QCOMPARE(SelectedRow(frame), QString::fromUtf8("Espace de travail"));
         QVERIFY(GoTo(frame, Q(tree_.Root())));
         shown.Window(frame);
         ContextMenuOf(*frame.RightView()->DetailsView(), frame.RightView()->ListModel().index(0, 0),

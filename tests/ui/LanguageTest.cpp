@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 #include "frame/CommandState.h"
 #include "session/FailureMessage.h"
+#include "session/NodeTexts.h"
 #include "session/QtText.h"
 #include "support/TempTree.h"
 #include "ui/AboutDialog.h"
@@ -48,6 +49,7 @@ struct ShownTexts {
     QString cancelButton;
     QString refused;       // why a listing failed
     QString browseRefused; // why a fixed container's browse list failed: its name translated
+    QString provider;      // the SMB network's node below All Network
 };
 
 ShownTexts Shown(const TempTree& tree) {
@@ -71,6 +73,7 @@ ShownTexts Shown(const TempTree& tree) {
     shown.cancelButton = box.button(QMessageBox::Cancel)->text();
     shown.refused = FailureMessage(ECONNREFUSED, "//127.0.0.2/share/", 0);
     shown.browseRefused = FailureMessage(ECONNREFUSED, "Network Neighborhood", 0);
+    shown.provider = ShownName(NodeKind::NetProtocol, "Windows Network");
     return shown;
 }
 
@@ -99,6 +102,7 @@ private Q_SLOTS:
         QCOMPARE(shown.browseRefused,
                  QString::fromUtf8("L'explorateur principal de Voisinage réseau a refusé la "
                                    "connexion"));
+        QCOMPARE(shown.provider, QString::fromUtf8("Réseau Windows"));
     }
 
     void textsFollowTheLanguage_data() {
@@ -143,6 +147,7 @@ private Q_SLOTS:
                  french ? QString::fromUtf8(
                               "L'explorateur principal de Voisinage réseau a refusé la connexion")
                         : "The master browser for Network Neighborhood refused the connection");
+        QCOMPARE(shown.provider, french ? QString::fromUtf8("Réseau Windows") : "Windows Network");
     }
 
     // The window words a failure itself; in English its words are the engine's, which the
