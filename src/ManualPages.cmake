@@ -1,11 +1,13 @@
 # Manual pages. quarrow-cli's is made from its own --help and --version by help2man, so it
 # says what the program says; the desktop program's page, which says more than its short
-# --help, is written by hand.
+# --help, is written by hand. The page is English whatever the builder's session: help2man runs
+# the program in the C locale, where it speaks English.
 find_program(HELP2MAN help2man REQUIRED)
 
 add_custom_command(
     OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/quarrow-cli.1
-    COMMAND ${HELP2MAN} --no-info --section=1 --source=Quarrow
+    COMMAND ${CMAKE_COMMAND} -E env --unset=LANGUAGE LC_ALL=C.UTF-8
+            ${HELP2MAN} --no-info --section=1 --source=Quarrow
             --include=${PROJECT_SOURCE_DIR}/data/man/quarrow-cli.h2m
             --output=${CMAKE_CURRENT_BINARY_DIR}/quarrow-cli.1 $<TARGET_FILE:quarrow-cli>
     COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_CURRENT_BINARY_DIR}/quarrow-cli.1

@@ -135,6 +135,10 @@
         <source>All Network</source>
         <translation>Tout le réseau</translation>
     </message>
+    <message>
+        <source>Windows Network</source>
+        <translation>Réseau Windows</translation>
+    </message>
 </context>
 <context>
     <name>NodeTime</name>
@@ -290,6 +294,50 @@
         <translation>Essayez « quarrow --help » pour plus d&apos;informations.
 </translation>
     </message>
+    <message>
+        <source>name[:options]</source>
+        <translation>nom[:options]</translation>
+    </message>
+    <message>
+        <source>path</source>
+        <translation>chemin</translation>
+    </message>
+    <message>
+        <source>theme</source>
+        <translation>thème</translation>
+    </message>
+    <message>
+        <source>plugin</source>
+        <translation>module</translation>
+    </message>
+    <message>
+        <source>host:screen</source>
+        <translation>hôte:écran</translation>
+    </message>
+    <message>
+        <source>geometry</source>
+        <translation>géométrie</translation>
+    </message>
+    <message>
+        <source>icon</source>
+        <translation>icône</translation>
+    </message>
+    <message>
+        <source>title</source>
+        <translation>titre</translation>
+    </message>
+    <message>
+        <source>session</source>
+        <translation>session</translation>
+    </message>
+    <message>
+        <source>style</source>
+        <translation>style</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>fichier</translation>
+    </message>
 </context>
 <context>
     <name>RunEndText</name>
@@ -330,7 +378,7 @@
     <name>quarrow::AboutDialog</name>
     <message>
         <source>About Quarrow</source>
-        <translation>A propos de Quarrow</translation>
+        <translation>À propos de Quarrow</translation>
     </message>
     <message>
         <source>Quarrow version %1</source>
@@ -544,7 +592,7 @@ Panneau de sortie</translation>
     </message>
     <message>
         <source>&amp;About Quarrow...</source>
-        <translation>&amp;A propos de Quarrow...</translation>
+        <translation>À &amp;propos de Quarrow...</translation>
     </message>
     <message>
         <source>Refresh</source>
@@ -596,7 +644,7 @@ Détails</translation>
     </message>
     <message>
         <source>&amp;Edit</source>
-        <translation>&amp;Edition</translation>
+        <translation>É&amp;dition</translation>
     </message>
     <message>
         <source>&amp;View</source>
@@ -688,6 +736,10 @@ Help</source>
         <translation>Montrer comment utiliser le programme
 Aide</translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
 </context>
 <context>
     <name>quarrow::CNodeDlg</name>
@@ -759,7 +811,7 @@ Aide</translation>
         <translation>Annuler</translation>
     </message>
     <message>
-        <source>Number of Thread</source>
+        <source>Number of threads</source>
         <translation>Nombre de threads</translation>
     </message>
     <message>
@@ -848,7 +900,7 @@ Aide</translation>
     </message>
     <message>
         <source>The tree on the left holds the Desktop: Work Area with the drives, My Documents, Network Neighborhood with the servers found on the network, and All Network. The list on the right shows the children of the node selected in the tree.</source>
-        <translation>L&apos;arbre de gauche contient le Bureau : le Poste de travail avec les lecteurs, Mes documents, le Voisinage réseau avec les serveurs trouvés sur le réseau, et Tout le réseau. La liste de droite montre les enfants du nœud choisi dans l&apos;arbre.</translation>
+        <translation>L&apos;arbre de gauche contient le Bureau : l&apos;Espace de travail avec les lecteurs, Mes documents, le Voisinage réseau avec les serveurs trouvés sur le réseau, et Tout le réseau. La liste de droite montre les enfants du nœud choisi dans l&apos;arbre.</translation>
     </message>
     <message>
         <source>The address bar takes a local path, a network address such as //server/share/folder, \\server\share or smb://server/share, or a name of the Desktop. A server that refuses a guest asks for a login, which the keyring can keep.</source>
@@ -860,7 +912,7 @@ Aide</translation>
     </message>
     <message>
         <source>Select any number of nodes in the tree and choose Edit &gt; Find From (Ctrl+F): the names are matched by wildcards (*.txt) or by a regular expression. The results gather in the Output panel, under the folders that hold them; Disk Usage measures the first selected node the same way.</source>
-        <translation>Choisissez autant de nœuds que voulu dans l&apos;arbre puis Edition &gt; Rechercher à partir de (Ctrl+F) : les noms sont comparés par caractères génériques (*.txt) ou par une expression régulière. Les résultats se rassemblent dans le panneau Sortie, sous les dossiers qui les contiennent ; Utilisation du disque mesure de la même façon le premier nœud choisi.</translation>
+        <translation>Choisissez autant de nœuds que voulu dans l&apos;arbre puis Édition &gt; Rechercher à partir de (Ctrl+F) : les noms sont comparés par caractères génériques (*.txt) ou par une expression régulière. Les résultats se rassemblent dans le panneau Sortie, sous les dossiers qui les contiennent ; Utilisation du disque mesure de la même façon le premier nœud choisi.</translation>
     </message>
     <message>
         <source>The status bar says how each run ended and how many files it found; Skipped Places lists the folders it could not read. File &gt; Save writes the full path of every file found.</source>
@@ -966,6 +1018,10 @@ Aide</translation>
 %1</source>
         <translation>Aucun trousseau ne peut garder cette identification : elle ne vaut que pour cette session.
 %1</translation>
+    </message>
+    <message>
+        <source>The server %1 refused the password of %2. Log in as:</source>
+        <translation>Le serveur %1 a refusé le mot de passe de %2. Se connecter en tant que :</translation>
     </message>
 </context>
 <context>

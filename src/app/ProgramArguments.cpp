@@ -23,30 +23,34 @@ QString Tr(const char* text) {
 QList<QCommandLineOption> QtOptions() {
     struct QtOption {
         const char* name;
-        const char* valueName; // nullptr for a flag
+        const char* valueName; // nullptr for a flag; shown translated, as Qt's own help is
         const char* description;
     };
     static const QtOption options[] = {
-        {"platform", "name[:options]",
+        {"platform", QT_TRANSLATE_NOOP("ProgramArguments", "name[:options]"),
          QT_TRANSLATE_NOOP("ProgramArguments",
                            "Qt: the platform plugin (xcb, wayland, offscreen).")},
-        {"platformpluginpath", "path",
+        {"platformpluginpath", QT_TRANSLATE_NOOP("ProgramArguments", "path"),
          QT_TRANSLATE_NOOP("ProgramArguments", "Qt: where to look for platform plugins.")},
-        {"platformtheme", "theme",
+        {"platformtheme", QT_TRANSLATE_NOOP("ProgramArguments", "theme"),
          QT_TRANSLATE_NOOP("ProgramArguments", "Qt: the platform theme.")},
-        {"plugin", "plugin", QT_TRANSLATE_NOOP("ProgramArguments", "Qt: an input plugin to load.")},
-        {"display", "host:screen",
+        {"plugin", QT_TRANSLATE_NOOP("ProgramArguments", "plugin"),
+         QT_TRANSLATE_NOOP("ProgramArguments", "Qt: an input plugin to load.")},
+        {"display", QT_TRANSLATE_NOOP("ProgramArguments", "host:screen"),
          QT_TRANSLATE_NOOP("ProgramArguments", "Qt: the X display to use.")},
-        {"geometry", "geometry",
+        {"geometry", QT_TRANSLATE_NOOP("ProgramArguments", "geometry"),
          QT_TRANSLATE_NOOP("ProgramArguments", "Qt: the main window's geometry on X.")},
-        {"qwindowgeometry", "geometry",
+        {"qwindowgeometry", QT_TRANSLATE_NOOP("ProgramArguments", "geometry"),
          QT_TRANSLATE_NOOP("ProgramArguments", "Qt: the main window's geometry.")},
-        {"qwindowicon", "icon", QT_TRANSLATE_NOOP("ProgramArguments", "Qt: the window icon.")},
-        {"qwindowtitle", "title", QT_TRANSLATE_NOOP("ProgramArguments", "Qt: the window title.")},
-        {"session", "session",
+        {"qwindowicon", QT_TRANSLATE_NOOP("ProgramArguments", "icon"),
+         QT_TRANSLATE_NOOP("ProgramArguments", "Qt: the window icon.")},
+        {"qwindowtitle", QT_TRANSLATE_NOOP("ProgramArguments", "title"),
+         QT_TRANSLATE_NOOP("ProgramArguments", "Qt: the window title.")},
+        {"session", QT_TRANSLATE_NOOP("ProgramArguments", "session"),
          QT_TRANSLATE_NOOP("ProgramArguments", "Qt: restore an earlier session.")},
-        {"style", "style", QT_TRANSLATE_NOOP("ProgramArguments", "Qt: the widget style.")},
-        {"stylesheet", "file",
+        {"style", QT_TRANSLATE_NOOP("ProgramArguments", "style"),
+         QT_TRANSLATE_NOOP("ProgramArguments", "Qt: the widget style.")},
+        {"stylesheet", QT_TRANSLATE_NOOP("ProgramArguments", "file"),
          QT_TRANSLATE_NOOP("ProgramArguments", "Qt: a style sheet to apply.")},
         {"reverse", nullptr,
          QT_TRANSLATE_NOOP("ProgramArguments", "Qt: lay the window out right to left.")},
@@ -57,7 +61,7 @@ QList<QCommandLineOption> QtOptions() {
     for (const QtOption& option : options) {
         QCommandLineOption each(QString::fromLatin1(option.name), Tr(option.description));
         if (option.valueName != nullptr)
-            each.setValueName(QString::fromLatin1(option.valueName));
+            each.setValueName(Tr(option.valueName));
         list.push_back(each);
     }
     return list;

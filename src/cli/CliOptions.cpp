@@ -102,6 +102,10 @@ const char* UsageText() {
            "was found), or resolve stopped short of the address.\n";
 }
 
+const char* UsageText(UiLanguage language) {
+    return language == UiLanguage::French ? FrenchUsageText() : UsageText();
+}
+
 namespace {
 
 // No argument can hold a NUL byte, so no command line holds this.

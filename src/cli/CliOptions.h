@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resources/UiLanguage.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,8 +58,11 @@ struct CliOptions {
 CliOptions ParseCommandLine(const std::vector<std::string>& args);
 CliOptions ParseCommandLine(int argc, char** argv);
 
-// The usage text printed by --help.
+// The usage text printed by --help, in English, and the same in French (cli/FrenchUsage.cpp).
 const char* UsageText();
+const char* FrenchUsageText();
+// The usage text in language.
+const char* UsageText(UiLanguage language);
 
 // Exit statuses.
 // As grep has them: 0 something matched and nothing was skipped, 1 nothing matched and nothing

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         {static_cast<uint32_t>(options.nestingLimit), static_cast<uint32_t>(options.listingLimit)});
     switch (options.command) {
     case Command::Help:
-        std::fputs(UsageText(), stdout);
+        std::fputs(UsageText(quarrow::CurrentUiLanguage()), stdout);
         return ExitOk;
     case Command::Version:
         std::puts("quarrow-cli " QUARROW_VERSION);

@@ -13,6 +13,7 @@
 #include "views/CLeftView.h"
 #include "views/CQuarrowView.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <cerrno>
 #include <vector>
@@ -28,6 +29,7 @@ struct AddressOutcome {
     std::string row;
     ResultPathList last;   // the deepest level the walk reported, with its chain
     std::string failure;   // why the engine found no such address ("ADDRESS: why")
+    AddressCheck problem;  // what makes a typed network address one no server could answer
     int error = 0;         // the errno of the last level that could not be listed
     std::string errorPath; // that level's path
 };
@@ -49,6 +51,13 @@ private:
     AddressOutcome& outcome_;
 };
 
+// The status bar's words for an address that cannot be shown, in the form of the engine's own
+// ("ADDRESS: why"), which share the bar: one text, so that a language may order and punctuate it.
+QString LookupFailure(const std::string& address, const QString& why) {
+    return QCoreApplication::translate("quarrow::CMainFrame", "%1: %2")
+        .arg(ToQString(address), why);
+}
+
 std::vector<std::string> NamesBelowDesktop(const ResultPathList& list) {
     std::vector<std::string> names; // the reported node first, the Desktop last
     for (const ResourceNode& node : list)
@@ -63,12 +72,9 @@ std::vector<std::string> NamesBelowDesktop(const ResultPathList& list) {
 AddressOutcome LookUp(CQuarrowDoc& document, const std::string& address) {
     AddressOutcome outcome;
     if (const std::optional<std::string> networkPath = NetworkPathOf(address)) {
-        if (const AddressCheck check = CheckNetworkPath(*networkPath);
-            check.problem != AddressProblem::None) {
-            outcome.failure =
-                (ToQString(address) + ": " + AddressProblemMessage(check)).toStdString();
+        outcome.problem = CheckNetworkPath(*networkPath);
+        if (outcome.problem.problem != AddressProblem::None)
             return outcome;
-        }
     }
     NodeChain chain;
     if (!ChainForAddress(document, address, chain, outcome.failure))
@@ -198,7 +204,9 @@ void CMainFrame::GoToAddress(const QString& text) {
     addressBar_->SetBusy(true);
     lookupMessage_ = tr("Looking up %1…").arg(text);
     SetMessageText(lookupMessage_);
-    StartLookup(text.toStdString(), lookupGeneration_);
+    // A fixed node's name as the tree shows it stands for its address, which keeps English.
+    const QString fixed = FixedNameShownAs(text);
+    StartLookup((fixed.isEmpty() ? text : fixed).toStdString(), lookupGeneration_);
 }
 
 void CMainFrame::StartLookup(const std::string& address, uint64_t generation) {
@@ -238,6 +246,10 @@ void CMainFrame::FinishLookup(uint64_t generation, const std::string& address,
     }
     std::string shown = address; // a login written in the address stays out of the message
     TakeAddressLogin(shown);
+    if (outcome.problem.problem != AddressProblem::None) {
+        FailLookup(LookupFailure(shown, AddressProblemMessage(outcome.problem)));
+        return;
+    }
     if (!outcome.failure.empty()) {
         FailLookup(ShownMessage(outcome.failure));
         return;
@@ -257,15 +269,14 @@ void CMainFrame::FinishLookup(uint64_t generation, const std::string& address,
                     return;
                 }
                 const int error = listed.listing.error != 0 ? listed.listing.error : EACCES;
-                FailLookup(ToQString(shown) + ": " + FailureMessage(error, address, timeout));
+                FailLookup(LookupFailure(shown, FailureMessage(error, address, timeout)));
             });
         return;
     }
     if (outcome.error != 0)
-        FailLookup(ToQString(shown) + ": " +
-                   FailureMessage(outcome.error, outcome.errorPath, timeout));
+        FailLookup(LookupFailure(shown, FailureMessage(outcome.error, outcome.errorPath, timeout)));
     else
-        FailLookup(ToQString(shown) + ": " + FailureMessage(ENOENT, address, timeout));
+        FailLookup(LookupFailure(shown, FailureMessage(ENOENT, address, timeout)));
 }
 
 void CMainFrame::FailLookup(const QString& why) {

@@ -162,6 +162,92 @@ constexpr MessageTranslation Entries[] = {
      "le catalogue a atteint sa limite de %1 Mio ; les dossiers lus depuis ne sont pas "
      "conservés"},
 
+    // Typed network addresses no server could answer (resources/AddressForms), worded as the
+    // windows word them. First behind the address they are about, as the command line says
+    // them: the address ends in ": " where it meets the part at fault, which a form beginning
+    // with that part cannot tell from the rest, so the address is a mark of its own here.
+    {"%1: \\\\%2\\ is Windows' form of a local path, not a network address",
+     "%1 : \\\\%2\\ est la forme Windows d'un chemin local, pas une adresse réseau"},
+    {"%1: %2 is not an IPv4 address: that is four numbers from 0 to 255",
+     "%1 : %2 n'est pas une adresse IPv4 : celle-ci est faite de quatre nombres de 0 à 255"},
+    {"%1: %2: IPv6 addresses cannot be reached here; type the server's name or its IPv4 address",
+     "%1 : %2 : les adresses IPv6 ne peuvent pas être jointes ici ; tapez le nom du serveur ou "
+     "son adresse IPv4"},
+    {"%1: %2: the port after ':' must be a number from 1 to 65535",
+     "%1 : %2 : le port après « : » doit être un nombre de 1 à 65535"},
+    {"%1: %2 is the server's channel for remote calls, not a share with files",
+     "%1 : %2 est le canal du serveur pour les appels distants, pas un partage de fichiers"},
+    // Alone.
+    {"\\\\%1\\ is Windows' form of a local path, not a network address",
+     "\\\\%1\\ est la forme Windows d'un chemin local, pas une adresse réseau"},
+    {"the server name is %1 characters long; a server name has at most %2",
+     "le nom de serveur compte %1 caractères ; un nom de serveur en compte au plus %2"},
+    {"\"%1\" is not a server name: it holds a character no server name can",
+     "« %1 » n'est pas un nom de serveur : il contient un caractère qu'aucun nom de serveur ne "
+     "peut contenir"},
+    {"%1 is not an IPv4 address: that is four numbers from 0 to 255",
+     "%1 n'est pas une adresse IPv4 : celle-ci est faite de quatre nombres de 0 à 255"},
+    {"%1: IPv6 addresses cannot be reached here; type the server's name or its IPv4 address",
+     "%1 : les adresses IPv6 ne peuvent pas être jointes ici ; tapez le nom du serveur ou son "
+     "adresse IPv4"},
+    {"%1: the port after ':' must be a number from 1 to 65535",
+     "%1 : le port après « : » doit être un nombre de 1 à 65535"},
+    {"a network address cannot hold a \"%1\" level; type the path without it",
+     "une adresse réseau ne peut pas contenir de niveau « %1 » ; tapez le chemin sans lui"},
+    {"%1 is the server's channel for remote calls, not a share with files",
+     "%1 est le canal du serveur pour les appels distants, pas un partage de fichiers"},
+
+    // Files the command line reads or writes (platform/RegularFile, search/ResultSaving), with
+    // the system's own words for the usual errors, as the C library has them in French.
+    {"not a regular file", "ce n'est pas un fichier ordinaire"},
+    {"larger than %1 bytes", "plus grand que %1 octets"},
+    {"No such file or directory", "Aucun fichier ou dossier de ce type"},
+    {"Is a directory", "Est un dossier"},
+    {"Not a directory", "N'est pas un dossier"},
+    {"Operation not permitted", "Opération non permise"},
+    {"Read-only file system", "Système de fichiers accessible en lecture seulement"},
+    {"No space left on device", "Aucun espace disponible sur le périphérique"},
+    {"Disk quota exceeded", "Quota de disque dépassé"},
+    {"File name too long", "Nom de fichier trop long"},
+    {"Too many levels of symbolic links", "Trop de niveaux de liens symboliques"},
+    {"Input/output error", "Erreur d'entrée/sortie"},
+
+    // Finding the servers that announce themselves (platform/WsDiscovery, DnsSdBrowser,
+    // ServerDirectory): said once in the status bar or on standard error.
+    {"WS-Discovery: cannot list the network interfaces: %1",
+     "WS-Discovery : impossible de lister les interfaces réseau : %1"},
+    {"WS-Discovery: no interface or target to send the probe to",
+     "WS-Discovery : aucune interface ni cible à qui envoyer la sonde"},
+    {"WS-Discovery: the probe could not be sent on any interface",
+     "WS-Discovery : la sonde n'a pu être envoyée sur aucune interface"},
+    {"WS-Discovery: ignored %1 answers that were malformed, unasked for or pointed elsewhere",
+     "WS-Discovery : %1 réponses mal formées, non demandées ou pointant ailleurs ont été "
+     "ignorées"},
+    {"WS-Discovery: cannot send a probe to \"%1\": not a numeric address and port",
+     "WS-Discovery : impossible d'envoyer une sonde à « %1 » : ce n'est pas une adresse "
+     "numérique avec un port"},
+    {"Servers that announce themselves are not asked: no thread: %1",
+     "Les serveurs qui s'annoncent ne sont pas interrogés : aucun thread : %1"},
+    {"DNS-SD is not available: no avahi-daemon is running",
+     "DNS-SD n'est pas disponible : aucun avahi-daemon n'est lancé"},
+    {"DNS-SD is not available: %1", "DNS-SD n'est pas disponible : %1"},
+    {"DNS-SD browse failed: out of memory", "La recherche DNS-SD a échoué : mémoire épuisée"},
+    {"DNS-SD browse failed: no thread to run it: %1",
+     "La recherche DNS-SD a échoué : aucun thread pour la mener : %1"},
+    {"DNS-SD browse failed: %1", "La recherche DNS-SD a échoué : %1"},
+    {"DNS-SD browse skipped: earlier browses still wait for the avahi-daemon",
+     "Recherche DNS-SD omise : des recherches précédentes attendent encore l'avahi-daemon"},
+    // Network listings the enumerators pass over (resources/QuarrowDoc).
+    {"The network listing was cut off", "La liste du réseau a été interrompue"},
+    {"A network listing could not be closed", "Une liste du réseau n'a pas pu être fermée"},
+    // The network helper's troubles (platform/SmbHelper).
+    {"the network helper (pid %1) did not answer in time and was ended",
+     "l'assistant réseau (pid %1) n'a pas répondu à temps et a été arrêté"},
+    {"the network helper (pid %1) was found stopped and was ended",
+     "l'assistant réseau (pid %1) a été trouvé suspendu et a été arrêté"},
+    {"the network helper (pid %1) sent a malformed answer and was stopped",
+     "l'assistant réseau (pid %1) a envoyé une réponse mal formée et a été arrêté"},
+
     // The general forms: what failed, then why.
     {"%1: %2", "%1 : %2"},
 };

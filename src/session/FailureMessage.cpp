@@ -1,6 +1,7 @@
 #include "session/FailureMessage.h"
 
 #include "resources/Translation.h"
+#include "session/NodeTexts.h"
 #include "session/QtText.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,12 @@ QString ShownMessage(std::string_view message) {
 }
 
 QString FailureMessage(const FailureReason& reason) {
-    return ShownMessage(FailureText(reason));
+    // A browse list is named by its container; the windows show a fixed one's name translated.
+    FailureReason shown = reason;
+    for (const NodeKind kind : {NodeKind::NetNeighborhood, NodeKind::Network})
+        if (const QString name = ShownName(kind, reason.browsed); name != ToQString(reason.browsed))
+            shown.browsed = name.toStdString();
+    return ShownMessage(FailureText(shown));
 }
 
 QString FailureMessage(int error, std::string_view path, int timeoutSeconds) {

@@ -15,12 +15,13 @@ constexpr const char* NameContext = "NodeName";
 constexpr const char* TypeContext = "NodeType";
 
 // The names of the nodes the program makes itself, for the translation files.
-[[maybe_unused]] constexpr const char* FixedNames[] = {
+constexpr const char* FixedNames[] = {
     QT_TRANSLATE_NOOP("NodeName", "Desktop"),
     QT_TRANSLATE_NOOP("NodeName", "My Documents"),
     QT_TRANSLATE_NOOP("NodeName", "Work Area"),
     QT_TRANSLATE_NOOP("NodeName", "Network Neighborhood"),
     QT_TRANSLATE_NOOP("NodeName", "All Network"),
+    QT_TRANSLATE_NOOP("NodeName", "Windows Network"),
 };
 
 // The kinds' names as resources/NodeKind has them, for the translation files.
@@ -51,6 +52,8 @@ const char* FixedNameOf(NodeKind kind) {
         return "Network Neighborhood";
     case NodeKind::Network:
         return "All Network"; // other network containers are named by the network
+    case NodeKind::NetProtocol:
+        return "Windows Network"; // the SMB network's provider (platform/SmbNetwork)
     default:
         return nullptr;
     }
@@ -81,6 +84,15 @@ QString ShownName(NodeKind kind, const std::string& name) {
 
 QString ShownName(const ResourceNode& node) {
     return IsFixedName(node) ? TranslatedName(node.name) : ToQString(node.name);
+}
+
+QString FixedNameShownAs(const QString& shown) {
+    for (const char* name : FixedNames)
+        if (const QString translated = TranslatedName(name);
+            translated != QLatin1String(name) &&
+            QString::compare(shown.trimmed(), translated, Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(name);
+    return {};
 }
 
 QString ShownComment(const ResourceNode& node) {

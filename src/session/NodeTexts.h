@@ -19,6 +19,11 @@ QString ShownName(const ResourceNode& node);
 // a folder of the user's may bear that name.
 QString ShownName(NodeKind kind, const std::string& name);
 
+// The English name of the fixed node whose translated name is shown, letter case aside
+// ("espace de travail" gives "Work Area"), so that a name read in the tree can be typed as an
+// address; empty for any other text.
+QString FixedNameShownAs(const QString& shown);
+
 // The node's comment; a fixed node's comment repeats its name and is shown translated as well.
 QString ShownComment(const ResourceNode& node);
 

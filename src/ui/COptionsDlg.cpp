@@ -37,7 +37,7 @@ COptionsDlg::COptionsDlg(QWidget* parent)
     layout->addWidget(new QLabel(tr("Timeout (seconds)"), this), 0, 0);
     layout->addWidget(timeoutEdit_, 0, 1);
     layout->addWidget(ok, 0, 2);
-    layout->addWidget(new QLabel(tr("Number of Thread"), this), 1, 0);
+    layout->addWidget(new QLabel(tr("Number of threads"), this), 1, 0);
     layout->addWidget(workerEdit_, 1, 1);
     layout->addWidget(cancel, 1, 2);
     layout->addWidget(new QLabel(tr("Nesting limit (levels)"), this), 2, 0);

@@ -38,8 +38,15 @@ LoginDialog::LoginDialog(const LoginRequest& request, QWidget* parent)
     }
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
-        tr("The server %1 refused access. Log in as:").arg(ToQString(request.server)), this));
+    // After a refused password the user is told so, not only asked again.
+    const QString server = ToQString(request.server);
+    auto* why = new QLabel(request.refusedUser.empty()
+                               ? tr("The server %1 refused access. Log in as:").arg(server)
+                               : tr("The server %1 refused the password of %2. Log in as:")
+                                     .arg(server, ToQString(request.refusedUser)),
+                           this);
+    why->setObjectName("why");
+    layout->addWidget(why);
     auto* form = new QFormLayout;
     form->addRow(tr("&User:"), user_);
     form->addRow(tr("&Domain:"), domain_);

@@ -3,6 +3,7 @@
 #include "support/TempTree.h"
 
 #include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -182,16 +183,69 @@ protected:
     TempTree home_;
 };
 
-// --help, -h and help print the program's own text, and nothing else.
+// --help, -h and help print the program's own text in the session's language, and nothing
+// else; every command's help is the one text.
 TEST_F(CommandLineProgram, EveryWayOfAskingForHelpPrintsTheUsageText) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--help"}, {"-h"}, {"help"}, {"find", "-h"}}) {
-        SCOPED_TRACE(testing::PrintToString(args));
-        const ProgramOutcome outcome = Run(args);
-        EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.out, cli::UsageText());
-        EXPECT_EQ(outcome.err, "");
-    }
+    const struct {
+        const char* session;
+        const char* usage;
+    } languages[] = {{"LC_ALL=C.UTF-8", cli::UsageText()},
+                     {"LANG=fr_FR.UTF-8", cli::FrenchUsageText()},
+                     {"LANGUAGE=fr", cli::UsageText()}}; // the C locale speaks English
+    for (const auto& language : languages)
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                     {"-h"},
+                                                     {"help"},
+                                                     {"find", "-h"},
+                                                     {"index", "--help"},
+                                                     {"index", "add", "--help"}}) {
+            SCOPED_TRACE(language.session + (" " + testing::PrintToString(args)));
+            const ProgramOutcome outcome =
+                test::RunProgram(QUARROW_CLI, args, {"HOME=" + home_.Root(), language.session});
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_EQ(outcome.out, language.usage);
+            EXPECT_EQ(outcome.err, "");
+        }
+}
+
+// The French help keeps up with the English one: every command, option and default it names,
+// and no line wider than the English text's widest.
+TEST(UsageText, TheFrenchTextNamesWhatTheEnglishOneNames) {
+    const std::string english = cli::UsageText();
+    const std::string french = cli::FrenchUsageText();
+    const auto words = [](const std::string& text) {
+        std::vector<std::string> found;
+        std::string word;
+        for (const char c : text + " ") {
+            if (std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '|') {
+                word += c;
+                continue;
+            }
+            // Options, commands, --sort's values and numbers.
+            static const std::vector<std::string> commands = {
+                "ls",     "find",   "du",   "resolve", "index",         "add",
+                "update", "remove", "list", "watch",   "name|size|type"};
+            if (word.starts_with('-') || std::isdigit(static_cast<unsigned char>(word[0])) != 0 ||
+                std::find(commands.begin(), commands.end(), word) != commands.end())
+                found.push_back(word);
+            word.clear();
+        }
+        return found;
+    };
+    for (const std::string& word : words(english))
+        EXPECT_NE(french.find(word), std::string::npos) << word;
+    const auto widest = [](const std::string& text) {
+        size_t most = 0;
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            size_t characters = 0; // UTF-8: bytes that begin a character
+            for (size_t i = start; i < end; ++i)
+                characters += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 ? 1 : 0;
+            most = std::max(most, characters);
+        }
+        return most;
+    };
+    EXPECT_LE(widest(french), std::max<size_t>(widest(english), 80));
 }
 
 TEST_F(CommandLineProgram, DoubleDashLetsAPatternBeginWithADash) {

@@ -289,6 +289,16 @@ TEST_F(LsCommand, MessagesFollowTheSessionsLanguage) {
         {{"find", "-e", "(a)\\1", tree.Root()},
          "quarrow-cli: modèle invalide « (a)\\1 » : les références arrière comme \\1 ne sont "
          "pas prises en charge dans les modèles de noms de fichiers\n"},
+        {{"-A", tree.Path("missing"), "ls", tree.Root()},
+         "quarrow-cli: " + tree.Path("missing") + " : Aucun fichier ou dossier de ce type\n"},
+        {{"-A", tree.Root(), "ls", tree.Root()},
+         "quarrow-cli: " + tree.Root() + " : ce n'est pas un fichier ordinaire\n"},
+        {{"ls", "//127.0.0.1:99999/x"},
+         "quarrow-cli: //127.0.0.1:99999/x : 127.0.0.1:99999 : le port après « : » doit être un "
+         "nombre de 1 à 65535\n"},
+        {{"ls", "\\\\?\\C:\\x"},
+         "quarrow-cli: \\\\?\\C:\\x : \\\\?\\ est la forme Windows d'un chemin local, pas "
+         "une adresse réseau\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -2,6 +2,7 @@
 // the client namespace by run-in-client.sh; and the case where no daemon can be reached.
 #include "platform/DnsSdBrowser.h"
 
+#include "resources/Translation.h"
 #include "support/LogCapture.h"
 #include "support/Waits.h"
 
@@ -259,6 +260,9 @@ TEST(NoDaemon, BrowsingReturnsNothingAtOnceAndSaysWhyOnce) {
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(said, first + 1), std::string::npos) << "said more than once:\n" << log;
     EXPECT_NE(log.find("no avahi-daemon is running"), std::string::npos) << log;
+    // Whole in the language of a French session, as the status bar shows it.
+    EXPECT_EQ(Translated(log.substr(first, log.find('\n', first) - first), UiLanguage::French),
+              "DNS-SD n'est pas disponible : aucun avahi-daemon n'est lancé");
 }
 
 TEST(SilentBus, BrowsingEndsByItsDeadlineWhenTheBusNeverAnswers) {

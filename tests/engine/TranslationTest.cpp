@@ -1,10 +1,12 @@
 #include "resources/Translation.h"
 
 #include "platform/FailureText.h"
+#include "resources/AddressForms.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace quarrow {
 namespace {
@@ -44,6 +46,21 @@ TEST(Translated, PutsWholeMessagesIntoFrench) {
     for (const auto& c : cases) {
         EXPECT_EQ(Translated(c.english, UiLanguage::French), c.french) << c.english;
         EXPECT_EQ(Translated(c.english, UiLanguage::English), c.english);
+    }
+}
+
+// Whatever makes a typed address unusable reads whole in French behind the address, as the
+// command line says it: "ADDRESS : why", with no English left.
+TEST(Translated, AddressProblemsReadWholeBehindTheirAddress) {
+    for (const std::string& address : std::vector<std::string>{
+             "//999.1.1.1/x", "//[::1]/x", "//?/C:/x", "//127.0.0.1:99999/x", "//a/b/../c",
+             "//a/IPC$", "//a|b/x", "//" + std::string(300, 'a') + "/x"}) {
+        const AddressCheck check = CheckNetworkPath(address);
+        ASSERT_NE(check.problem, AddressProblem::None) << address;
+        const std::string why = AddressProblemText(check);
+        const std::string french = Translated(address + ": " + why, UiLanguage::French);
+        EXPECT_TRUE(french.starts_with(address + " : ")) << french;
+        EXPECT_EQ(french.find(why.substr(why.size() / 2)), std::string::npos) << french;
     }
 }
 

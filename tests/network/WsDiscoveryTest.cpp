@@ -7,6 +7,7 @@
 
 #include "ScriptedHttpServer.h"
 #include "platform/WsDiscoveryMessages.h"
+#include "resources/Translation.h"
 #include "support/LocalSocket.h"
 #include "support/LogCapture.h"
 #include "support/Waits.h"
@@ -569,7 +570,12 @@ TEST(WsDiscoveryTest, RefusesTargetsThatAreNotNumericAddresses) {
         EXPECT_TRUE(
             DiscoverByWsDiscovery(Options({target}, static_cast<int>(probe.count()))).empty());
         EXPECT_LT(Clock::now() - start, test::BusyMachineStall);
-        EXPECT_NE(test::CapturedLog().find(target), std::string::npos);
+        const std::string log = test::CapturedLog();
+        EXPECT_NE(log.find(target), std::string::npos);
+        // Whole in the language of a French session, as the status bar shows it.
+        EXPECT_EQ(Translated(log.substr(0, log.find('\n')), UiLanguage::French),
+                  std::string("WS-Discovery : impossible d'envoyer une sonde à « ") + target +
+                      " » : ce n'est pas une adresse numérique avec un port");
     }
 }
 

@@ -1,13 +1,16 @@
-// The Find Files dialog's recent patterns and options, and the Options dialog's ranges.
+// The Find Files dialog's recent patterns and options, the Options dialog's ranges and what the
+// login dialog says.
 #include "SearchTestSupport.h"
 #include "UiTestSupport.h"
 #include "session/ProfileSettings.h"
 #include "session/RecentList.h"
 #include "ui/CFindFilesDlg.h"
 #include "ui/COptionsDlg.h"
+#include "ui/LoginDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -39,6 +42,26 @@ class DialogsTest : public QObject {
 
 private Q_SLOTS:
     void init() { ResetProfile(); }
+
+    // A first refusal asks for a login; a refused password says whose it was and keeps the user.
+    void loginDialogSaysWhatWasRefused_data() {
+        QTest::addColumn<QString>("refusedUser");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a guest") << QString() << "The server srv refused access. Log in as:";
+        QTest::newRow("a password") << "alice"
+                                    << "The server srv refused the password of alice. Log in as:";
+    }
+    void loginDialogSaysWhatWasRefused() {
+        QFETCH(QString, refusedUser);
+        QFETCH(QString, why);
+        LoginRequest request;
+        request.server = "srv";
+        request.refusedUser = refusedUser.toStdString();
+        const LoginDialog dialog(request, nullptr);
+        QCOMPARE(dialog.findChild<QLabel*>("why")->text(), why);
+        QCOMPARE(dialog.findChild<QLineEdit*>("user")->text(), refusedUser);
+        QCOMPARE(dialog.findChild<QLineEdit*>("password")->text(), QString());
+    }
 
     void findFilesStartsEmptyAndCleared() {
         CFindFilesDlg dialog;

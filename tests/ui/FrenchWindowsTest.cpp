@@ -15,6 +15,7 @@
 #include "ui/CFindFilesDlg.h"
 #include "ui/CNodeDlg.h"
 #include "ui/COptionsDlg.h"
+#include "ui/HelpDialog.h"
 #include "ui/LoginDialog.h"
 #include "ui/SkippedPlacesDialog.h"
 
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTextBrowser>
 #include <cerrno>
 
 using namespace quarrow;
@@ -250,6 +252,9 @@ private Q_SLOTS:
         QVERIFY(GoTo(frame, "Desktop"));
         shown.Window(frame);
         shown.Text(frame.MessageText(), "status bar");
+        // A fixed name typed as the tree shows it goes where its address does.
+        QVERIFY(GoTo(frame, QString::fromUtf8("espace de travail")));
+        QCOMPARE(SelectedRow(frame), QString::fromUtf8("Espace de travail"));
         QVERIFY(GoTo(frame, Q(tree_.Root())));
         shown.Window(frame);
         ContextMenuOf(*frame.RightView()->DetailsView(), frame.RightView()->ListModel().index(0, 0),
@@ -259,6 +264,12 @@ private Q_SLOTS:
         frame.GoToAddress(Q(tree_.Path("missing")));
         QVERIFY(WaitUntilShown(frame));
         shown.Text(frame.MessageText(), "status bar");
+        // One the window words itself, punctuated as French has it.
+        frame.GoToAddress("//999.1.1.1/x");
+        QVERIFY(WaitUntilShown(frame));
+        QCOMPARE(frame.MessageText(),
+                 QString::fromUtf8("//999.1.1.1/x : 999.1.1.1 n'est pas une adresse IPv4 : "
+                                   "celle-ci est faite de quatre nombres de 0 à 255"));
 
         frame.Action(command::Treemap)->trigger();
         QVERIFY(frame.Treemap() != nullptr);
@@ -278,12 +289,14 @@ private Q_SLOTS:
         request.server = "127.0.0.2";
         request.refusedUser = "alice";
         LoginDialog login(request, &frame);
-        for (QDialog* dialog :
-             std::initializer_list<QDialog*>{&about, &find, &options, &threads, &skipped, &login}) {
+        HelpDialog help(&frame);
+        for (QDialog* dialog : std::initializer_list<QDialog*>{&about, &find, &options, &threads,
+                                                               &skipped, &login, &help}) {
             dialog->show();
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             shown.Window(*dialog);
         }
+        shown.Text(help.Text()->toPlainText(), "help");
         for (const char* pattern : {"(a)\\1", "a{2000}", "(a"}) {
             find.PatternCombo()->setCurrentText(pattern);
             shown.Text(CFindFilesDlg::PatternProblem(pattern, true, false), "find dialog");

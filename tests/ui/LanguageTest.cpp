@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 #include "frame/CommandState.h"
 #include "session/FailureMessage.h"
+#include "session/NodeTexts.h"
 #include "session/QtText.h"
 #include "support/TempTree.h"
 #include "ui/AboutDialog.h"
@@ -46,7 +47,9 @@ struct ShownTexts {
     QString size;
     QString closeButton; // Qt's own
     QString cancelButton;
-    QString refused; // why a listing failed
+    QString refused;       // why a listing failed
+    QString browseRefused; // why a fixed container's browse list failed: its name translated
+    QString provider;      // the SMB network's node below All Network
 };
 
 ShownTexts Shown(const TempTree& tree) {
@@ -69,6 +72,8 @@ ShownTexts Shown(const TempTree& tree) {
     QMessageBox box(QMessageBox::Question, "Quarrow", "?", QMessageBox::Cancel);
     shown.cancelButton = box.button(QMessageBox::Cancel)->text();
     shown.refused = FailureMessage(ECONNREFUSED, "//127.0.0.2/share/", 0);
+    shown.browseRefused = FailureMessage(ECONNREFUSED, "Network Neighborhood", 0);
+    shown.provider = ShownName(NodeKind::NetProtocol, "Windows Network");
     return shown;
 }
 
@@ -87,13 +92,17 @@ private Q_SLOTS:
     void startsInTheSessionsLanguage() {
         const ShownTexts shown = Shown(tree_);
         QCOMPARE(shown.idle, QString::fromUtf8("Prêt"));
-        QCOMPARE(shown.aboutTitle, QString("A propos de Quarrow"));
-        QCOMPARE(shown.aboutCommand, QString("&A propos de Quarrow..."));
+        QCOMPARE(shown.aboutTitle, QString::fromUtf8("À propos de Quarrow"));
+        QCOMPARE(shown.aboutCommand, QString::fromUtf8("À &propos de Quarrow..."));
         QCOMPARE(shown.sizeHeading, QString("Taille"));
         QCOMPARE(shown.size, QString("2 Ko"));
         QCOMPARE(shown.closeButton, QString("Fermer"));
         QCOMPARE(shown.cancelButton, QString("Annuler"));
         QCOMPARE(shown.refused, QString::fromUtf8("127.0.0.2 a refusé la connexion"));
+        QCOMPARE(shown.browseRefused,
+                 QString::fromUtf8("L'explorateur principal de Voisinage réseau a refusé la "
+                                   "connexion"));
+        QCOMPARE(shown.provider, QString::fromUtf8("Réseau Windows"));
     }
 
     void textsFollowTheLanguage_data() {
@@ -124,15 +133,21 @@ private Q_SLOTS:
                  french ? UiLanguage::French : UiLanguage::English);
         const ShownTexts shown = Shown(tree_);
         QCOMPARE(shown.idle, french ? QString::fromUtf8("Prêt") : QString("Ready"));
-        QCOMPARE(shown.aboutTitle, french ? QString("A propos de Quarrow") : "About Quarrow");
+        QCOMPARE(shown.aboutTitle,
+                 french ? QString::fromUtf8("À propos de Quarrow") : "About Quarrow");
         QCOMPARE(shown.aboutCommand,
-                 french ? QString("&A propos de Quarrow...") : "&About Quarrow...");
+                 french ? QString::fromUtf8("À &propos de Quarrow...") : "&About Quarrow...");
         QCOMPARE(shown.sizeHeading, french ? QString("Taille") : "Size");
         QCOMPARE(shown.size, french ? QString("2 Ko") : "2 KB");
         QCOMPARE(shown.closeButton, french ? QString("Fermer") : "Close");
         QCOMPARE(shown.cancelButton, french ? QString("Annuler") : "Cancel");
         QCOMPARE(shown.refused, french ? QString::fromUtf8("127.0.0.2 a refusé la connexion")
                                        : "127.0.0.2 refused the connection");
+        QCOMPARE(shown.browseRefused,
+                 french ? QString::fromUtf8(
+                              "L'explorateur principal de Voisinage réseau a refusé la connexion")
+                        : "The master browser for Network Neighborhood refused the connection");
+        QCOMPARE(shown.provider, french ? QString::fromUtf8("Réseau Windows") : "Windows Network");
     }
 
     // The window words a failure itself; in English its words are the engine's, which the

@@ -89,8 +89,11 @@ private Q_SLOTS:
                                                 "-style <style>", "-reverse",
                                                 "Show the version and exit."};
         QTest::newRow("French") << "fr_FR.UTF-8"
-                                << QStringList{"--version", "-platform <name[:options]>",
-                                               "-style <style>", "-reverse",
+                                << QStringList{"--version",
+                                               "-platform <nom[:options]>",
+                                               "-style <style>",
+                                               "-display <hôte:écran>",
+                                               "-reverse",
                                                QString::fromUtf8("Affiche la version et quitte.")};
     }
     void helpListsEveryOption() {
