@@ -35,15 +35,15 @@ bool CMainFrame::StartThroughCatalog(const std::vector<const ResourceNode*>& sta
     std::map<std::string, CatalogStart> fromCatalog;
     if (catalog) {
         lister = catalog->Lister(session_->Network(), Catalog::Answers::Always);
-        const std::vector<DesktopCatalog::PlaceRow> places = catalog_->Rows();
+        // Live as the lister takes it: kept so by this window or by another program.
+        const std::vector<std::string> live = catalog->LivePlaces();
         for (const ResourceNode* start : starts) {
             const auto kept = catalog->Find(start->path);
             if (!kept || !catalog->Covers(start->path))
                 continue;
             CatalogStart answer{false, kept->readAt};
-            for (const DesktopCatalog::PlaceRow& place : places)
-                answer.live =
-                    answer.live || (place.live && InTree(start->path, place.state.place.path));
+            for (const std::string& place : live)
+                answer.live = answer.live || InTree(start->path, place);
             fromCatalog.emplace(start->path, answer);
         }
     }

@@ -1,7 +1,6 @@
 #include "session/CatalogWatch.h"
 
 #include "catalog/Catalog.h"
-#include "session/QtText.h"
 
 #include <ctime>
 #include <unistd.h>
@@ -17,19 +16,10 @@ bool IsNetworkPath(const std::string& path) {
 
 CatalogWatch::CatalogWatch(std::shared_ptr<Catalog> catalog, NetworkServices& network,
                            std::vector<std::string> places, std::chrono::seconds checkInterval,
-                           QObject* parent)
-    : QObject(parent), catalog_(std::move(catalog)), places_(std::move(places)),
-      local_(std::make_unique<LocalWatcher>(
-          *catalog_, network, places_, checkInterval,
-          [this](const std::vector<std::string>& folders) {
-              QStringList shown;
-              for (const std::string& folder : folders)
-                  shown.append(ToQString(folder));
-              // Dropped with this object when it goes first: its destructor stops the watcher
-              // before the queue is cleared.
-              QMetaObject::invokeMethod(
-                  this, [this, shown] { Q_EMIT foldersChanged(shown); }, Qt::QueuedConnection);
-          })),
+                           std::function<void(const std::vector<std::string>&)> onChanged)
+    : catalog_(std::move(catalog)), places_(std::move(places)),
+      local_(std::make_unique<LocalWatcher>(*catalog_, network, places_, checkInterval,
+                                            std::move(onChanged))),
       beat_([this] { Beat(); }) {
 }
 

@@ -2,10 +2,9 @@
 
 #include "catalog/LocalWatcher.h"
 
-#include <QObject>
-#include <QStringList>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,30 +19,26 @@ class NetworkServices;
 // Keeps the indexed places live while the desktop program runs: the local ones through a
 // LocalWatcher, and says so in the catalog every few seconds (Catalog::NoteWatch), so that the
 // command line knows which places it may answer from; its watches end with it. A watcher of
-// another kind (shares) goes beside the local one with the same interface. User-interface
-// thread only, but its own threads.
-class CatalogWatch : public QObject {
-    Q_OBJECT
+// another kind (shares) goes beside the local one with the same interface. Thread-safe; made
+// and destroyed off the user-interface thread, since stopping a watcher waits for the round of
+// reading it is in.
+class CatalogWatch {
 public:
     // How often the watches are noted again, well within Catalog::StaleWatchSeconds.
     static constexpr std::chrono::seconds BeatInterval{10};
 
     // Starts watching places; each folder whose times changed is read again at every
-    // checkInterval.
+    // checkInterval. onChanged is called on a watcher's thread with the folders read again
+    // after each round of changes.
     CatalogWatch(std::shared_ptr<Catalog> catalog, NetworkServices& network,
                  std::vector<std::string> places, std::chrono::seconds checkInterval,
-                 QObject* parent = nullptr);
-    ~CatalogWatch() override; // stops the watchers and ends the watches noted in the catalog
+                 std::function<void(const std::vector<std::string>&)> onChanged);
+    ~CatalogWatch(); // stops the watchers and ends the watches noted in the catalog
     CatalogWatch(const CatalogWatch&) = delete;
     CatalogWatch& operator=(const CatalogWatch&) = delete;
 
     // Whether each place is live, and why not, in the order given.
     [[nodiscard]] std::vector<LocalWatcher::PlaceState> States() const;
-    [[nodiscard]] const std::vector<std::string>& Places() const { return places_; }
-
-Q_SIGNALS:
-    // Folders were read again after changes (on the user-interface thread).
-    void foldersChanged(const QStringList& folders);
 
 private:
     // Notes the watches at every beat until stopped; runs on beat_.

@@ -6,6 +6,7 @@
 #include "session/CatalogWatch.h"
 #include "session/DesktopSession.h"
 #include "session/FailureMessage.h"
+#include "session/QtText.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -25,7 +26,7 @@ DesktopCatalog::~DesktopCatalog() {
     }
     jobAdded_.notify_all();
     jobsThread_.join();
-    watch_.reset();
+    watch_.reset(); // its watchers post here no more
 }
 
 void DesktopCatalog::Start() {
@@ -80,15 +81,17 @@ void DesktopCatalog::SetSettings(const Settings& settings) {
                 CountOnJobs(catalog);
         });
     else if (settings.checkInterval != before.checkInterval)
-        RestartWatch();
+        Post([this] {
+            if (jobsCatalog_)
+                CountOnJobs(jobsCatalog_);
+        });
 }
 
 std::vector<DesktopCatalog::PlaceRow> DesktopCatalog::Rows() const {
-    std::vector<LocalWatcher::PlaceState> watched;
-    if (watch_)
-        watched = watch_->States();
-    std::vector<PlaceRow> rows;
     std::lock_guard guard(lock_);
+    const std::vector<LocalWatcher::PlaceState> watched =
+        watch_ ? watch_->States() : std::vector<LocalWatcher::PlaceState>();
+    std::vector<PlaceRow> rows;
     for (const CatalogPlaceState& state : places_) {
         PlaceRow row;
         row.state = state;
@@ -108,15 +111,6 @@ std::vector<DesktopCatalog::PlaceRow> DesktopCatalog::Rows() const {
         rows.push_back(std::move(row));
     }
     return rows;
-}
-
-bool DesktopCatalog::Live(const std::string& place) const {
-    if (!watch_)
-        return false;
-    for (const LocalWatcher::PlaceState& state : watch_->States())
-        if (state.path == place)
-            return state.live;
-    return false;
 }
 
 bool DesktopCatalog::Busy() const {
@@ -250,19 +244,53 @@ void DesktopCatalog::ReadOnJobs(Catalog& catalog, const std::string& place) {
 
 void DesktopCatalog::CountOnJobs(const std::shared_ptr<Catalog>& catalog, bool rewatch) {
     std::vector<CatalogPlaceState> places = catalog->Places();
+    if (rewatch) {
+        std::vector<std::string> paths;
+        for (const CatalogPlaceState& place : places)
+            paths.push_back(place.place.path);
+        WatchOnJobs(catalog, std::move(paths));
+    }
     QMetaObject::invokeMethod(
         this,
-        [this, catalog, rewatch, places = std::move(places)]() mutable {
+        [this, catalog, places = std::move(places)]() mutable {
             {
                 std::lock_guard guard(lock_);
                 places_ = std::move(places);
             }
             catalog_ = catalog;
-            if (rewatch)
-                RestartWatch();
             Q_EMIT placesChanged();
         },
         Qt::QueuedConnection);
+}
+
+void DesktopCatalog::WatchOnJobs(const std::shared_ptr<Catalog>& catalog,
+                                 std::vector<std::string> places) {
+    std::unique_ptr<CatalogWatch> before;
+    std::chrono::seconds interval{};
+    {
+        std::lock_guard guard(lock_);
+        before = std::move(watch_);
+        interval = settings_.checkInterval;
+    }
+    before.reset(); // its watches end before the new ones are noted
+    if (places.empty())
+        return;
+    auto watch =
+        std::make_unique<CatalogWatch>(catalog, session_.Network(), std::move(places), interval,
+                                       [this](const std::vector<std::string>& folders) {
+                                           QStringList shown;
+                                           for (const std::string& folder : folders)
+                                               shown.append(ToQString(folder));
+                                           QMetaObject::invokeMethod(
+                                               this,
+                                               [this, shown] {
+                                                   Recount();
+                                                   Q_EMIT foldersChanged(shown);
+                                               },
+                                               Qt::QueuedConnection);
+                                       });
+    std::lock_guard guard(lock_);
+    watch_ = std::move(watch);
 }
 
 void DesktopCatalog::Recount() {
@@ -282,26 +310,6 @@ void DesktopCatalog::Say(const std::string& message) {
     QMetaObject::invokeMethod(
         this, [this, shown = ShownMessage(message)] { Q_EMIT problem(shown); },
         Qt::QueuedConnection);
-}
-
-void DesktopCatalog::RestartWatch() {
-    watch_.reset(); // its watches end before the new ones are noted
-    if (!catalog_)
-        return;
-    std::vector<std::string> places;
-    {
-        std::lock_guard guard(lock_);
-        for (const CatalogPlaceState& state : places_)
-            places.push_back(state.place.path);
-    }
-    if (places.empty())
-        return;
-    watch_ = std::make_unique<CatalogWatch>(catalog_, session_.Network(), std::move(places),
-                                            settings_.checkInterval);
-    connect(watch_.get(), &CatalogWatch::foldersChanged, this, [this](const QStringList& folders) {
-        Recount();
-        Q_EMIT foldersChanged(folders);
-    });
 }
 
 } // namespace quarrow

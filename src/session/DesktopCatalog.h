@@ -25,8 +25,9 @@ class DesktopSession;
 // The user's catalog as the desktop program keeps it: opened in the background when its file
 // exists (or when the first place is added), its places read on workers as a disk-usage run
 // reads them, and kept live by a CatalogWatch while the program runs. Everything that touches
-// the file or reads a place runs on a thread of its own, one job after the other, so the window
-// never waits for it. User-interface thread only, but for that thread.
+// the file, reads a place or starts and ends the watches runs on a thread of its own, one job
+// after the other, so the window never waits for it. User-interface thread only, but for that
+// thread.
 class DesktopCatalog : public QObject {
     Q_OBJECT
 public:
@@ -70,10 +71,6 @@ public:
 
     // The indexed places as last counted, with their watches and the work under way.
     [[nodiscard]] std::vector<PlaceRow> Rows() const;
-    // Whether the place is kept live by this program now.
-    [[nodiscard]] bool Live(const std::string& place) const;
-    // The watches of this program; null while there is nothing to watch.
-    [[nodiscard]] CatalogWatch* Watch() const { return watch_.get(); }
     // Whether jobs wait or run.
     [[nodiscard]] bool Busy() const;
 
@@ -97,11 +94,11 @@ private:
     void ReadOnJobs(Catalog& catalog, const std::string& place);
     // Counts the places' files again; rewatch: their folders changed, the watches follow.
     void CountOnJobs(const std::shared_ptr<Catalog>& catalog, bool rewatch = true);
+    // Watches places afresh, after the watches of before have ended.
+    void WatchOnJobs(const std::shared_ptr<Catalog>& catalog, std::vector<std::string> places);
     // On the user-interface thread: has the places counted again after changes.
     void Recount();
     void Say(const std::string& message);
-    // On the user-interface thread: watches the places as last counted.
-    void RestartWatch();
 
     DesktopSession& session_;
     const std::string file_;
@@ -109,10 +106,12 @@ private:
     Settings settings_;
     std::shared_ptr<Catalog> catalog_;
     std::vector<CatalogPlaceState> places_;
-    std::unique_ptr<CatalogWatch> watch_;
     bool countWaiting_ = false; // a count after changes is among the jobs
 
     mutable std::mutex lock_; // guards settings_, places_ and the members below
+    // Made and ended by the jobs (ending waits for a round of reading); read under lock_, so
+    // that the jobs' reference is the last.
+    std::unique_ptr<CatalogWatch> watch_;
     std::condition_variable jobAdded_;
     std::deque<std::pair<Job, std::string>> jobs_; // with the place each will read, if any
     bool running_ = false;                         // a job is under way
