@@ -15,6 +15,7 @@
 #include "ui/CFindFilesDlg.h"
 #include "ui/CNodeDlg.h"
 #include "ui/COptionsDlg.h"
+#include "ui/CatalogPage.h"
 #include "ui/LoginDialog.h"
 #include "ui/SkippedPlacesDialog.h"
 
@@ -29,7 +30,9 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTabWidget>
 #include <cerrno>
+#include <ctime>
 
 using namespace quarrow;
 using namespace quarrow::test;
@@ -269,6 +272,7 @@ private Q_SLOTS:
         AboutDialog about(&frame);
         CFindFilesDlg find(&frame);
         COptionsDlg options(&frame);
+        options.SetCatalog(&frame.UserCatalog());
         CNodeDlg threads(frame.Engine(), &frame);
         SkippedPlacesDialog skipped(&frame);
         skipped.SetPlaces({{tree_.Path("photos"), "", ReasonOf(EACCES, tree_.Path("photos"), 0)},
@@ -284,6 +288,10 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             shown.Window(*dialog);
         }
+        // The catalog's page, and a start node answered from the catalog.
+        options.Pages()->setCurrentWidget(options.CatalogTab());
+        shown.Window(options);
+        shown.Text(CNodeDlg::CatalogText(std::time(nullptr)), "thread manager");
         for (const char* pattern : {"(a)\\1", "a{2000}", "(a"}) {
             find.PatternCombo()->setCurrentText(pattern);
             shown.Text(CFindFilesDlg::PatternProblem(pattern, true, false), "find dialog");
