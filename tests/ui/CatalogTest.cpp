@@ -3,6 +3,7 @@
 
 #include "SearchTestSupport.h"
 #include "catalog/CatalogLister.h"
+#include "controls/UpDownEdit.h"
 #include "frame/COutputBar.h"
 #include "frame/CommandState.h"
 #include "session/DesktopCatalog.h"
@@ -136,6 +137,26 @@ private Q_SLOTS:
         QVERIFY(frame.UserCatalog().Get()->Places().empty());
         QVERIFY(!live());
         QVERIFY(!Holds(frame.UserCatalog(), place + "a/", "x.txt"));
+    }
+
+    // The catalog's settings go from the Options page to the catalog and the settings file.
+    void optionsSetTheCheckIntervalAndTheBound() {
+        {
+            CMainFrame frame;
+            QCOMPARE(frame.UserCatalog().CurrentSettings().maxBytes, Catalog::DefaultMaxBytes);
+            QCOMPARE(frame.UserCatalog().CurrentSettings().checkInterval, std::chrono::hours(1));
+            AnswerNextDialog<COptionsDlg>([](COptionsDlg& dialog) {
+                dialog.CatalogTab()->CheckEdit()->setValue(5);
+                dialog.CatalogTab()->SizeEdit()->setValue(64);
+                dialog.findChild<QPushButton*>("okButton")->click();
+            });
+            frame.Action(command::Options)->trigger();
+            QCOMPARE(frame.UserCatalog().CurrentSettings().maxBytes, uint64_t{64} << 20);
+            QCOMPARE(frame.UserCatalog().CurrentSettings().checkInterval, std::chrono::minutes(5));
+        }
+        CMainFrame again;
+        QCOMPARE(again.UserCatalog().CurrentSettings().maxBytes, uint64_t{64} << 20);
+        QCOMPARE(again.catalogCheckMinutes, 5);
     }
 
     // A search and a disk-usage run below an indexed place list nothing: the catalog answers,
