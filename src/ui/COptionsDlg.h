@@ -32,7 +32,7 @@ public:
     int catalogCheckMinutes = 60;
     int catalogMaxMegabytes = 256;
 
-    // Shows catalog's places on the catalog's page (not owned; it outlives the dialog).
+    // Shows the places of catalog on its page (not owned; it outlives the dialog).
     void SetCatalog(DesktopCatalog* catalog);
     [[nodiscard]] QTabWidget* Pages() const { return pages_; }
     [[nodiscard]] CatalogPage* CatalogTab() const { return catalogPage_; }
