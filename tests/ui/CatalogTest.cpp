@@ -1,6 +1,7 @@
 // The catalog in the main window: the Options page's places, runs answered from the catalog,
 // the thread manager saying so, and the watches that keep a place live.
 
+#include "CatalogTestSupport.h"
 #include "SearchTestSupport.h"
 #include "catalog/CatalogLister.h"
 #include "controls/UpDownEdit.h"
@@ -22,13 +23,6 @@
 
 namespace quarrow::test {
 namespace {
-
-// The user's catalog as the program finds it; every test starts without one.
-void RemoveCatalog() {
-    const std::string file = CatalogStore::DefaultFile();
-    for (const char* suffix : {"", "-wal", "-shm"})
-        std::remove((file + suffix).c_str());
-}
 
 // Whether the catalog's listing of folder names an entry.
 bool Holds(DesktopCatalog& catalog, const std::string& folder, const std::string& name) {
@@ -57,28 +51,6 @@ bool Index(CMainFrame& frame, const std::string& path) {
 void SmallTree(TempTree& tree) {
     tree.Folder("a").Folder("a/b").File("a/x.txt", "abc").File("a/b/y.txt", "defgh");
     tree.File("z.txt", "1");
-}
-
-// The result tree's rows as "path|size|type" lines in byte order: the walks' workers insert
-// them in any order.
-QStringList ResultRows(QAbstractItemModel& model, const QModelIndex& parent = {},
-                       const QString& above = {}) {
-    QStringList rows;
-    if (model.canFetchMore(parent))
-        model.fetchMore(parent);
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex item = model.index(row, 0, parent);
-        const QString path = above + "/" + item.data().toString();
-        rows.append(path + "|" + item.siblingAtColumn(1).data().toString() + "|" +
-                    item.siblingAtColumn(2).data().toString());
-        rows += ResultRows(model, item, path);
-    }
-    rows.sort();
-    return rows;
-}
-QStringList ResultRows(CMainFrame& frame) {
-    frame.OutputBar()->Refresh();
-    return ResultRows(*frame.OutputBar()->Model());
 }
 
 } // namespace
