@@ -35,14 +35,18 @@ bool Holds(DesktopCatalog& catalog, const std::string& folder, const std::string
                                   [&](const DirectoryEntry& entry) { return entry.name == name; });
 }
 
-// Adds path as a place and waits until it is read and live.
+// Adds path as a place and waits until it is read and live, as the catalog says to every
+// program.
 bool Index(CMainFrame& frame, const std::string& path) {
     DesktopCatalog& catalog = frame.UserCatalog();
     catalog.Add(Q(path));
     return QTest::qWaitFor(
         [&] {
             const auto rows = catalog.Rows();
-            return !catalog.Busy() && rows.size() == 1 && rows.front().live;
+            if (catalog.Busy() || rows.size() != 1 || !rows.front().live)
+                return false;
+            const std::vector<std::string> live = catalog.Get()->LivePlaces();
+            return std::find(live.begin(), live.end(), path + "/") != live.end();
         },
         PollWait);
 }
