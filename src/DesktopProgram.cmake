@@ -21,12 +21,15 @@ add_library(quarrow_gui STATIC
     frame/COutputBar.cpp
     frame/CommandState.cpp
     frame/MainFrameBrowse.cpp
+    frame/MainFrameCatalog.cpp
     frame/MainFrameCommands.cpp
     frame/MainFrameSearch.cpp
     frame/MainFrameSettings.cpp
     frame/MainFrameTreemap.cpp
     frame/TreemapFrame.cpp
+    session/CatalogWatch.cpp
     session/ColumnHeadings.cpp
+    session/DesktopCatalog.cpp
     session/DesktopSession.cpp
     session/FailureMessage.cpp
     session/ItemActions.cpp
@@ -37,6 +40,7 @@ add_library(quarrow_gui STATIC
     session/RecentList.cpp
     ui/AboutDialog.cpp
     ui/CFindFilesDlg.cpp
+    ui/CatalogPage.cpp
     ui/CNodeDlg.cpp
     ui/COptionsDlg.cpp
     ui/HelpDialog.cpp

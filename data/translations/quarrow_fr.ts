@@ -739,6 +739,8 @@ Aide</translation>
     <message>
         <source>%1: %2</source>
         <translation>%1 : %2</translation>
+        <source>%1; %2</source>
+        <translation>%1 ; %2</translation>
     </message>
 </context>
 <context>
@@ -795,6 +797,10 @@ Aide</translation>
         <source>Unknown</source>
         <translation>Inconnu</translation>
     </message>
+    <message>
+        <source>From the catalog, verified %1</source>
+        <translation>Tiré du catalogue, vérifié à %1</translation>
+    </message>
 </context>
 <context>
     <name>quarrow::COptionsDlg</name>
@@ -833,6 +839,14 @@ Aide</translation>
     <message>
         <source>Timeout (seconds)</source>
         <translation>Délai (secondes)</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Recherche</translation>
+    </message>
+    <message>
+        <source>Catalog</source>
+        <translation>Catalogue</translation>
     </message>
 </context>
 <context>
@@ -879,6 +893,81 @@ Aide</translation>
     <message>
         <source>No application could open %1</source>
         <translation>Aucune application n&apos;a pu ouvrir %1</translation>
+    </message>
+</context>
+<context>
+    <name>quarrow::CatalogPage</name>
+    <message>
+        <source>Never</source>
+        <translation>Jamais</translation>
+    </message>
+    <message>
+        <source>Reading: %1 folders so far</source>
+        <translation>Lecture : %1 dossiers jusqu&apos;ici</translation>
+    </message>
+    <message>
+        <source>Waiting to be read</source>
+        <translation>En attente de lecture</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Tenu à jour</translation>
+    </message>
+    <message>
+        <source>Not live: %1</source>
+        <translation>Non tenu à jour : %1</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Ajouter</translation>
+    </message>
+    <message>
+        <source>Add &amp;Folder...</source>
+        <translation>Ajouter un &amp;dossier...</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Retirer</translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation>&amp;Mettre à jour</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>Lieu</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Fichiers</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Last Full Read</source>
+        <translation>Dernière lecture complète</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>A folder, or an address such as //server/share</source>
+        <translation>Un dossier, ou une adresse telle que //serveur/partage</translation>
+    </message>
+    <message>
+        <source>Check live places every (minutes)</source>
+        <translation>Vérifier les lieux tenus à jour toutes les (minutes)</translation>
+    </message>
+    <message>
+        <source>Catalog size limit (MiB)</source>
+        <translation>Taille maximale du catalogue (Mio)</translation>
+    </message>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ajouter un dossier</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "frame/CMainFrame.h"
 
+#include "catalog/CatalogLister.h"
 #include "controls/CAddressBar.h"
 #include "frame/COutputBar.h"
 #include "frame/TreemapFrame.h"
@@ -45,6 +46,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     ConnectViews();
     CreateOutputBar();
     ConnectSearchCommands();
+    CreateCatalog();
 
     resize(900, 600);
     if (const std::optional<QRect> placed = RectFromText(windowPos))
@@ -75,6 +77,12 @@ CMainFrame::~CMainFrame() {
     engine_->WaitUntilIdle();
     engine_->Results().ClearResults();
     WriteSettings();
+    // The catalog's reading and watches end with the window, before the session they list
+    // through.
+    engine_->SetFolderLister(nullptr);
+    runLister_.reset();
+    runCatalog_.reset();
+    catalog_.reset();
     // The treemap and the panel's model read the engine's tree: they go first.
     delete treemap_;
     treemap_ = nullptr;

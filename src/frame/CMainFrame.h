@@ -4,6 +4,7 @@
 #include "resources/QuarrowDoc.h"
 #include "search/ResultPathList.h"
 #include "search/SearchEngine.h"
+#include "session/DesktopCatalog.h"
 #include "session/DesktopSession.h"
 
 #include <QMainWindow>
@@ -11,8 +12,10 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@ namespace quarrow {
 
 class CAddressBar;
 struct AddressOutcome;
+class CatalogLister;
 class COutputBar;
 class CLeftView;
 class HelpDialog;
@@ -49,6 +53,13 @@ public:
     [[nodiscard]] DesktopSession& Session() { return *session_; }
     [[nodiscard]] CQuarrowDoc& Document() { return *document_; }
     [[nodiscard]] SearchEngine& Engine() { return *engine_; }
+    // The user's catalog: indexed places answer searches and disk usage from it.
+    [[nodiscard]] DesktopCatalog& UserCatalog() { return *catalog_; }
+    // What the last run listed through; null when it had no catalog.
+    [[nodiscard]] const CatalogLister* RunLister() const { return runLister_.get(); }
+    // When what the last run gave of the start node at path from the catalog was last seen
+    // to hold (seconds since 1970); none when the run walked it.
+    [[nodiscard]] std::optional<int64_t> CatalogVerified(const std::string& path) const;
     [[nodiscard]] CLeftView* LeftView() const { return leftView_; }
     [[nodiscard]] CQuarrowView* RightView() const { return rightView_; }
     [[nodiscard]] CAddressBar* AddressBar() const { return addressBar_; }
@@ -120,6 +131,14 @@ public:
     int nestingLimit = 100000;
     int listingLimit = 1000000;
     bool diskUsageAllocated = false; // Disk Usage counts allocated space, not apparent sizes
+    // The catalog's settings: how often live places are checked for what no watch told, and
+    // the bound of its file.
+    int catalogCheckMinutes = 60;
+    int catalogMaxMegabytes = static_cast<int>(Catalog::DefaultMaxBytes >> 20);
+
+Q_SIGNALS:
+    // Folders of places the catalog keeps live were read again after changes in them.
+    void catalogFoldersChanged(const QStringList& folders);
 
 protected:
     bool event(QEvent* event) override;
@@ -145,6 +164,13 @@ private:
     void CreateTreemapCommand();
     void PlaceOutputBar();
     void ConnectSearchCommands();
+    void CreateCatalog();
+    // The settings the catalog runs with, as the members say.
+    [[nodiscard]] DesktopCatalog::Settings CatalogSettings() const;
+    // Lists the next run's start nodes through the catalog where it holds them; run starts the
+    // run and says whether it did. The engine must be idle.
+    bool StartThroughCatalog(const std::vector<const ResourceNode*>& starts,
+                             const std::function<bool()>& run);
     // Shows the level that names lead to (each below the one before, from just below the
     // Desktop): its parent becomes the tree's caret and its row is selected on the right; with
     // a row, the last level becomes the caret and that row of it is selected.
@@ -165,6 +191,18 @@ private:
     // The session's document, shared with the listings and lookups under way.
     std::shared_ptr<CQuarrowDoc> document_;
     std::unique_ptr<SearchEngine> engine_;
+    std::unique_ptr<DesktopCatalog> catalog_;
+    // The catalog the last run listed through and its lister, kept until the next run starts.
+    std::shared_ptr<Catalog> runCatalog_;
+    std::unique_ptr<CatalogLister> runLister_;
+    // The last run's start nodes given from the catalog, by path: whether their place was
+    // live, and when their own listing was read.
+    struct CatalogStart {
+        bool live = false;
+        int64_t readAt = 0;
+    };
+    std::map<std::string, CatalogStart> catalogStarts_;
+    int64_t runStarted_ = 0; // seconds since 1970
 
     std::map<int, QAction*> actions_;        // owned by this window (Qt parent)
     std::map<int, QAction*> contextActions_; // the left tree's menu entries, same commands

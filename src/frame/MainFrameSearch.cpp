@@ -138,9 +138,13 @@ void CMainFrame::PollSearch() {
     const bool statusChanged = searchSignals_->statusChanged.exchange(false);
     // The end of a run says how it ended and what it found, in place of the bare stage.
     const SearchStatus status = engine_->Status();
-    if (finished || (statusChanged && status.phase == SearchPhase::Complete))
-        SetMessageText(RunEndText(engine_->LastRun()));
-    else if (statusChanged)
+    if (finished || (statusChanged && status.phase == SearchPhase::Complete)) {
+        // What the catalog could not keep of the run (its bound reached) is said with its end.
+        const std::string problem = runCatalog_ ? runCatalog_->Problem() : std::string();
+        SetMessageText(problem.empty() ? RunEndText(engine_->LastRun())
+                                       : tr("%1; %2").arg(RunEndText(engine_->LastRun()),
+                                                          ShownMessage(problem)));
+    } else if (statusChanged)
         SetMessageText(StatusMessage(status));
     // An open list follows the run too; a closed one is filled when shown.
     if (skippedDialog_ != nullptr && skippedDialog_->isVisible() &&
@@ -178,7 +182,8 @@ bool CMainFrame::StartFind(const SearchRequest& request) {
     std::string error;
     SearchRequest run = request;
     run.workers = workerCount;
-    const bool started = engine_->OnFindFrom(run, selection, error);
+    const auto find = [&] { return engine_->OnFindFrom(run, selection, error); };
+    const bool started = engine_->SearchIdle() ? StartThroughCatalog(selection, find) : find();
     UpdateCommands();
     if (!started) {
         QMessageBox::warning(this, QStringLiteral("Quarrow"), ShownMessage(error));
@@ -195,8 +200,13 @@ void CMainFrame::OnDiskUsage() {
         return;
     outputBar_->show();
     // Always on a worker, so the window stays responsive; Stop Finding ends it.
-    engine_->OnDiskUsage(*node, std::max(1, workerCount),
-                         diskUsageAllocated ? DiskUsageSize::Allocated : DiskUsageSize::Apparent);
+    const auto measure = [&] {
+        return engine_->OnDiskUsage(*node, std::max(1, workerCount),
+                                    diskUsageAllocated ? DiskUsageSize::Allocated
+                                                       : DiskUsageSize::Apparent);
+    };
+    if (engine_->SearchIdle())
+        StartThroughCatalog({node}, measure);
     UpdateCommands();
 }
 
@@ -238,8 +248,13 @@ void CMainFrame::OnOptions() {
     dialog.nestingLimit = nestingLimit;
     dialog.listingLimit = listingLimit;
     dialog.allocatedSize = diskUsageAllocated;
+    dialog.catalogCheckMinutes = catalogCheckMinutes;
+    dialog.catalogMaxMegabytes = catalogMaxMegabytes;
+    dialog.SetCatalog(catalog_.get());
     if (dialog.exec() != QDialog::Accepted)
         return;
+    catalogCheckMinutes = dialog.catalogCheckMinutes;
+    catalogMaxMegabytes = dialog.catalogMaxMegabytes;
     workerCount = dialog.workerCount;
     searchTimeout = dialog.timeout;
     nestingLimit = dialog.nestingLimit;
@@ -247,10 +262,12 @@ void CMainFrame::OnOptions() {
     diskUsageAllocated = dialog.allocatedSize;
     session_->SetNetworkTimeout(searchTimeout);
     SetTreeLimits({static_cast<uint32_t>(nestingLimit), static_cast<uint32_t>(listingLimit)});
+    catalog_->SetSettings(CatalogSettings());
 }
 
 void CMainFrame::OnManageThread() {
     CNodeDlg dialog(*engine_, this);
+    dialog.SetCatalogVerified([this](const std::string& path) { return CatalogVerified(path); });
     dialog.exec();
 }
 

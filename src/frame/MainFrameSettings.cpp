@@ -23,6 +23,14 @@ void CMainFrame::ReadSettings() {
     listingLimit = ProfileInt(*settings, "ListingLimit", TreeLimits::DefaultEntries);
     diskUsageAllocated = ProfileInt(*settings, "DiskUsageAllocated", 0) != 0;
     settings->endGroup();
+    settings->beginGroup("Catalog");
+    catalogCheckMinutes = ProfileInt(*settings, "CheckIntervalMinutes", catalogCheckMinutes);
+    catalogMaxMegabytes = ProfileInt(*settings, "MaxMegabytes", catalogMaxMegabytes);
+    settings->endGroup();
+    catalogCheckMinutes =
+        std::clamp(catalogCheckMinutes, COptionsDlg::MinCheckMinutes, COptionsDlg::MaxCheckMinutes);
+    catalogMaxMegabytes = std::clamp(catalogMaxMegabytes, COptionsDlg::MinCatalogMegabytes,
+                                     COptionsDlg::MaxCatalogMegabytes);
     // The Options dialog never stores a count outside 0 to 50; one from elsewhere is clamped.
     workerCount = std::clamp(workerCount, 0, 50);
     nestingLimit = std::clamp(nestingLimit, 1, COptionsDlg::MaxLimit);
@@ -56,6 +64,10 @@ void CMainFrame::WriteSettings() {
     settings->setValue("NestingLimit", nestingLimit);
     settings->setValue("ListingLimit", listingLimit);
     settings->setValue("DiskUsageAllocated", diskUsageAllocated ? 1 : 0);
+    settings->endGroup();
+    settings->beginGroup("Catalog");
+    settings->setValue("CheckIntervalMinutes", catalogCheckMinutes);
+    settings->setValue("MaxMegabytes", catalogMaxMegabytes);
     settings->endGroup();
     settings->sync();
 }

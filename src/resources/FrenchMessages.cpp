@@ -158,6 +158,17 @@ constexpr MessageTranslation Entries[] = {
     {"The catalog %1 was set aside as %2 (%3); a new one is built.",
      "Le catalogue %1 a été mis de côté sous le nom %2 (%3) ; un nouveau est construit."},
     {"it was written by another version", "il a été écrit par une autre version"},
+    {"it is damaged (%1)", "il est endommagé (%1)"},
+    {"The catalog %1 cannot be opened: %2", "Le catalogue %1 ne peut pas être ouvert : %2"},
+    {"The catalog %1 cannot be used: %2, and it could not be set aside: %3",
+     "Le catalogue %1 est inutilisable : %2, et il n'a pas pu être mis de côté : %3"},
+    // Why a place is not live (catalog/LocalWatcher, session/CatalogWatch).
+    {"the system allows too few watches (fs.inotify.max_user_watches is %1)",
+     "le système permet trop peu de surveillances (fs.inotify.max_user_watches vaut %1)"},
+    {"the system allows too few watches", "le système permet trop peu de surveillances"},
+    {"network places are not watched yet", "les lieux réseau ne sont pas encore surveillés"},
+    {"the watches are being set up", "les surveillances se mettent en place"},
+    {"not watched", "non surveillé"},
     {"the catalog has reached its bound of %1 MiB; folders read since are not kept",
      "le catalogue a atteint sa limite de %1 Mio ; les dossiers lus depuis ne sont pas "
      "conservés"},

@@ -3,8 +3,10 @@
 #include "search/SearchEngine.h"
 #include "ui/RunEndText.h"
 
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
@@ -137,10 +139,28 @@ void CNodeDlg::ShowRows() {
         int status = static_cast<int>(rows_[index].status);
         if (passed_[index] && rows_[index].status == StartNodeStatus::Done)
             status = PassedStatus;
-        item->setText(1, StatusText(status));
+        std::optional<int64_t> verified;
+        if (verified_ && status != PassedStatus &&
+            rows_[index].status != StartNodeStatus::Unsearched)
+            verified = verified_(rows_[index].path);
+        item->setText(1, verified ? CatalogText(*verified) : StatusText(status));
         item->setText(2, ThreadText(rows_[index]));
         item->setText(3, WorkersText(rows_[index]));
     }
+}
+
+void CNodeDlg::SetCatalogVerified(CatalogVerified verified) {
+    verified_ = std::move(verified);
+    ShowRows();
+}
+
+QString CNodeDlg::CatalogText(int64_t verified) {
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(verified);
+    const QLocale locale;
+    const QString shown = when.date() == QDate::currentDate()
+                              ? locale.toString(when.time(), QLocale::ShortFormat)
+                              : locale.toString(when, QLocale::ShortFormat);
+    return tr("From the catalog, verified %1").arg(shown);
 }
 
 void CNodeDlg::OnPassThisNode() {

@@ -3,6 +3,10 @@
 #include "search/StartNodeQueue.h"
 
 #include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -19,7 +23,8 @@ class SearchEngine;
 // items) every row shows where its start node ended: a row last seen "Searching" was walked
 // to its end, and so was every row of a run that was not stopped. Rows passed with Pass This
 // Node read "Passed" once their walk has ended, and a line under the list says how the run
-// ended and what it found. User-interface thread only.
+// ended and what it found. A start node the run gave from the catalog says so in place of its
+// state, with when what it gave was last seen to hold. User-interface thread only.
 class CNodeDlg : public QDialog {
     Q_OBJECT
 public:
@@ -30,6 +35,13 @@ public:
     [[nodiscard]] QString Summary() const;
     void RefreshRows();
     void OnPassThisNode();
+    // When what the run gave of the start node at a path from the catalog was last seen to hold
+    // (seconds since 1970); none for a start node it walks.
+    using CatalogVerified = std::function<std::optional<int64_t>(const std::string& path)>;
+    void SetCatalogVerified(CatalogVerified verified);
+    // "From the catalog, verified 12:04": the time in the user's locale, with the day when it
+    // is not today.
+    static QString CatalogText(int64_t verified);
 
     static QString StatusText(int status);
     static constexpr int PassedStatus = 3; // shown for a passed node whose walk has ended
@@ -51,6 +63,7 @@ private:
     std::vector<StartNodeView> rows_;
     std::vector<bool> passed_; // the rows Pass This Node was asked for while searched
     bool ended_ = false;       // the run has ended: the rows no longer read the queue
+    CatalogVerified verified_;
 };
 
 } // namespace quarrow

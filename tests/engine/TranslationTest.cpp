@@ -38,6 +38,9 @@ TEST(Translated, PutsWholeMessagesIntoFrench) {
          "counts",
          "x : le modèle est trop grand pour être comparé rapidement : raccourcissez-le ou réduisez "
          "les nombres de répétitions"},
+        // Why a place is not live: the specific form before the bare one.
+        {"the system allows too few watches (fs.inotify.max_user_watches is 8192)",
+         "le système permet trop peu de surveillances (fs.inotify.max_user_watches vaut 8192)"},
         // No entry: shown as it is; marks take no empty text.
         {"something new happened", "something new happened"},
         {" refused the connection", " refused the connection"},

@@ -16,6 +16,7 @@
 #include "ui/CNodeDlg.h"
 #include "ui/COptionsDlg.h"
 #include "ui/HelpDialog.h"
+#include "ui/CatalogPage.h"
 #include "ui/LoginDialog.h"
 #include "ui/SkippedPlacesDialog.h"
 
@@ -31,7 +32,9 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTextBrowser>
+#include <QTabWidget>
 #include <cerrno>
+#include <ctime>
 
 using namespace quarrow;
 using namespace quarrow::test;
@@ -280,6 +283,7 @@ private Q_SLOTS:
         AboutDialog about(&frame);
         CFindFilesDlg find(&frame);
         COptionsDlg options(&frame);
+        options.SetCatalog(&frame.UserCatalog());
         CNodeDlg threads(frame.Engine(), &frame);
         SkippedPlacesDialog skipped(&frame);
         skipped.SetPlaces({{tree_.Path("photos"), "", ReasonOf(EACCES, tree_.Path("photos"), 0)},
@@ -297,6 +301,10 @@ private Q_SLOTS:
             shown.Window(*dialog);
         }
         shown.Text(help.Text()->toPlainText(), "help");
+        // The catalog's page, and a start node answered from the catalog.
+        options.Pages()->setCurrentWidget(options.CatalogTab());
+        shown.Window(options);
+        shown.Text(CNodeDlg::CatalogText(std::time(nullptr)), "thread manager");
         for (const char* pattern : {"(a)\\1", "a{2000}", "(a"}) {
             find.PatternCombo()->setCurrentText(pattern);
             shown.Text(CFindFilesDlg::PatternProblem(pattern, true, false), "find dialog");
