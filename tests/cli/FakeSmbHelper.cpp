@@ -4,7 +4,9 @@
 //   //HOST/wide/        one folder of 2,000,000 files;
 //   //HOST/slow/...     folders named with an escape sequence, four levels deep, each answer
 //                       a quarter of a second late, so that a run shows its progress.
-// Anything else is answered with ENOENT.
+// Anything else is answered with ENOENT. A watch of a share (WatchShare) plays:
+//   //HOST/hostile/     a watch that comes, then a change whose path climbs out of the share;
+//   anything else       a server that cannot notify (EOPNOTSUPP).
 #include "platform/HelperProtocol.h"
 
 #include <cerrno>
@@ -73,6 +75,19 @@ int ReadFolder(const Request& request) {
     return ENOENT;
 }
 
+// Answers a WatchShare request; returns only when the watch ends (an errno value).
+int Watch(const Request& request) {
+    const std::vector<std::string> parts = Components(request.url);
+    if (parts.empty() || parts.front() != "hostile")
+        return EOPNOTSUPP;
+    if (!Send(EncodeWatching(request.id)) ||
+        !Send(EncodeChanges(request.id, {{ChangeAdded, "fine.txt"}, {ChangeAdded, "../../etc"}})))
+        return EPIPE;
+    // Ends: the program kills a helper that sent a malformed frame.
+    for (;;)
+        ::pause();
+}
+
 } // namespace
 
 int main() {
@@ -92,6 +107,8 @@ int main() {
             error = ReadFolder(request);
         else if (request.kind == RequestKind::Stat)
             error = ENOENT;
+        else if (request.kind == RequestKind::WatchShare)
+            error = Watch(request);
         if (error == EPIPE || !Send(EncodeDone({request.id, error})))
             return 0;
     }
