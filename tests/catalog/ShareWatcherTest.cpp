@@ -2,7 +2,7 @@
 // changes a folder of the writable share that is an indexed place, and the catalog's answers
 // follow; a watch helper that is killed comes back and reads what changed meanwhile; a change
 // made on the server's own disk below the share's root, which Samba does not report, is caught
-// by the check of the folders' times.
+// by the check of the folders' times; and quarrow-cli index watch keeps such a place live.
 
 #include "catalog/ShareWatcher.h"
 
@@ -20,6 +20,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -189,6 +190,59 @@ TEST_F(ShareWatch, AChangeOnTheServersDiskBelowTheRootIsCaughtByTheCheck) {
     std::fclose(file);
     ExpectCatalogFollows(test::WaitBound(std::chrono::seconds(1) + kGathering));
     EXPECT_EQ(LiveOrWhy(watcher), "live");
+}
+
+// quarrow-cli index watch keeps the share live as it keeps local places, so that find answers
+// from the catalog with what another client just made.
+TEST_F(ShareWatch, IndexWatchKeepsANetworkPlaceLive) {
+    const std::string place = "//127.0.0.1:" + server_.PortText() + "/live/" + name_ + "/";
+    const std::vector<std::string> env = {"XDG_CACHE_HOME=" + cache_.Path("cli")};
+    const auto cli = [&](const std::vector<std::string>& args) {
+        return test::RunProgram(QUARROW_CLI, args, server_.ClientHome(), env);
+    };
+    const test::Outcome added = cli({"index", "add", place});
+    ASSERT_EQ(added.status, 0) << added.err;
+    const pid_t watch = ::fork();
+    if (watch == 0) {
+        std::string home = "HOME=" + server_.ClientHome();
+        std::string cache = env[0];
+        std::string locale = "LC_ALL=C.UTF-8";
+        char* envp[] = {home.data(), cache.data(), locale.data(), nullptr};
+        char* argv[] = {const_cast<char*>(QUARROW_CLI), const_cast<char*>("index"),
+                        const_cast<char*>("watch"), nullptr};
+        ::execve(argv[0], argv, envp);
+        ::_exit(127);
+    }
+    ASSERT_GT(watch, 0);
+    // Whatever fails below, the watch does not outlive the test.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid <= 0)
+                return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reaper{watch};
+    // Polls a command until its output holds text, within the poll limit.
+    const auto comesToSay = [&](const std::vector<std::string>& args, const std::string& text) {
+        const auto givenUp = std::chrono::steady_clock::now() + test::PollLimit;
+        std::string out;
+        while ((out = cli(args).out).find(text) == std::string::npos &&
+               std::chrono::steady_clock::now() < givenUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return out;
+    };
+    const std::string listed = comesToSay({"index", "list"}, "\tlive\n");
+    EXPECT_TRUE(listed.starts_with(place) && listed.ends_with("\tlive\n")) << listed;
+    Smbclient("put " + files_.Path("small") + " " + name_ + "\\sub\\fresh.txt");
+    EXPECT_EQ(comesToSay({"find", "--catalog", "fresh.txt", place}, "fresh.txt"),
+              place + "sub/fresh.txt\n");
+    ASSERT_EQ(::kill(watch, SIGTERM), 0);
+    int status = -1;
+    ASSERT_EQ(::waitpid(watch, &status, 0), watch);
+    reaper.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace
