@@ -180,6 +180,37 @@ TEST_F(ShareWatch, AKilledWatchComesBackAndReadsWhatChangedMeanwhile) {
     EXPECT_NE(after[0], before[0]);
 }
 
+// More changes at once than a notification can carry (the library asks for 1000 bytes of them;
+// these names take 400 each): the server says it lost them, the watch ends, the place is read
+// again and the watch comes back.
+TEST_F(ShareWatch, LostNotificationsReadThePlaceAgain) {
+    ShareWatcher watcher(*catalog_, network_, {place_}, std::chrono::hours(1), nullptr);
+    ASSERT_EQ(LiveOrWhy(watcher), "live");
+    const std::vector<pid_t> before = watcher.WatchPids();
+    ASSERT_EQ(before.size(), 1u);
+    // Unreported (made on the server's disk below the root): only reading the place finds it.
+    std::FILE* file = std::fopen(Disk(name_ + "/sub/unreported.txt").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    // Reported in the share's root, outside the place.
+    const std::string burst = Disk(name_ + "-outside/") + std::string(200, 'n');
+    for (int i = 0; i < 100; ++i) {
+        file = std::fopen((burst + std::to_string(i)).c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+        ASSERT_EQ(std::rename((burst + std::to_string(i)).c_str(),
+                              Disk(std::string(200, 'r') + std::to_string(i)).c_str()),
+                  0);
+    }
+    ExpectCatalogFollows(test::WaitBound(std::chrono::milliseconds(1000) + kGathering));
+    EXPECT_EQ(LiveOrWhy(watcher), "live");
+    const std::vector<pid_t> after = watcher.WatchPids();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NE(after[0], before[0]) << "the watch never ended";
+    for (int i = 0; i < 100; ++i)
+        std::remove(Disk(std::string(200, 'r') + std::to_string(i)).c_str());
+}
+
 TEST_F(ShareWatch, AChangeOnTheServersDiskBelowTheRootIsCaughtByTheCheck) {
     ShareWatcher watcher(*catalog_, network_, {place_}, std::chrono::seconds(1), nullptr);
     ASSERT_EQ(LiveOrWhy(watcher), "live");
