@@ -56,12 +56,16 @@ ShareWatch::Event ShareWatch::Read(int waitMilliseconds, std::vector<helper::Cha
     if (read == ReadResult::Frame) {
         switch (helper::TypeOf(payload).value_or(helper::MessageType::Configure)) {
         case helper::MessageType::Watching:
-            if (helper::DecodeWatching(payload, id) && id == id_)
+            // Once, before any change: a helper that says it again would have every folder
+            // read again each time.
+            if (helper::DecodeWatching(payload, id) && id == id_ && !watching_) {
+                watching_ = true;
                 return Event::Watching;
+            }
             break;
         case helper::MessageType::Changes: {
             std::vector<helper::Change> batch;
-            if (helper::DecodeChanges(payload, id, batch) && id == id_) {
+            if (helper::DecodeChanges(payload, id, batch) && id == id_ && watching_) {
                 changes = std::move(batch);
                 return Event::Changes;
             }

@@ -31,7 +31,8 @@ public:
     // Reads the helper's next message, waiting for it at most waitMilliseconds (< 0: no bound).
     // Ended comes with an errno value and the words for it: the library's reason, ETIMEDOUT
     // when nothing came in time, ECONNABORTED when the helper died, EPROTO when it sent
-    // anything malformed or unasked (it is then killed).
+    // anything malformed or out of turn (changes before Watching, Watching twice; it is then
+    // killed).
     Event Read(int waitMilliseconds, std::vector<helper::Change>& changes, int& error,
                std::string& problem);
 
@@ -43,6 +44,7 @@ public:
 private:
     std::unique_ptr<SmbHelper> helper_;
     const uint32_t id_;
+    bool watching_ = false; // the helper said Watching
 };
 
 } // namespace quarrow
