@@ -268,6 +268,7 @@ void ShareWatcher::Run() {
                 if (added) {
                     shares_.emplace_back();
                     shares_.back().root = root;
+                    shares_.back().why = "the watch of " + root + " is starting";
                 }
                 shares_[at->second].places.push_back(index);
                 covered_[index] = true;
