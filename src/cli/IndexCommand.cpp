@@ -3,6 +3,7 @@
 #include "catalog/Catalog.h"
 #include "catalog/CatalogLister.h"
 #include "catalog/LocalWatcher.h"
+#include "catalog/ShareWatcher.h"
 #include "cli/CatalogRun.h"
 #include "cli/Messages.h"
 #include "cli/Progress.h"
@@ -86,20 +87,24 @@ constexpr std::chrono::hours kCheckInterval{1};
 // blocked in every thread (RunIndex blocks them before any thread starts) and taken here.
 ExitCode WatchPlaces(Session& session, Catalog& catalog, const std::vector<std::string>& places,
                      const sigset_t& stopSignals, std::FILE* err) {
-    LocalWatcher watcher(catalog, session.Document().Network(), places, kCheckInterval, nullptr);
+    NetworkServices& network = session.Document().Network();
+    LocalWatcher local(catalog, network, places, kCheckInterval, nullptr);
+    ShareWatcher shares(catalog, network, places, kCheckInterval, nullptr);
     const timespec shortWait{0, 100 * 1000 * 1000};
     siginfo_t info{};
     // A place is live once what changed while nothing watched has been read.
-    while (watcher.Rounds() == 0)
+    while (local.Rounds() == 0 || shares.Rounds() == 0)
         if (::sigtimedwait(&stopSignals, &info, &shortWait) > 0)
             return ExitOk;
     const int64_t pid = ::getpid();
     // Ends: at SIGINT or SIGTERM.
     for (;;) {
         const int64_t now = std::time(nullptr);
-        const std::vector<LocalWatcher::PlaceState> states = watcher.States();
+        std::vector<LocalWatcher::PlaceState> states = local.States();
+        for (LocalWatcher::PlaceState& state : shares.States())
+            states.push_back(std::move(state));
         for (const std::string& place : places) {
-            PlaceWatch watch{place, pid, now, false, "network places are not watched yet"};
+            PlaceWatch watch{place, pid, now, false, "not watched"};
             for (const LocalWatcher::PlaceState& state : states)
                 if (state.path == place) {
                     watch.live = state.live;

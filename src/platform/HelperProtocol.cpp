@@ -12,6 +12,7 @@ namespace {
 
 constexpr size_t MinBrowseEntry = 4 + 4 + 4;                 // empty texts
 constexpr size_t MinFileEntry = 4 + 4 + 8 + 1 + 3 * (8 + 4); // empty name
+constexpr size_t MinChange = 4 + 4 + 1;                      // a path of one byte
 constexpr uint32_t NanosecondsPerSecond = 1'000'000'000;
 
 // A name the program may append to a path: not empty, no separator, no NUL, not "." or "..".
@@ -45,6 +46,18 @@ bool Complete(const FrameReader& reader) {
 }
 
 } // namespace
+
+bool UsableChangePath(std::string_view path) {
+    // Ends: each round takes a name and its separator off path.
+    for (;;) {
+        const size_t slash = path.find('/');
+        if (!UsableName(path.substr(0, slash)))
+            return false;
+        if (slash == std::string_view::npos)
+            return true;
+        path.remove_prefix(slash + 1);
+    }
+}
 
 FrameWriter::FrameWriter(MessageType type) {
     U8(static_cast<uint8_t>(type));
@@ -169,7 +182,7 @@ bool DecodeRequest(std::string_view payload, Request& request) {
     request.id = reader.U32();
     const uint8_t kind = reader.U8();
     if (kind < static_cast<uint8_t>(RequestKind::ListEntries) ||
-        kind > static_cast<uint8_t>(RequestKind::OpenFolder))
+        kind > static_cast<uint8_t>(RequestKind::WatchShare))
         return false;
     request.kind = static_cast<RequestKind>(kind);
     request.timeoutMilliseconds = reader.U32();
@@ -276,6 +289,51 @@ bool DecodeDone(std::string_view payload, Done& done) {
     done.id = reader.U32();
     done.error = static_cast<int32_t>(reader.U32());
     return Complete(reader) && done.error >= 0 && done.error < 4096;
+}
+
+std::string EncodeWatching(uint32_t id) {
+    FrameWriter writer(MessageType::Watching);
+    writer.U32(id);
+    return writer.Finish();
+}
+
+bool DecodeWatching(std::string_view payload, uint32_t& id) {
+    FrameReader reader(payload);
+    if (!Expect(reader, MessageType::Watching))
+        return false;
+    id = reader.U32();
+    return Complete(reader);
+}
+
+std::string EncodeChanges(uint32_t id, const std::vector<Change>& changes) {
+    FrameWriter writer(MessageType::Changes);
+    writer.U32(id);
+    writer.U32(static_cast<uint32_t>(changes.size()));
+    for (const Change& change : changes) {
+        writer.U32(change.action);
+        writer.Text(change.path);
+    }
+    return writer.Finish();
+}
+
+bool DecodeChanges(std::string_view payload, uint32_t& id, std::vector<Change>& changes) {
+    FrameReader reader(payload);
+    if (!Expect(reader, MessageType::Changes))
+        return false;
+    id = reader.U32();
+    const uint32_t count = reader.U32();
+    if (reader.Failed() || count > reader.Remaining() / MinChange)
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        Change change;
+        change.action = reader.U32();
+        change.path = reader.Text();
+        if (reader.Failed() || change.action < ChangeAdded ||
+            change.action > ChangeStreamModified || !UsableChangePath(change.path))
+            return false;
+        changes.push_back(std::move(change));
+    }
+    return Complete(reader);
 }
 
 std::optional<MessageType> TypeOf(std::string_view payload) {

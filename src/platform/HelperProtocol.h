@@ -18,10 +18,20 @@ namespace quarrow::helper {
 //
 // The program sends Configure once, then one Request at a time; the helper answers each with
 // any number of Entries or Files frames and one Done frame carrying the request's id.
+//
+// A WatchShare request is answered for as long as the watch lasts: the helper watches the
+// share of the request's URL from its root down (the server's change notifications), sends one
+// Watching frame once the watch is in place, then a Changes frame for each batch of changes the
+// server reports, and ends with a Done frame only when the watch fails or stops (the server
+// cannot notify, lost changes it could not hold, the connection broke). A watching helper
+// takes no other request: it is the watch's alone, and the program ends the watch by closing
+// the socket (the helper notices within WatchPollMilliseconds and exits) or killing it.
 
 inline constexpr uint32_t MaxFrame = 1u << 20;     // bytes of one payload
 inline constexpr uint32_t MaxText = 256u << 10;    // bytes of one string field
 inline constexpr uint32_t BatchBytes = 256u << 10; // a helper flushes a batch at about this size
+// How often a watching helper looks whether the program closed the socket.
+inline constexpr uint32_t WatchPollMilliseconds = 250;
 
 enum class MessageType : uint8_t {
     Configure = 1,
@@ -29,6 +39,8 @@ enum class MessageType : uint8_t {
     Entries = 10, // browse entries: workgroups, servers, shares
     Files = 11,   // folder entries with their details
     Done = 12,
+    Watching = 13, // the watch of a WatchShare request is in place
+    Changes = 14,  // changes a watched share reported
 };
 
 enum class RequestKind : uint8_t {
@@ -36,6 +48,7 @@ enum class RequestKind : uint8_t {
     ReadFolder = 2,  // the entries of a folder with sizes, times and attributes (readdirplus2)
     Stat = 3,        // the details of one path: one Files entry named after it
     OpenFolder = 4,  // whether a folder or share can be opened; nothing but Done
+    WatchShare = 5,  // the changes of a share, recursively, until the watch ends (see above)
 };
 
 struct Configure {
@@ -73,6 +86,28 @@ struct BrowseEntry {
     uint32_t type = 0; // BrowseType; other library entry types pass through unchanged
     std::string comment;
 };
+
+// What happened to a changed entry; the values are SMB's FILE_ACTION_* codes.
+enum ChangeAction : uint32_t {
+    ChangeAdded = 1,
+    ChangeRemoved = 2,
+    ChangeModified = 3,
+    ChangeRenamedFrom = 4,
+    ChangeRenamedTo = 5,
+    ChangeStreamAdded = 6,
+    ChangeStreamRemoved = 7,
+    ChangeStreamModified = 8,
+};
+
+// One change of a watched share: the entry's path below the share's root, its names joined by
+// '/' (never empty, no empty name, no "." or ".."), and what happened to it.
+struct Change {
+    uint32_t action = ChangeModified; // ChangeAction
+    std::string path;
+};
+
+// Whether path is one a Changes frame may carry.
+bool UsableChangePath(std::string_view path);
 
 struct Done {
     uint32_t id = 0;
@@ -121,6 +156,9 @@ std::string EncodeRequest(const Request& request);
 std::string EncodeEntries(uint32_t id, const std::vector<BrowseEntry>& entries);
 std::string EncodeFiles(uint32_t id, const std::vector<DirectoryEntry>& files);
 std::string EncodeDone(const Done& done);
+// Watching carries the request id; Changes the request id, a count and the changes.
+std::string EncodeWatching(uint32_t id);
+std::string EncodeChanges(uint32_t id, const std::vector<Change>& changes);
 
 // Each decoder takes a whole payload (type byte included) and is false when it is malformed:
 // the wrong type, a field out of bounds, or bytes left over.
@@ -129,6 +167,8 @@ bool DecodeRequest(std::string_view payload, Request& request);
 bool DecodeEntries(std::string_view payload, uint32_t& id, std::vector<BrowseEntry>& entries);
 bool DecodeFiles(std::string_view payload, uint32_t& id, std::vector<DirectoryEntry>& files);
 bool DecodeDone(std::string_view payload, Done& done);
+bool DecodeWatching(std::string_view payload, uint32_t& id);
+bool DecodeChanges(std::string_view payload, uint32_t& id, std::vector<Change>& changes);
 
 // The type of a payload; nullopt when it is empty.
 std::optional<MessageType> TypeOf(std::string_view payload);

@@ -10,6 +10,8 @@
 
 namespace quarrow {
 
+class ShareWatch;
+
 // One network resource description as a provider gives it. Remote names use the program's
 // network path form: "//server", "//server/share"; workgroups and providers are bare names.
 struct NetResource {
@@ -104,6 +106,11 @@ public:
     // The deadline of each call in seconds, for messages about calls that ran out of it (0:
     // none).
     [[nodiscard]] virtual int TimeoutSeconds() const { return 0; }
+
+    // Starts watching the share at share ("//server/share/") and everything below it for
+    // changes, as the server reports them; null, with the words why, when that cannot start.
+    // A network without change notifications (the default) starts none.
+    virtual std::unique_ptr<ShareWatch> WatchShare(const std::string& share, std::string& problem);
 };
 
 // A network with nothing on it, for programs and tests that do not browse the network.

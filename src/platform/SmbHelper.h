@@ -34,6 +34,12 @@ public:
             std::vector<helper::BrowseEntry>& entries, std::vector<DirectoryEntry>& files,
             std::string& problem);
 
+    // The program's end of the socket, for a caller that speaks to the helper by itself (a
+    // share watch, which Run cannot serve).
+    [[nodiscard]] int Socket() const { return socket_.Get(); }
+    // Kills the helper; the words for how it ended ("ended by signal 9").
+    std::string Kill() { return Stop(true); }
+
     // False once the helper was killed or died; it must then be dropped.
     [[nodiscard]] bool Usable() const { return socket_.Valid(); }
     [[nodiscard]] pid_t Pid() const { return pid_; }

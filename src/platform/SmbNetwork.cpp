@@ -1,6 +1,8 @@
 #include "platform/SmbNetwork.h"
 
 #include "platform/FailureText.h"
+#include "platform/ShareWatch.h"
+#include "platform/SmbHelper.h"
 #include "platform/SmbHelperPool.h"
 
 #include <algorithm>
@@ -391,6 +393,39 @@ bool SmbNetwork::StatPath(const std::string& path, DirectoryEntry& details, int&
         name.remove_suffix(1);
     details.name = std::string(name.substr(name.rfind('/') + 1));
     return true;
+}
+
+} // namespace quarrow
+
+namespace quarrow {
+
+std::unique_ptr<ShareWatch> SmbNetwork::WatchShare(const std::string& share, std::string& problem) {
+    const std::string server = ServerOfPath(share);
+    helper::Request request;
+    request.id = 1;
+    request.kind = helper::RequestKind::WatchShare;
+    request.timeoutMilliseconds = static_cast<uint32_t>(std::max(0, timeoutMilliseconds_.load()));
+    request.url = UrlFor(share);
+    if (credentials_)
+        if (const std::optional<Credentials> login = credentials_->For(server))
+            request.login = helper::Login{login->user, login->domain, login->password};
+    // Where a call would reach the server: at the address it was discovered at, if it was.
+    if (directory_ != nullptr && !server.empty() && !IsNumericAddress(server))
+        if (const std::optional<std::string> address = directory_->AddressOf(server, false))
+            request.url = WithHost(request.url, *address);
+    helper::Configure configure;
+    configure.port = settings_.port;
+    configure.configFile = settings_.configFile;
+    std::unique_ptr<SmbHelper> helper = SmbHelper::Start(
+        settings_.helperProgram.empty() ? DefaultHelperProgram() : settings_.helperProgram,
+        configure, problem);
+    if (!helper)
+        return nullptr;
+    if (!helper::WriteFrame(helper->Socket(), helper::EncodeRequest(request))) {
+        problem = "the network helper watching " + share + " " + helper->Kill() + " at once";
+        return nullptr;
+    }
+    return std::make_unique<ShareWatch>(std::move(helper), request.id);
 }
 
 } // namespace quarrow

@@ -48,6 +48,9 @@ public:
     bool ReadFolder(const std::string& path, std::vector<DirectoryEntry>& entries,
                     int& error) override;
     [[nodiscard]] int TimeoutSeconds() const override;
+    // Each watch gets a helper of its own, with the login and address a call to that server
+    // would use.
+    std::unique_ptr<ShareWatch> WatchShare(const std::string& share, std::string& problem) override;
 
     // The metadata of one file or folder of a share ("//server/share/dir/name"); false, with an
     // errno value, when it cannot be reached.

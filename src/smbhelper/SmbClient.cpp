@@ -58,6 +58,43 @@ int LastError() {
     return errno != 0 ? errno : EIO;
 }
 
+// The root of the share of an "smb://host/share/..." URL: "smb://host/share/".
+std::string ShareRootOf(const std::string& url) {
+    constexpr std::string_view scheme = "smb://";
+    const size_t host = url.find('/', scheme.size());
+    if (host == std::string::npos)
+        return url;
+    const size_t share = url.find('/', host + 1);
+    return share == std::string::npos ? url + "/" : url.substr(0, share + 1);
+}
+
+// What a watch needs in the library's callback.
+struct WatchState {
+    const SmbClient::WatchCalls* calls = nullptr;
+    bool announced = false;
+};
+
+int OnChanges(const smbc_notify_callback_action* actions, size_t count, void* data) {
+    auto& state = *static_cast<WatchState*>(data);
+    // The library calls back only once the request for changes is on its way to the server:
+    // from then on nothing that changes goes unreported.
+    if (!state.announced) {
+        state.announced = true;
+        state.calls->watching();
+    }
+    std::vector<Change> changes;
+    for (size_t i = 0; i < count; ++i) {
+        if (actions[i].filename == nullptr)
+            continue;
+        std::string path = actions[i].filename;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        changes.push_back({actions[i].action, std::move(path)});
+    }
+    if (!changes.empty())
+        state.calls->take(std::move(changes));
+    return state.calls->ended() ? 1 : 0;
+}
+
 } // namespace
 
 bool SmbClient::Open(const Configure& configure) {
@@ -166,6 +203,23 @@ int SmbClient::OpenFolder(const std::string& url) {
         return LastError();
     smbc_getFunctionClosedir(context_)(context_, dir);
     return 0;
+}
+
+int SmbClient::WatchShare(const std::string& url, const WatchCalls& calls) {
+    errno = 0;
+    SMBCFILE* dir = smbc_getFunctionOpendir(context_)(context_, ShareRootOf(url).c_str());
+    if (dir == nullptr)
+        return LastError();
+    constexpr uint32_t filter = SMBC_NOTIFY_CHANGE_FILE_NAME | SMBC_NOTIFY_CHANGE_DIR_NAME |
+                                SMBC_NOTIFY_CHANGE_ATTRIBUTES | SMBC_NOTIFY_CHANGE_SIZE |
+                                SMBC_NOTIFY_CHANGE_LAST_WRITE | SMBC_NOTIFY_CHANGE_CREATION;
+    WatchState state{&calls};
+    errno = 0;
+    const int watched = smbc_getFunctionNotify(context_)(context_, dir, 1, filter,
+                                                         WatchPollMilliseconds, OnChanges, &state);
+    const int error = watched == 0 ? 0 : LastError();
+    smbc_getFunctionClosedir(context_)(context_, dir);
+    return error;
 }
 
 } // namespace quarrow::helper

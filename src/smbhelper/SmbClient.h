@@ -6,6 +6,7 @@
 #include <libsmbclient.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quarrow::helper {
 
@@ -27,6 +28,17 @@ public:
     int ReadFolder(const std::string& url, const std::function<void(DirectoryEntry)>& take);
     int Stat(const std::string& url, DirectoryEntry& details);
     int OpenFolder(const std::string& url);
+
+    // Watches the share of url (its root and everything below it) until the library fails
+    // (its errno value) or ended() says to stop (0). watching is called once the watch is in
+    // place; take with each batch of changes the server reports. ended is asked every
+    // WatchPollMilliseconds and after each batch.
+    struct WatchCalls {
+        std::function<void()> watching;
+        std::function<void(std::vector<Change>)> take;
+        std::function<bool()> ended;
+    };
+    int WatchShare(const std::string& url, const WatchCalls& calls);
 
 private:
     SMBCCTX* context_ = nullptr;

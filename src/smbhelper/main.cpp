@@ -2,7 +2,8 @@
 // safe across threads, so the program starts one helper per concurrent caller and talks to each
 // over a socket pair on descriptor 3 (see platform/HelperProtocol.h). The helper answers one
 // request at a time and keeps no state between them but the library's connections; it exits
-// when the program closes the socket or sends anything malformed. Deadlines and logins are the
+// when the program closes the socket or sends anything malformed. A share watch keeps its
+// helper until the watch ends. Deadlines and logins are the
 // program's business: a helper that overstays is killed.
 
 #include "SmbClient.h"
@@ -10,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +49,45 @@ private:
     size_t bytes_ = 0;
 };
 
+// Whether the program closed its end of the socket (or sent anything, which it never does
+// during a watch).
+bool ProgramGone() {
+    pollfd socket{ProgramSocket, POLLIN, 0};
+    return ::poll(&socket, 1, 0) != 0;
+}
+
+int Watch(SmbClient& client, const Request& request) {
+    SmbClient::WatchCalls calls;
+    calls.watching = [&] {
+        if (!WriteFrame(ProgramSocket, EncodeWatching(request.id)))
+            _exit(ExitLost);
+    };
+    calls.take = [&](std::vector<Change> changes) {
+        // A batch the library hands over is far below a frame; cut it anyway, as Batcher does.
+        std::vector<Change> batch;
+        size_t bytes = 0;
+        const auto flush = [&] {
+            if (!batch.empty() && !WriteFrame(ProgramSocket, EncodeChanges(request.id, batch)))
+                _exit(ExitLost);
+            batch.clear();
+            bytes = 0;
+        };
+        for (Change& change : changes) {
+            // The program refuses a frame with a path it could not use; such a change (a name
+            // no listing would give either) is left out here.
+            if (change.path.size() > MaxText || !UsableChangePath(change.path))
+                continue;
+            bytes += change.path.size() + 16;
+            batch.push_back(std::move(change));
+            if (bytes >= BatchBytes)
+                flush();
+        }
+        flush();
+    };
+    calls.ended = ProgramGone;
+    return client.WatchShare(request.url, calls);
+}
+
 int Answer(SmbClient& client, const Request& request) {
     client.Prepare(request.login, request.timeoutMilliseconds, request.url);
     switch (request.kind) {
@@ -73,6 +114,8 @@ int Answer(SmbClient& client, const Request& request) {
     }
     case RequestKind::OpenFolder:
         return client.OpenFolder(request.url);
+    case RequestKind::WatchShare:
+        return Watch(client, request);
     }
     return EINVAL;
 }

@@ -4,7 +4,11 @@
 //   //HOST/wide/        one folder of 2,000,000 files;
 //   //HOST/slow/...     folders named with an escape sequence, four levels deep, each answer
 //                       a quarter of a second late, so that a run shows its progress.
-// Anything else is answered with ENOENT.
+// Anything else is answered with ENOENT. A watch of a share (WatchShare) plays:
+//   //HOST/hostile/     a watch that comes, then a change whose path climbs out of the share;
+//   //HOST/early/       a change before the watch is said to be in place;
+//   //HOST/twice/       a watch said to be in place twice;
+//   anything else       a server that cannot notify (EOPNOTSUPP).
 #include "platform/HelperProtocol.h"
 
 #include <cerrno>
@@ -73,6 +77,31 @@ int ReadFolder(const Request& request) {
     return ENOENT;
 }
 
+// Answers a WatchShare request; returns only when the watch ends (an errno value).
+int Watch(const Request& request) {
+    const std::vector<std::string> parts = Components(request.url);
+    const std::string share = parts.empty() ? std::string() : parts.front();
+    const std::string watching = EncodeWatching(request.id);
+    const std::string fine = EncodeChanges(request.id, {{ChangeAdded, "fine.txt"}});
+    const std::string escaping =
+        EncodeChanges(request.id, {{ChangeAdded, "fine.txt"}, {ChangeAdded, "../../etc"}});
+    std::vector<std::string> frames;
+    if (share == "hostile")
+        frames = {watching, escaping};
+    else if (share == "early")
+        frames = {fine, watching};
+    else if (share == "twice")
+        frames = {watching, fine, watching};
+    else
+        return EOPNOTSUPP;
+    for (const std::string& frame : frames)
+        if (!Send(frame))
+            return EPIPE;
+    // Ends: the program kills a helper that sent a malformed frame.
+    for (;;)
+        ::pause();
+}
+
 } // namespace
 
 int main() {
@@ -92,6 +121,8 @@ int main() {
             error = ReadFolder(request);
         else if (request.kind == RequestKind::Stat)
             error = ENOENT;
+        else if (request.kind == RequestKind::WatchShare)
+            error = Watch(request);
         if (error == EPIPE || !Send(EncodeDone({request.id, error})))
             return 0;
     }

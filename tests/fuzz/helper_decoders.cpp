@@ -50,6 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (DecodeDone(payload, done))
         FUZZ_CHECK(PayloadOf(EncodeDone(done)) == payload);
 
+    if (DecodeWatching(payload, id))
+        FUZZ_CHECK(PayloadOf(EncodeWatching(id)) == payload);
+
+    std::vector<Change> changes;
+    if (DecodeChanges(payload, id, changes)) {
+        for (const Change& change : changes)
+            FUZZ_CHECK(!change.path.empty() && !change.path.starts_with('/') &&
+                       !change.path.ends_with('/') && change.path.find("//") == std::string::npos &&
+                       change.path != ".." && !change.path.starts_with("../") &&
+                       change.path.find("/../") == std::string::npos &&
+                       !change.path.ends_with("/.."));
+        FUZZ_CHECK(PayloadOf(EncodeChanges(id, changes)) == payload);
+    }
+
     const std::optional<MessageType> type = TypeOf(payload);
     FUZZ_CHECK(type.has_value() == !payload.empty());
     return 0;

@@ -37,12 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<BrowseEntry> entries;
         std::vector<DirectoryEntry> files;
         Done done;
+        std::vector<Change> changes;
         switch (TypeOf(payload).value_or(MessageType::Done)) {
         case MessageType::Entries:
             (void)DecodeEntries(payload, id, entries);
             break;
         case MessageType::Files:
             (void)DecodeFiles(payload, id, files);
+            break;
+        case MessageType::Watching:
+            (void)DecodeWatching(payload, id);
+            break;
+        case MessageType::Changes:
+            (void)DecodeChanges(payload, id, changes);
             break;
         default:
             (void)DecodeDone(payload, done);

@@ -108,6 +108,46 @@ TEST(HelperProtocol, MalformedPayloadsAreRefused) {
     EXPECT_FALSE(DecodeDone(PayloadOf(EncodeDone({1, -5})), done));
 }
 
+TEST(HelperProtocol, ChangesOfAWatchReadBackAndUnusablePathsAreRefused) {
+    uint32_t id = 0;
+    ASSERT_TRUE(DecodeWatching(PayloadOf(EncodeWatching(5)), id));
+    EXPECT_EQ(id, 5u);
+    const std::vector<Change> sent = {{ChangeRenamedTo, "Dossier été/level 2/naïve"},
+                                      {ChangeRemoved, "a"}};
+    std::vector<Change> changes;
+    ASSERT_TRUE(DecodeChanges(PayloadOf(EncodeChanges(6, sent)), id, changes));
+    EXPECT_EQ(id, 6u);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].action, ChangeRenamedTo);
+    EXPECT_EQ(changes[0].path, sent[0].path);
+    EXPECT_EQ(changes[1].path, "a");
+
+    const auto changed = [](uint32_t action, std::string path) {
+        return PayloadOf(EncodeChanges(1, {{action, std::move(path)}}));
+    };
+    std::string manyCounted = changed(ChangeAdded, "a");
+    manyCounted[8] = ''; // the count's top byte
+    const std::pair<const char*, std::string> cases[] = {
+        {"an empty path", changed(ChangeAdded, "")},
+        {"a leading separator", changed(ChangeAdded, "/etc")},
+        {"a trailing separator", changed(ChangeAdded, "a/")},
+        {"an empty name inside", changed(ChangeAdded, "a//b")},
+        {"a parent step", changed(ChangeAdded, "a/../../b")},
+        {"a NUL", changed(ChangeAdded, std::string("a\0b", 3))},
+        {"no action", changed(0, "a")},
+        {"an action beyond the known", changed(ChangeStreamModified + 1, "a")},
+        {"a count beyond what the payload can hold", manyCounted},
+        {"bytes left over", changed(ChangeAdded, "a") + "x"},
+        {"another message type", PayloadOf(EncodeWatching(1))},
+    };
+    for (const auto& [what, payload] : cases) {
+        SCOPED_TRACE(what);
+        std::vector<Change> decoded;
+        EXPECT_FALSE(DecodeChanges(payload, id, decoded));
+    }
+    EXPECT_FALSE(DecodeWatching(PayloadOf(EncodeWatching(1)) + "x", id));
+}
+
 // Frames through a real socket pair: lengths out of bounds, a peer that closes part-way, and
 // one that says nothing until the deadline.
 TEST(HelperProtocol, FramesOnASocketAreBoundedInSizeAndTime) {

@@ -59,6 +59,10 @@ public:
         settings.configFile = ClientConf();
         return settings;
     }
+    // The folder on the server's own disk that a share serves.
+    [[nodiscard]] std::string ShareFolder(const std::string& share) const {
+        return dir_ + "/shares/" + share;
+    }
     // The HOME under which libsmbclient reads the client configuration, not the machine's.
     [[nodiscard]] std::string ClientHome() const { return dir_ + "/client-home"; }
     // A value of the credentials file: "username", "password" or "domain".

@@ -18,7 +18,7 @@
 # `stop` ends that server (and its helpers) and removes port and credentials; it is harmless
 # when nothing runs. Needs root (to start smbd and to create the Unix account once).
 #
-# Shares (all read-only):
+# Shares (all read-only but live):
 #   public   guest access, comment "Quarrow public test share":
 #     readme.txt                                 21 bytes    2020-01-02 03:04:05 UTC
 #     .hidden.txt                                 7 bytes    2020-01-02 03:04:05 UTC
@@ -34,6 +34,9 @@
 #     only.txt (5 bytes)
 #     wide/dA..dL/eA..eF/  72 folders, each with two files of distinct sizes (parallel walks)
 #   printq   a printer share (prints to nowhere), comment "Quarrow test printer"
+#   live     guest access, writable (as the fixture's user), not browseable (no listing of
+#            the server shows it), empty at the start, comment "Quarrow live test share":
+#            tests that change a share work in a folder of their own there
 #   IPC$     as always
 set -euo pipefail
 
@@ -117,7 +120,7 @@ make_file() {
 build_trees() {
   local shares=$state/shares
   rm -rf "$shares"
-  mkdir -p "$shares/public" "$shares/private" "$shares/hidden" "$shares/spool"
+  mkdir -p "$shares/public" "$shares/private" "$shares/hidden" "$shares/spool" "$shares/live"
 
   local pub=$shares/public
   mkdir -p "$pub/Dossier été/level 2/level 3" "$pub/docs" "$pub/empty"
@@ -152,6 +155,7 @@ build_trees() {
 
   chmod -R u=rwX,go=rX "$pub" "$priv" "$shares/hidden"
   chmod 1777 "$shares/spool"
+  chown "$FIXTURE_USER:" "$shares/live"
 }
 
 write_server_conf() {
@@ -214,6 +218,14 @@ write_server_conf() {
     path = $state/shares/hidden
     guest ok = yes
     read only = yes
+
+[live]
+    comment = Quarrow live test share
+    path = $state/shares/live
+    guest ok = yes
+    read only = no
+    browseable = no
+    force user = $FIXTURE_USER
 
 [printq]
     comment = Quarrow test printer
