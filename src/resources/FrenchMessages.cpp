@@ -166,7 +166,6 @@ constexpr MessageTranslation Entries[] = {
     {"the system allows too few watches (fs.inotify.max_user_watches is %1)",
      "le système permet trop peu de surveillances (fs.inotify.max_user_watches vaut %1)"},
     {"the system allows too few watches", "le système permet trop peu de surveillances"},
-    {"network places are not watched yet", "les lieux réseau ne sont pas encore surveillés"},
     {"the watches are being set up", "les surveillances se mettent en place"},
     {"not watched", "non surveillé"},
     {"the catalog has reached its bound of %1 MiB; folders read since are not kept",

@@ -18,8 +18,9 @@ CatalogWatch::CatalogWatch(std::shared_ptr<Catalog> catalog, NetworkServices& ne
                            std::vector<std::string> places, std::chrono::seconds checkInterval,
                            std::function<void(const std::vector<std::string>&)> onChanged)
     : catalog_(std::move(catalog)), places_(std::move(places)),
-      local_(std::make_unique<LocalWatcher>(*catalog_, network, places_, checkInterval,
-                                            std::move(onChanged))),
+      local_(std::make_unique<LocalWatcher>(*catalog_, network, places_, checkInterval, onChanged)),
+      shares_(std::make_unique<ShareWatcher>(*catalog_, network, places_, checkInterval,
+                                             std::move(onChanged))),
       beat_([this] { Beat(); }) {
 }
 
@@ -31,19 +32,26 @@ CatalogWatch::~CatalogWatch() {
     wake_.notify_all();
     beat_.join();
     local_.reset();
+    shares_.reset();
     catalog_->EndWatches(::getpid());
 }
 
 std::vector<LocalWatcher::PlaceState> CatalogWatch::States() const {
-    const std::vector<LocalWatcher::PlaceState> local = local_->States();
+    return StatesOf(true, true);
+}
+
+std::vector<LocalWatcher::PlaceState> CatalogWatch::StatesOf(bool local, bool network) const {
+    std::vector<LocalWatcher::PlaceState> watched = local_->States();
+    for (LocalWatcher::PlaceState& state : shares_->States())
+        watched.push_back(std::move(state));
     std::vector<LocalWatcher::PlaceState> states;
     for (const std::string& place : places_) {
-        LocalWatcher::PlaceState state{place, false,
-                                       IsNetworkPath(place) ? "network places are not watched yet"
-                                                            : "the watches are being set up"};
-        for (const LocalWatcher::PlaceState& watched : local)
-            if (watched.path == place)
-                state = watched;
+        if (!(IsNetworkPath(place) ? network : local))
+            continue;
+        LocalWatcher::PlaceState state{place, false, "the watches are being set up"};
+        for (const LocalWatcher::PlaceState& one : watched)
+            if (one.path == place)
+                state = one;
         states.push_back(std::move(state));
     }
     return states;
@@ -52,21 +60,32 @@ std::vector<LocalWatcher::PlaceState> CatalogWatch::States() const {
 void CatalogWatch::Beat() {
     const int64_t pid = ::getpid();
     std::unique_lock guard(lock_);
-    // A place is live once what changed while nothing watched has been read: until then the
-    // watcher is asked often, and nothing is noted.
+    // A place is live once what changed while nothing watched has been read: until then its
+    // watcher is asked often, and its places are not noted. Shares can take a while to answer,
+    // so the local places do not wait for them.
+    bool notedLocal = false;
+    bool notedNetwork = false;
+    auto noted = std::chrono::steady_clock::time_point{};
     // Ends: when the destructor sets stopping_.
     while (!stopping_) {
-        if (local_->Rounds() == 0) {
-            wake_.wait_for(guard, std::chrono::milliseconds(100));
-            continue;
+        const bool local = local_->Rounds() > 0;
+        const bool network = shares_->Rounds() > 0;
+        const auto now = std::chrono::steady_clock::now();
+        if ((local || network) &&
+            (now - noted >= BeatInterval || local != notedLocal || network != notedNetwork)) {
+            guard.unlock();
+            const int64_t time = std::time(nullptr);
+            for (LocalWatcher::PlaceState& state : StatesOf(local, network))
+                catalog_->NoteWatch(
+                    PlaceWatch{std::move(state.path), pid, time, state.live, std::move(state.why)});
+            guard.lock();
+            noted = now;
+            notedLocal = local;
+            notedNetwork = network;
         }
-        guard.unlock();
-        const int64_t now = std::time(nullptr);
-        for (LocalWatcher::PlaceState& state : States())
-            catalog_->NoteWatch(
-                PlaceWatch{std::move(state.path), pid, now, state.live, std::move(state.why)});
-        guard.lock();
-        wake_.wait_for(guard, BeatInterval, [this] { return stopping_; });
+        const auto wait = local && network ? std::chrono::milliseconds(BeatInterval)
+                                           : std::chrono::milliseconds(100);
+        wake_.wait_for(guard, wait, [this] { return stopping_; });
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/LocalWatcher.h"
+#include "catalog/ShareWatcher.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -17,11 +18,10 @@ class Catalog;
 class NetworkServices;
 
 // Keeps the indexed places live while the desktop program runs: the local ones through a
-// LocalWatcher, and says so in the catalog every few seconds (Catalog::NoteWatch), so that the
-// command line knows which places it may answer from; its watches end with it. A watcher of
-// another kind (shares) goes beside the local one with the same interface. Thread-safe; made
-// and destroyed off the user-interface thread, since stopping a watcher waits for the round of
-// reading it is in.
+// LocalWatcher, the shares through a ShareWatcher, and says so in the catalog every few seconds
+// (Catalog::NoteWatch), so that the command line knows which places it may answer from; its watches
+// end with it. Thread-safe; made and destroyed off the user-interface thread, since stopping a
+// watcher waits for the round of reading it is in.
 class CatalogWatch {
 public:
     // How often the watches are noted again, well within Catalog::StaleWatchSeconds.
@@ -43,10 +43,13 @@ public:
 private:
     // Notes the watches at every beat until stopped; runs on beat_.
     void Beat();
+    // The states of the local places, of the network ones, or of both, in the order given.
+    [[nodiscard]] std::vector<LocalWatcher::PlaceState> StatesOf(bool local, bool network) const;
 
     const std::shared_ptr<Catalog> catalog_;
     const std::vector<std::string> places_;
     std::unique_ptr<LocalWatcher> local_;
+    std::unique_ptr<ShareWatcher> shares_;
     std::mutex lock_; // guards stopping_
     std::condition_variable wake_;
     bool stopping_ = false;

@@ -48,8 +48,7 @@ private Q_SLOTS:
             QTreeWidgetItem& row = *list.topLevelItem(0);
             QCOMPARE(row.text(CatalogPage::PlaceColumn), Q(share));
             QCOMPARE(row.text(CatalogPage::FilesColumn), QString("6"));
-            QTRY_COMPARE_WITH_TIMEOUT(row.text(CatalogPage::StateColumn),
-                                      QString("Not live: network places are not watched yet"),
+            QTRY_COMPARE_WITH_TIMEOUT(row.text(CatalogPage::StateColumn), QString("Live"),
                                       PollWait);
         }
         const std::shared_ptr<Catalog> catalog = frame.UserCatalog().Get();
