@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,21 @@ struct CatalogFolder {
     bool otherDevice = false;
     DirectoryEntry details; // the folder's own attributes and times; its name is not kept
     std::vector<DirectoryEntry> entries;
+};
+
+// A folder as the catalog keeps it in memory and writes it to its file: its entries packed once
+// (PackEntries), then shared by the walks that answer from it and the writer.
+struct PackedFolder {
+    int64_t readAt = 0;
+    bool otherDevice = false;
+    DirectoryEntry details;
+    std::string entries;
+};
+
+// A packed folder with its path, as the writer queues it.
+struct PackedFolderAt {
+    std::string path;
+    std::shared_ptr<const PackedFolder> folder;
 };
 
 // The entries of a folder packed into one value for the catalog's file, and back. The packing

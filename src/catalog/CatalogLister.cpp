@@ -9,6 +9,7 @@
 #include "search/DiskUsageMeasure.h"
 
 #include <ctime>
+#include <iterator>
 
 namespace quarrow {
 namespace {
@@ -99,18 +100,17 @@ WalkListing CatalogLister::Answer(const ResourceNode& folder, const std::string&
 
 WalkListing CatalogLister::Read(const ResourceNode& folder, const std::string& path,
                                 const WalkListingRequest& request) {
-    CatalogFolder kept;
-    kept.path = path;
-    kept.readAt = std::time(nullptr);
+    // Packed once, here: the memory and the writer share it.
+    auto kept = std::make_shared<PackedFolder>();
+    kept->readAt = std::time(nullptr);
+    std::vector<DirectoryEntry> entries;
     WalkListing listing;
     if (IsNetworkPath(path)) {
         // The whole listing, with the sub-folders' own details, which the server gives with
         // their names.
-        if (!network_.ReadFolder(path, kept.entries, listing.error))
+        if (!network_.ReadFolder(path, entries, listing.error))
             return listing;
-        kept.details.attributes = folder.attributes;
-        std::vector<DirectoryEntry> entries = kept.entries;
-        FillListing(folder, path, entries, request, listing);
+        kept->details.attributes = folder.attributes;
     } else {
         WalkListingRequest whole = request;
         whole.mode = ListFiles | ListDirectories;
@@ -119,27 +119,29 @@ WalkListing CatalogLister::Read(const ResourceNode& folder, const std::string& p
         WalkListing read = ListForWalk(network_, folder, path, whole);
         if (read.error != 0 || read.cutShort || !read.detailsKnown)
             return read; // not remembered: the walk lists it again next time
-        kept.details = read.details;
-        kept.details.device = 0;
-        kept.otherDevice = read.otherDevice;
+        kept->details = read.details;
+        kept->details.device = 0;
+        kept->otherDevice = read.otherDevice;
+        // The sub-folders by name and attributes, as they are kept; the walk's own nodes are
+        // made of those below, as when it is answered from the catalog.
+        entries.reserve(read.folders.size() + read.wholeFiles.size());
         for (const auto& child : read.folders)
-            kept.entries.push_back(
-                DirectoryEntry{.name = child->name, .attributes = child->attributes});
-        for (DirectoryEntry& file : read.wholeFiles)
-            kept.entries.push_back(std::move(file));
-        // What the walk asked for, out of the whole listing.
-        std::vector<DirectoryEntry> entries = kept.entries;
+            entries.push_back(
+                DirectoryEntry{.name = std::move(child->name), .attributes = child->attributes});
+        std::move(read.wholeFiles.begin(), read.wholeFiles.end(), std::back_inserter(entries));
         listing.details = read.details;
         listing.detailsKnown = true;
         listing.device = read.device;
         listing.otherDevice = read.otherDevice;
         listing.folder = std::move(read.folder);
-        if (!read.otherDevice)
-            FillListing(folder, path, entries, request, listing);
     }
+    kept->entries = PackEntries(entries);
+    // What the walk asked for, out of the whole listing, which is not needed any more.
+    if (!kept->otherDevice)
+        FillListing(folder, path, entries, request, listing);
     ++read_;
-    index_.Put(kept);
-    writer_.Add(std::move(kept));
+    index_.Put(path, kept);
+    writer_.Add(path, std::move(kept));
     return listing;
 }
 

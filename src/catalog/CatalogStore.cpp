@@ -59,6 +59,10 @@ public:
     void Bind(int index, std::string_view bytes) {
         sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
     }
+    // The same for bytes that stay as they are until the statement is reset.
+    void BindLasting(int index, std::string_view bytes) {
+        sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(), SQLITE_STATIC);
+    }
     void Bind(int index, int64_t value) { sqlite3_bind_int64(statement_, index, value); }
     int Step() { return sqlite3_step(statement_); }
     void Reset() {
@@ -338,6 +342,20 @@ uint64_t CatalogStore::Bytes() {
 }
 
 CatalogStore::WriteOutcome CatalogStore::WriteFolders(const std::vector<CatalogFolder>& folders) {
+    std::vector<PackedFolderAt> packed;
+    packed.reserve(folders.size());
+    for (const CatalogFolder& folder : folders) {
+        auto kept = std::make_shared<PackedFolder>();
+        kept->readAt = folder.readAt;
+        kept->otherDevice = folder.otherDevice;
+        kept->details = folder.details;
+        kept->entries = PackEntries(folder.entries);
+        packed.push_back(PackedFolderAt{folder.path, std::move(kept)});
+    }
+    return WritePacked(packed);
+}
+
+CatalogStore::WriteOutcome CatalogStore::WritePacked(const std::vector<PackedFolderAt>& folders) {
     if (folders.empty())
         return WriteOutcome::Written;
     if (Bytes() >= maxBytes_)
@@ -351,14 +369,14 @@ CatalogStore::WriteOutcome CatalogStore::WriteFolders(const std::vector<CatalogF
         Failed(sqlite3_errcode(db_), "writing the catalog");
         return WriteOutcome::Failed;
     }
-    for (const CatalogFolder& folder : folders) {
-        const std::string details = PackDetails(folder.details);
-        const std::string entries = PackEntries(folder.entries);
-        write.Bind(1, folder.path);
-        write.Bind(2, folder.readAt);
-        write.Bind(3, int64_t{folder.otherDevice ? 1 : 0});
-        write.Bind(4, details);
-        write.Bind(5, entries);
+    for (const auto& [path, folder] : folders) {
+        const std::string details = PackDetails(folder->details);
+        // Bound without a copy: the texts outlive the step that reads them.
+        write.BindLasting(1, path);
+        write.Bind(2, folder->readAt);
+        write.Bind(3, int64_t{folder->otherDevice ? 1 : 0});
+        write.BindLasting(4, details);
+        write.BindLasting(5, folder->entries);
         if (const int code = write.Step(); code != SQLITE_DONE) {
             Failed(code, "writing the catalog");
             return WriteOutcome::Failed;

@@ -91,6 +91,35 @@ TEST(CatalogPackingTest, KeepsEveryByteOfNamesAndRefusesEveryDamagedForm) {
     EXPECT_FALSE(UnpackEntries(std::string("\x01\xff\xff\xff\xff\xff\xff\xff\x7f", 9)));
 }
 
+TEST(CatalogPackingTest, PacksByteForByteInTheLayoutFilesAlreadyHold) {
+    // Catalog files written before keep being read as they are: the packing of a local file
+    // with several names and a birth time, a sub-folder, a file with one name, and a folder's
+    // own details, byte for byte.
+    DirectoryEntry file = Entry("f\xff", 300, 0x20);
+    file.allocated = 8;
+    file.inode = 1234567;
+    file.links = 2;
+    file.device = 66306;
+    file.modified = {1700000000, 5};
+    file.accessed = {-1, 999999999};
+    file.hasCreated = true;
+    file.created = {-100000, 0};
+    DirectoryEntry folder{.name = "sub", .attributes = 0x10};
+    DirectoryEntry single{.name = "x", .size = 1, .device = 9, .links = 1};
+    EXPECT_EQ(PackEntries({file, folder, single}),
+              std::string("\x02\x03\x02\x66\xff\x20\xac\x02\x08\x87\xad\x4b\x02\x82\x86\x04\x01\x80"
+                          "\xc4\x9f\xd5\x0c\x05\x01\xff\x93\xeb\xdc\x03\xbf\x9a\x0c\x00\x03\x73\x75"
+                          "\x62\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x78\x00\x01\x00\x00\x01"
+                          "\x00\x00\x00\x00\x00",
+                          59));
+    DirectoryEntry details;
+    details.attributes = 0x11;
+    details.device = 5;
+    details.modified = {1, 2};
+    EXPECT_EQ(PackDetails(details),
+              std::string("\x02\x01\x01\x2e\x11\x00\x00\x00\x00\x00\x02\x02\x00\x00", 14));
+}
+
 TEST_F(CatalogStoreTest, KeepsFoldersAndReadsATreeWithoutItsNeighbours) {
     auto opened = Open();
     ASSERT_TRUE(opened.store) << opened.message;
