@@ -130,17 +130,24 @@ private:
 
 } // namespace
 
-std::string PackEntries(const std::vector<DirectoryEntry>& entries) {
+EntryPacker::EntryPacker(size_t count, size_t nameBytes) {
     // Room for the names and the usual fields, so that the text grows once or not at all.
-    size_t room = 1 + 10;
+    out_.reserve(1 + 10 + nameBytes + count * 32);
+    AppendStart(out_, count);
+}
+
+void EntryPacker::Add(const DirectoryEntry& entry, std::string_view name) {
+    AppendEntry(out_, entry, name);
+}
+
+std::string PackEntries(const std::vector<DirectoryEntry>& entries) {
+    size_t nameBytes = 0;
     for (const DirectoryEntry& entry : entries)
-        room += entry.name.size() + 32;
-    std::string out;
-    out.reserve(room);
-    AppendStart(out, entries.size());
+        nameBytes += entry.name.size();
+    EntryPacker packer(entries.size(), nameBytes);
     for (const DirectoryEntry& entry : entries)
-        AppendEntry(out, entry, entry.name);
-    return out;
+        packer.Add(entry, entry.name);
+    return packer.Take();
 }
 
 std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text) {
@@ -180,10 +187,9 @@ std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text) 
 }
 
 std::string PackDetails(const DirectoryEntry& details) {
-    std::string out;
-    AppendStart(out, 1);
-    AppendEntry(out, details, ".");
-    return out;
+    EntryPacker packer(1, 1);
+    packer.Add(details, ".");
+    return packer.Take();
 }
 
 std::optional<DirectoryEntry> UnpackDetails(std::string_view text) {

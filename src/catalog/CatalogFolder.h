@@ -48,6 +48,21 @@ struct PackedFolderAt {
 std::string PackEntries(const std::vector<DirectoryEntry>& entries);
 // The entries packed in text; nothing when the text is damaged or of an unknown version.
 std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text);
+// Packs a folder's entries one by one into what PackEntries gives, for entries that are not
+// gathered in one vector.
+class EntryPacker {
+public:
+    // count: how many entries will be added; nameBytes: the length of their names together.
+    EntryPacker(size_t count, size_t nameBytes);
+    // Adds entry under name (a sub-folder is kept by its name and attributes alone).
+    void Add(const DirectoryEntry& entry, std::string_view name);
+    // The packing, once the count of entries given at the start has been added.
+    std::string Take() { return std::move(out_); }
+
+private:
+    std::string out_;
+};
+
 // The same for a folder's own details (a nameless entry).
 std::string PackDetails(const DirectoryEntry& details);
 std::optional<DirectoryEntry> UnpackDetails(std::string_view text);
