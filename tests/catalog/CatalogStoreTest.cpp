@@ -1,5 +1,6 @@
 #include "catalog/CatalogStore.h"
 
+#include "catalog/CatalogWriter.h"
 #include "support/TempTree.h"
 #include "support/Waits.h"
 
@@ -294,6 +295,46 @@ TEST_F(CatalogStoreTest, AKilledWriterLeavesWholeListingsAndASecondWriterWaitsIt
         for (const DirectoryEntry& entry : folder->entries)
             EXPECT_EQ(entry.size, n) << path;
     }
+}
+
+TEST_F(CatalogStoreTest, TheWriterWritesUnaskedInOrderAndAllThatIsQueuedAtItsEnd) {
+    ASSERT_TRUE(Open().store);
+    auto reader = Open();
+    ASSERT_TRUE(reader.store);
+    const auto packed = [](const std::string& path, int n) {
+        const CatalogFolder folder = NumberedFolder(path, n);
+        auto kept = std::make_shared<PackedFolder>();
+        kept->readAt = folder.readAt;
+        kept->details = folder.details;
+        kept->entries = PackEntries(folder.entries);
+        return kept;
+    };
+    {
+        CatalogWriter writer(file_, kRoomy);
+        // Another program reads what is added without anyone asking for a write.
+        writer.Add("/first/", packed("/first/", 1));
+        const auto givenUp = std::chrono::steady_clock::now() + test::PollLimit;
+        while (!reader.store->ReadFolder("/first/") && std::chrono::steady_clock::now() < givenUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(reader.store->ReadFolder("/first/").has_value());
+
+        // More folders than one transaction takes, a tree forgotten after them, and one read
+        // again after that: the file ends as the changes were made, in their order.
+        for (int i = 0; i < 5000; ++i) {
+            const std::string path = "/many/" + std::to_string(i) + "/";
+            writer.Add(path, packed(path, 1));
+        }
+        writer.Forget("/many/");
+        writer.Add("/many/7/", packed("/many/7/", 3));
+        writer.Flush();
+        const std::vector<CatalogFolder> many = reader.store->ReadTree("/many/");
+        ASSERT_EQ(PathsOf(many), std::vector<std::string>{"/many/7/"});
+        EXPECT_EQ(many[0].entries.size(), 3u);
+
+        writer.Add("/last/", packed("/last/", 2));
+    }
+    EXPECT_TRUE(reader.store->ReadFolder("/last/").has_value());
+    EXPECT_EQ(reader.store->Error(), "");
 }
 
 } // namespace
