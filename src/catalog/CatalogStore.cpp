@@ -18,6 +18,12 @@ namespace {
 // The layout of the file this version writes; a file marked otherwise is set aside.
 constexpr int kSchemaVersion = 1;
 
+// The page size of a new file (one already made keeps its own). A folder's listing takes
+// hundreds of bytes to kilobytes: pages this large hold most of them whole, and a catalog of
+// half a million entries is written and read in a quarter of the calls that small pages take.
+// It must be set before the file is put in write-ahead mode.
+constexpr const char* kPageSize = "PRAGMA page_size = 16384";
+
 // How long a call waits while the other program holds the write lock.
 constexpr int kBusyMilliseconds = 10000;
 
@@ -175,7 +181,7 @@ CatalogStore::OpenResult CatalogStore::Open(const std::string& file, uint64_t ma
     }
     const std::string version = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
     if (!store->Execute("PRAGMA synchronous = NORMAL") ||
-        (!current && (!store->Execute("PRAGMA journal_mode = WAL") ||
+        (!current && (!store->Execute(kPageSize) || !store->Execute("PRAGMA journal_mode = WAL") ||
                       !store->Execute("BEGIN IMMEDIATE") || !store->Execute(kSchema) ||
                       !store->Execute(version.c_str()) || !store->Execute("COMMIT")))) {
         result.message = "The catalog " + file + " cannot be opened: " + store->error_;

@@ -195,7 +195,8 @@ TEST_F(CatalogStoreTest, RemovingAPlaceKeepsWhatOtherPlacesHold) {
 }
 
 TEST_F(CatalogStoreTest, SaysWhenItsBoundIsReached) {
-    auto opened = Open(64 * 1024);
+    constexpr uint64_t kBound = 256 * 1024; // a few of the file's pages
+    auto opened = Open(kBound);
     ASSERT_TRUE(opened.store) << opened.message;
     CatalogStore::WriteOutcome outcome = CatalogStore::WriteOutcome::Written;
     int written = 0;
@@ -204,7 +205,7 @@ TEST_F(CatalogStoreTest, SaysWhenItsBoundIsReached) {
             opened.store->WriteFolders({NumberedFolder("/f" + std::to_string(written) + "/", 50)});
     EXPECT_EQ(outcome, CatalogStore::WriteOutcome::Full);
     // Bounded: no more than one batch past the bound.
-    EXPECT_LT(opened.store->Bytes(), 2 * 64 * 1024u);
+    EXPECT_LT(opened.store->Bytes(), 2 * kBound);
     EXPECT_GT(written, 1);
 }
 
