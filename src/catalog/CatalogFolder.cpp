@@ -11,23 +11,56 @@ constexpr unsigned char kPackingVersion = 2;
 constexpr unsigned char kHasCreated = 0x01;
 
 // Unsigned numbers as base-128 digits, least significant first: sizes, counts and most times
-// fit in a few bytes.
-void PutNumber(std::string& out, uint64_t value) {
+// fit in a few bytes. Written into a buffer with room for the longest (ten bytes); gives the end.
+char* PutNumber(char* out, uint64_t value) {
     while (value >= 0x80) {
-        out.push_back(static_cast<char>((value & 0x7f) | 0x80));
+        *out++ = static_cast<char>((value & 0x7f) | 0x80);
         value >>= 7;
     }
-    out.push_back(static_cast<char>(value));
+    *out++ = static_cast<char>(value);
+    return out;
 }
 
 // Signed numbers (times before 1970) folded so that small magnitudes stay small.
-void PutSigned(std::string& out, int64_t value) {
-    PutNumber(out, (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63));
+char* PutSigned(char* out, int64_t value) {
+    return PutNumber(out, (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63));
 }
 
-void PutTime(std::string& out, const timespec& time) {
-    PutSigned(out, time.tv_sec);
-    PutNumber(out, static_cast<uint64_t>(time.tv_nsec));
+char* PutTime(char* out, const timespec& time) {
+    return PutNumber(PutSigned(out, time.tv_sec), static_cast<uint64_t>(time.tv_nsec));
+}
+
+// The longest packing of an entry's fields after its name: six numbers, the flags, three times.
+constexpr size_t kMostFieldBytes = 6 * 10 + 1 + 3 * 2 * 10;
+
+// Appends entry packed, with name in place of its own.
+void AppendEntry(std::string& out, const DirectoryEntry& entry, std::string_view name) {
+    char fields[10 + kMostFieldBytes];
+    char* end = PutNumber(fields, name.size());
+    out.append(fields, end);
+    out.append(name);
+    end = PutNumber(fields, entry.attributes);
+    end = PutNumber(end, entry.size);
+    // What disk usage needs of a local file: its blocks, and its identity when it has several
+    // names.
+    end = PutNumber(end, entry.allocated);
+    end = PutNumber(end, entry.inode); // 0: not a local file
+    end = PutNumber(end, entry.links);
+    if (entry.links > 1)
+        end = PutNumber(end, entry.device);
+    *end++ = static_cast<char>(entry.hasCreated ? kHasCreated : 0);
+    end = PutTime(end, entry.modified);
+    end = PutTime(end, entry.accessed);
+    if (entry.hasCreated)
+        end = PutTime(end, entry.created);
+    out.append(fields, end);
+}
+
+// Appends the version and the count that start every packing.
+void AppendStart(std::string& out, size_t count) {
+    char start[1 + 10];
+    start[0] = static_cast<char>(kPackingVersion);
+    out.append(start, PutNumber(start + 1, count));
 }
 
 // Reads the packed values in order; every read checks the bounds, and the first failure makes
@@ -97,29 +130,24 @@ private:
 
 } // namespace
 
+EntryPacker::EntryPacker(size_t count, size_t nameBytes) {
+    // Room for the names and the usual fields, so that the text grows once or not at all.
+    out_.reserve(1 + 10 + nameBytes + count * 32);
+    AppendStart(out_, count);
+}
+
+void EntryPacker::Add(const DirectoryEntry& entry, std::string_view name) {
+    AppendEntry(out_, entry, name);
+}
+
 std::string PackEntries(const std::vector<DirectoryEntry>& entries) {
-    std::string out;
-    out.push_back(static_cast<char>(kPackingVersion));
-    PutNumber(out, entries.size());
-    for (const DirectoryEntry& entry : entries) {
-        PutNumber(out, entry.name.size());
-        out.append(entry.name);
-        PutNumber(out, entry.attributes);
-        PutNumber(out, entry.size);
-        // What disk usage needs of a local file: its blocks, and its identity when it has
-        // several names.
-        PutNumber(out, entry.allocated);
-        PutNumber(out, entry.inode); // 0: not a local file
-        PutNumber(out, entry.links);
-        if (entry.links > 1)
-            PutNumber(out, entry.device);
-        out.push_back(static_cast<char>(entry.hasCreated ? kHasCreated : 0));
-        PutTime(out, entry.modified);
-        PutTime(out, entry.accessed);
-        if (entry.hasCreated)
-            PutTime(out, entry.created);
-    }
-    return out;
+    size_t nameBytes = 0;
+    for (const DirectoryEntry& entry : entries)
+        nameBytes += entry.name.size();
+    EntryPacker packer(entries.size(), nameBytes);
+    for (const DirectoryEntry& entry : entries)
+        packer.Add(entry, entry.name);
+    return packer.Take();
 }
 
 std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text) {
@@ -150,8 +178,7 @@ std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text) 
         if (entry.hasCreated)
             entry.created = reader.Time();
         if (reader.Failed() || entry.name.empty() || attributes > UINT32_MAX ||
-            links > UINT32_MAX ||
-            (flags & ~kHasCreated) != 0)
+            links > UINT32_MAX || (flags & ~kHasCreated) != 0)
             return std::nullopt;
     }
     if (!reader.AtEnd())
@@ -160,9 +187,9 @@ std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text) 
 }
 
 std::string PackDetails(const DirectoryEntry& details) {
-    DirectoryEntry named = details;
-    named.name = ".";
-    return PackEntries({named});
+    EntryPacker packer(1, 1);
+    packer.Add(details, ".");
+    return packer.Take();
 }
 
 std::optional<DirectoryEntry> UnpackDetails(std::string_view text) {

@@ -30,6 +30,11 @@ void CatalogIndex::Put(const CatalogFolder& folder) {
     folders_[folder.path] = std::move(packed);
 }
 
+void CatalogIndex::Put(const std::string& path, std::shared_ptr<const Folder> folder) {
+    std::unique_lock guard(lock_);
+    folders_[path] = std::move(folder);
+}
+
 void CatalogIndex::PutPacked(const CatalogFolder& folder, std::string_view entries) {
     auto packed = std::make_shared<Folder>();
     packed->readAt = folder.readAt;

@@ -17,12 +17,7 @@ namespace quarrow {
 // Thread-safe: walks read it while others put newer listings in.
 class CatalogIndex {
 public:
-    struct Folder {
-        int64_t readAt = 0;
-        bool otherDevice = false;
-        DirectoryEntry details;
-        std::string entries; // PackEntries
-    };
+    using Folder = PackedFolder;
 
     // Sums over the folders of one tree.
     struct Totals {
@@ -35,6 +30,8 @@ public:
     // The remembered folder at path; null when there is none.
     [[nodiscard]] std::shared_ptr<const Folder> Find(std::string_view path) const;
     void Put(const CatalogFolder& folder);
+    // A folder packed already, which the caller may share further (with the writer).
+    void Put(const std::string& path, std::shared_ptr<const Folder> folder);
     void Put(std::vector<CatalogFolder> folders);
     // A folder whose entries come packed already (folder's own entries are ignored).
     void PutPacked(const CatalogFolder& folder, std::string_view entries);

@@ -17,28 +17,33 @@ bool IsNetworkPath(const std::string& path) {
     return path.starts_with("//");
 }
 
-// The listing a walk asked for, made of a folder's whole listing: what the request leaves out
-// (files or sub-folders, links to folders of a confined walk) is dropped here.
+// Adds entry, of a folder's whole listing, to the listing a walk asked for, unless the request
+// leaves it out (files or sub-folders, links to folders of a confined walk).
+void AddToListing(const ResourceNode& folder, const std::string& path, DirectoryEntry& entry,
+                  const WalkListingRequest& request, WalkListing& listing) {
+    if ((entry.attributes & AttrDirectory) != 0) {
+        if ((request.mode & ListDirectories) == 0 ||
+            (request.confined && (entry.attributes & AttrReparsePoint) != 0))
+            return;
+        listing.folders.push_back(PathlessFolderNodeOf(folder, entry));
+        // Local folders' times come with their own listing, as when a walk lists them.
+        if (!IsNetworkPath(path))
+            listing.folders.back()->flags &= ~HasTimes;
+    } else if ((request.mode & ListFiles) != 0) {
+        // Disk usage sizes each file as the run counts it; the catalog keeps what it is.
+        if (request.measure != nullptr)
+            request.measure->Apply(entry);
+        listing.files.Add(entry, true);
+    }
+}
+
+// The listing a walk asked for, made of a folder's whole listing.
 void FillListing(const ResourceNode& folder, const std::string& path,
                  std::vector<DirectoryEntry>& entries, const WalkListingRequest& request,
                  WalkListing& listing) {
     listing.fileDetailsKnown = true;
-    for (DirectoryEntry& entry : entries) {
-        if ((entry.attributes & AttrDirectory) != 0) {
-            if ((request.mode & ListDirectories) == 0 ||
-                (request.confined && (entry.attributes & AttrReparsePoint) != 0))
-                continue;
-            listing.folders.push_back(PathlessFolderNodeOf(folder, entry));
-            // Local folders' times come with their own listing, as when a walk lists them.
-            if (!IsNetworkPath(path))
-                listing.folders.back()->flags &= ~HasTimes;
-        } else if ((request.mode & ListFiles) != 0) {
-            // Disk usage sizes each file as the run counts it; the catalog keeps what it is.
-            if (request.measure != nullptr)
-                request.measure->Apply(entry);
-            listing.files.Add(entry, true);
-        }
-    }
+    for (DirectoryEntry& entry : entries)
+        AddToListing(folder, path, entry, request, listing);
 }
 
 } // namespace
@@ -99,17 +104,18 @@ WalkListing CatalogLister::Answer(const ResourceNode& folder, const std::string&
 
 WalkListing CatalogLister::Read(const ResourceNode& folder, const std::string& path,
                                 const WalkListingRequest& request) {
-    CatalogFolder kept;
-    kept.path = path;
-    kept.readAt = std::time(nullptr);
+    // Packed once, here: the memory and the writer share it.
+    auto kept = std::make_shared<PackedFolder>();
+    kept->readAt = std::time(nullptr);
     WalkListing listing;
     if (IsNetworkPath(path)) {
         // The whole listing, with the sub-folders' own details, which the server gives with
         // their names.
-        if (!network_.ReadFolder(path, kept.entries, listing.error))
+        std::vector<DirectoryEntry> entries;
+        if (!network_.ReadFolder(path, entries, listing.error))
             return listing;
-        kept.details.attributes = folder.attributes;
-        std::vector<DirectoryEntry> entries = kept.entries;
+        kept->details.attributes = folder.attributes;
+        kept->entries = PackEntries(entries);
         FillListing(folder, path, entries, request, listing);
     } else {
         WalkListingRequest whole = request;
@@ -119,27 +125,46 @@ WalkListing CatalogLister::Read(const ResourceNode& folder, const std::string& p
         WalkListing read = ListForWalk(network_, folder, path, whole);
         if (read.error != 0 || read.cutShort || !read.detailsKnown)
             return read; // not remembered: the walk lists it again next time
-        kept.details = read.details;
-        kept.details.device = 0;
-        kept.otherDevice = read.otherDevice;
+        kept->details = read.details;
+        kept->details.device = 0;
+        kept->otherDevice = read.otherDevice;
+        // Packed straight from what was read, sub-folders by name and attributes, files
+        // whole; then handed on to the walk.
+        size_t nameBytes = 0;
         for (const auto& child : read.folders)
-            kept.entries.push_back(
-                DirectoryEntry{.name = child->name, .attributes = child->attributes});
-        for (DirectoryEntry& file : read.wholeFiles)
-            kept.entries.push_back(std::move(file));
-        // What the walk asked for, out of the whole listing.
-        std::vector<DirectoryEntry> entries = kept.entries;
+            nameBytes += child->name.size();
+        for (const DirectoryEntry& file : read.wholeFiles)
+            nameBytes += file.name.size();
+        EntryPacker packer(read.folders.size() + read.wholeFiles.size(), nameBytes);
+        DirectoryEntry child;
+        for (const auto& node : read.folders) {
+            child.attributes = node->attributes;
+            packer.Add(child, node->name);
+        }
+        for (const DirectoryEntry& file : read.wholeFiles)
+            packer.Add(file, file.name);
+        kept->entries = packer.Take();
         listing.details = read.details;
         listing.detailsKnown = true;
         listing.device = read.device;
         listing.otherDevice = read.otherDevice;
         listing.folder = std::move(read.folder);
-        if (!read.otherDevice)
-            FillListing(folder, path, entries, request, listing);
+        if (!read.otherDevice) {
+            // The walk's sub-folders are made as when it is answered from the catalog: of
+            // their names and attributes.
+            listing.fileDetailsKnown = true;
+            for (const auto& node : read.folders) {
+                child.name = std::move(node->name);
+                child.attributes = node->attributes;
+                AddToListing(folder, path, child, request, listing);
+            }
+            for (DirectoryEntry& file : read.wholeFiles)
+                AddToListing(folder, path, file, request, listing);
+        }
     }
     ++read_;
-    index_.Put(kept);
-    writer_.Add(std::move(kept));
+    index_.Put(path, kept);
+    writer_.Add(path, std::move(kept));
     return listing;
 }
 

@@ -18,6 +18,12 @@ namespace {
 // The layout of the file this version writes; a file marked otherwise is set aside.
 constexpr int kSchemaVersion = 1;
 
+// The page size of a new file (one already made keeps its own). A folder's listing takes
+// hundreds of bytes to kilobytes: pages this large hold most of them whole, and a catalog of
+// half a million entries is written and read in a quarter of the calls that small pages take.
+// It must be set before the file is put in write-ahead mode.
+constexpr const char* kPageSize = "PRAGMA page_size = 16384";
+
 // How long a call waits while the other program holds the write lock.
 constexpr int kBusyMilliseconds = 10000;
 
@@ -58,6 +64,10 @@ public:
     [[nodiscard]] bool Ready() const { return statement_ != nullptr; }
     void Bind(int index, std::string_view bytes) {
         sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    }
+    // The same for bytes that stay as they are until the statement is reset.
+    void BindLasting(int index, std::string_view bytes) {
+        sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(), SQLITE_STATIC);
     }
     void Bind(int index, int64_t value) { sqlite3_bind_int64(statement_, index, value); }
     int Step() { return sqlite3_step(statement_); }
@@ -171,7 +181,7 @@ CatalogStore::OpenResult CatalogStore::Open(const std::string& file, uint64_t ma
     }
     const std::string version = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
     if (!store->Execute("PRAGMA synchronous = NORMAL") ||
-        (!current && (!store->Execute("PRAGMA journal_mode = WAL") ||
+        (!current && (!store->Execute(kPageSize) || !store->Execute("PRAGMA journal_mode = WAL") ||
                       !store->Execute("BEGIN IMMEDIATE") || !store->Execute(kSchema) ||
                       !store->Execute(version.c_str()) || !store->Execute("COMMIT")))) {
         result.message = "The catalog " + file + " cannot be opened: " + store->error_;
@@ -338,6 +348,20 @@ uint64_t CatalogStore::Bytes() {
 }
 
 CatalogStore::WriteOutcome CatalogStore::WriteFolders(const std::vector<CatalogFolder>& folders) {
+    std::vector<PackedFolderAt> packed;
+    packed.reserve(folders.size());
+    for (const CatalogFolder& folder : folders) {
+        auto kept = std::make_shared<PackedFolder>();
+        kept->readAt = folder.readAt;
+        kept->otherDevice = folder.otherDevice;
+        kept->details = folder.details;
+        kept->entries = PackEntries(folder.entries);
+        packed.push_back(PackedFolderAt{folder.path, std::move(kept)});
+    }
+    return WritePacked(packed);
+}
+
+CatalogStore::WriteOutcome CatalogStore::WritePacked(const std::vector<PackedFolderAt>& folders) {
     if (folders.empty())
         return WriteOutcome::Written;
     if (Bytes() >= maxBytes_)
@@ -351,14 +375,14 @@ CatalogStore::WriteOutcome CatalogStore::WriteFolders(const std::vector<CatalogF
         Failed(sqlite3_errcode(db_), "writing the catalog");
         return WriteOutcome::Failed;
     }
-    for (const CatalogFolder& folder : folders) {
-        const std::string details = PackDetails(folder.details);
-        const std::string entries = PackEntries(folder.entries);
-        write.Bind(1, folder.path);
-        write.Bind(2, folder.readAt);
-        write.Bind(3, int64_t{folder.otherDevice ? 1 : 0});
-        write.Bind(4, details);
-        write.Bind(5, entries);
+    for (const auto& [path, folder] : folders) {
+        const std::string details = PackDetails(folder->details);
+        // Bound without a copy: the texts outlive the step that reads them.
+        write.BindLasting(1, path);
+        write.Bind(2, folder->readAt);
+        write.Bind(3, int64_t{folder->otherDevice ? 1 : 0});
+        write.BindLasting(4, details);
+        write.BindLasting(5, folder->entries);
         if (const int code = write.Step(); code != SQLITE_DONE) {
             Failed(code, "writing the catalog");
             return WriteOutcome::Failed;

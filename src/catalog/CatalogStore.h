@@ -85,6 +85,8 @@ public:
 
     // Replaces the remembered listings of folders by theirs, in one transaction.
     WriteOutcome WriteFolders(const std::vector<CatalogFolder>& folders);
+    // The same for folders packed already.
+    WriteOutcome WritePacked(const std::vector<PackedFolderAt>& folders);
     // Forgets the folder at path and everything remembered below it (a folder that is gone).
     bool ForgetTree(std::string_view path);
     // Every remembered folder at path or below it, in order of their paths (a folder before the

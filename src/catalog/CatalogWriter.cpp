@@ -2,7 +2,19 @@
 
 #include "catalog/CatalogStore.h"
 
+#include <algorithm>
+
 namespace quarrow {
+
+namespace {
+
+// How long the first listing of a batch waits for others to join it, and how much a batch holds
+// before it is written at once: a walk reads thousands of folders a second.
+constexpr std::chrono::milliseconds kGatherTime{100};
+constexpr size_t kBatchFolders = 4096;
+constexpr size_t kBatchBytes = size_t{8} << 20;
+
+} // namespace
 
 CatalogWriter::CatalogWriter(std::string file, uint64_t maxBytes)
     : file_(std::move(file)), maxBytes_(maxBytes), thread_([this] { Run(); }) {
@@ -17,29 +29,38 @@ CatalogWriter::~CatalogWriter() {
     thread_.join();
 }
 
-void CatalogWriter::Add(CatalogFolder folder) {
-    {
-        std::lock_guard guard(lock_);
-        queued_.push_back(Change{false, std::move(folder)});
-        ++added_;
-    }
-    changed_.notify_all();
+void CatalogWriter::Add(std::string path, std::shared_ptr<const PackedFolder> folder) {
+    const size_t bytes = folder->entries.size();
+    Queue(Change{false, PackedFolderAt{std::move(path), std::move(folder)}}, bytes);
 }
 
 void CatalogWriter::Forget(std::string path) {
+    Queue(Change{true, PackedFolderAt{std::move(path), nullptr}}, 0);
+}
+
+void CatalogWriter::Queue(Change change, size_t bytes) {
+    bool wake = false;
     {
         std::lock_guard guard(lock_);
-        CatalogFolder folder;
-        folder.path = std::move(path);
-        queued_.push_back(Change{true, std::move(folder)});
+        queued_.push_back(std::move(change));
+        if (queued_.size() == 1)
+            firstQueuedAt_ = std::chrono::steady_clock::now();
+        queuedBytes_ += bytes;
         ++added_;
+        // The writer needs to know of the first change it waits for, and of a full batch;
+        // the others it finds when it looks.
+        wake = queued_.size() == 1 || queued_.size() == kBatchFolders ||
+               (queuedBytes_ >= kBatchBytes && queuedBytes_ - bytes < kBatchBytes);
     }
-    changed_.notify_all();
+    if (wake)
+        changed_.notify_all();
 }
 
 void CatalogWriter::Flush() {
     std::unique_lock guard(lock_);
     const uint64_t target = added_;
+    wanted_ = std::max(wanted_, target);
+    changed_.notify_all();
     // Ends: the writing thread handles every queued folder, written or not.
     changed_.wait(guard, [&] { return handled_ >= target; });
 }
@@ -53,9 +74,9 @@ std::string CatalogWriter::Problem() const {
 // by itself. What went wrong, in words; empty when all went in.
 std::string CatalogWriter::Write(CatalogStore& store, std::vector<Change>& batch) {
     std::string problem;
-    std::vector<CatalogFolder> folders;
+    std::vector<PackedFolderAt> folders;
     const auto writeFolders = [&] {
-        switch (store.WriteFolders(folders)) {
+        switch (store.WritePacked(folders)) {
         case CatalogStore::WriteOutcome::Written:
             break;
         case CatalogStore::WriteOutcome::Full:
@@ -90,6 +111,12 @@ void CatalogWriter::Run() {
         changed_.wait(guard, [&] { return ending_ || !queued_.empty(); });
         if (queued_.empty())
             return;
+        // More listings join the first for a while, unless the batch is full or a Flush or the
+        // end waits for it. Listings queued while the last batch was written have waited.
+        changed_.wait_until(guard, firstQueuedAt_ + kGatherTime, [&] {
+            return ending_ || wanted_ > handled_ || queued_.size() >= kBatchFolders ||
+                   queuedBytes_ >= kBatchBytes;
+        });
         // Opened at the first write: a run that only reads never opens it. The program checked
         // the file as it opened it.
         if (!opened.store && opened.message.empty()) {
@@ -101,6 +128,7 @@ void CatalogWriter::Run() {
         }
         std::vector<Change> batch;
         batch.swap(queued_);
+        queuedBytes_ = 0;
         guard.unlock();
         std::string problem;
         if (opened.store)

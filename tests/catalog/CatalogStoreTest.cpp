@@ -1,5 +1,6 @@
 #include "catalog/CatalogStore.h"
 
+#include "catalog/CatalogWriter.h"
 #include "support/TempTree.h"
 #include "support/Waits.h"
 
@@ -91,6 +92,35 @@ TEST(CatalogPackingTest, KeepsEveryByteOfNamesAndRefusesEveryDamagedForm) {
     EXPECT_FALSE(UnpackEntries(std::string("\x01\xff\xff\xff\xff\xff\xff\xff\x7f", 9)));
 }
 
+TEST(CatalogPackingTest, PacksByteForByteInTheLayoutFilesAlreadyHold) {
+    // Catalog files written before keep being read as they are: the packing of a local file
+    // with several names and a birth time, a sub-folder, a file with one name, and a folder's
+    // own details, byte for byte.
+    DirectoryEntry file = Entry("f\xff", 300, 0x20);
+    file.allocated = 8;
+    file.inode = 1234567;
+    file.links = 2;
+    file.device = 66306;
+    file.modified = {1700000000, 5};
+    file.accessed = {-1, 999999999};
+    file.hasCreated = true;
+    file.created = {-100000, 0};
+    DirectoryEntry folder{.name = "sub", .attributes = 0x10};
+    DirectoryEntry single{.name = "x", .size = 1, .device = 9, .links = 1};
+    EXPECT_EQ(PackEntries({file, folder, single}),
+              std::string("\x02\x03\x02\x66\xff\x20\xac\x02\x08\x87\xad\x4b\x02\x82\x86\x04\x01\x80"
+                          "\xc4\x9f\xd5\x0c\x05\x01\xff\x93\xeb\xdc\x03\xbf\x9a\x0c\x00\x03\x73\x75"
+                          "\x62\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x78\x00\x01\x00\x00\x01"
+                          "\x00\x00\x00\x00\x00",
+                          59));
+    DirectoryEntry details;
+    details.attributes = 0x11;
+    details.device = 5;
+    details.modified = {1, 2};
+    EXPECT_EQ(PackDetails(details),
+              std::string("\x02\x01\x01\x2e\x11\x00\x00\x00\x00\x00\x02\x02\x00\x00", 14));
+}
+
 TEST_F(CatalogStoreTest, KeepsFoldersAndReadsATreeWithoutItsNeighbours) {
     auto opened = Open();
     ASSERT_TRUE(opened.store) << opened.message;
@@ -165,7 +195,8 @@ TEST_F(CatalogStoreTest, RemovingAPlaceKeepsWhatOtherPlacesHold) {
 }
 
 TEST_F(CatalogStoreTest, SaysWhenItsBoundIsReached) {
-    auto opened = Open(64 * 1024);
+    constexpr uint64_t kBound = 256 * 1024; // a few of the file's pages
+    auto opened = Open(kBound);
     ASSERT_TRUE(opened.store) << opened.message;
     CatalogStore::WriteOutcome outcome = CatalogStore::WriteOutcome::Written;
     int written = 0;
@@ -174,7 +205,7 @@ TEST_F(CatalogStoreTest, SaysWhenItsBoundIsReached) {
             opened.store->WriteFolders({NumberedFolder("/f" + std::to_string(written) + "/", 50)});
     EXPECT_EQ(outcome, CatalogStore::WriteOutcome::Full);
     // Bounded: no more than one batch past the bound.
-    EXPECT_LT(opened.store->Bytes(), 2 * 64 * 1024u);
+    EXPECT_LT(opened.store->Bytes(), 2 * kBound);
     EXPECT_GT(written, 1);
 }
 
@@ -265,6 +296,46 @@ TEST_F(CatalogStoreTest, AKilledWriterLeavesWholeListingsAndASecondWriterWaitsIt
         for (const DirectoryEntry& entry : folder->entries)
             EXPECT_EQ(entry.size, n) << path;
     }
+}
+
+TEST_F(CatalogStoreTest, TheWriterWritesUnaskedInOrderAndAllThatIsQueuedAtItsEnd) {
+    ASSERT_TRUE(Open().store);
+    auto reader = Open();
+    ASSERT_TRUE(reader.store);
+    const auto packed = [](const std::string& path, int n) {
+        const CatalogFolder folder = NumberedFolder(path, n);
+        auto kept = std::make_shared<PackedFolder>();
+        kept->readAt = folder.readAt;
+        kept->details = folder.details;
+        kept->entries = PackEntries(folder.entries);
+        return kept;
+    };
+    {
+        CatalogWriter writer(file_, kRoomy);
+        // Another program reads what is added without anyone asking for a write.
+        writer.Add("/first/", packed("/first/", 1));
+        const auto givenUp = std::chrono::steady_clock::now() + test::PollLimit;
+        while (!reader.store->ReadFolder("/first/") && std::chrono::steady_clock::now() < givenUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(reader.store->ReadFolder("/first/").has_value());
+
+        // More folders than one transaction takes, a tree forgotten after them, and one read
+        // again after that: the file ends as the changes were made, in their order.
+        for (int i = 0; i < 5000; ++i) {
+            const std::string path = "/many/" + std::to_string(i) + "/";
+            writer.Add(path, packed(path, 1));
+        }
+        writer.Forget("/many/");
+        writer.Add("/many/7/", packed("/many/7/", 3));
+        writer.Flush();
+        const std::vector<CatalogFolder> many = reader.store->ReadTree("/many/");
+        ASSERT_EQ(PathsOf(many), std::vector<std::string>{"/many/7/"});
+        EXPECT_EQ(many[0].entries.size(), 3u);
+
+        writer.Add("/last/", packed("/last/", 2));
+    }
+    EXPECT_TRUE(reader.store->ReadFolder("/last/").has_value());
+    EXPECT_EQ(reader.store->Error(), "");
 }
 
 } // namespace
