@@ -3,6 +3,7 @@
 #include "catalog/Catalog.h"
 #include "catalog/CatalogLister.h"
 #include "catalog/LocalWatcher.h"
+#include "catalog/NameTableKeeper.h"
 #include "cli/CatalogRun.h"
 #include "cli/Messages.h"
 #include "cli/Progress.h"
@@ -87,6 +88,8 @@ constexpr std::chrono::hours kCheckInterval{1};
 ExitCode WatchPlaces(Session& session, Catalog& catalog, const std::vector<std::string>& places,
                      const sigset_t& stopSignals, std::FILE* err) {
     LocalWatcher watcher(catalog, session.Document().Network(), places, kCheckInterval, nullptr);
+    // Finds answer from the catalog's names, which follow every change the watch makes.
+    NameTableKeeper names(catalog.File());
     const timespec shortWait{0, 100 * 1000 * 1000};
     siginfo_t info{};
     // A place is live once what changed while nothing watched has been read.
