@@ -2,7 +2,8 @@
 // from QuickSearch::Search to its answer, over the catalog of the user (XDG_CACHE_HOME), for
 // each prefix of a few typed patterns, wildcards and regular expressions; then the same while
 // each keystroke comes before the last answer, as fast typing does. The first line is the time
-// to make the name table when it is not there yet.
+// to make the name table when it is not there yet. Each answer's wall time is given with the
+// processor time it took.
 // Usage: quick_search_bench
 
 #include "catalog/CatalogStore.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -29,6 +31,14 @@ struct Typed {
 
 double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// The processor time this process has taken, in milliseconds: the searcher's thread's while
+// the main one waits. On a busy machine it tells the work from the wait for a processor.
+double ProcessorMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 } // namespace
@@ -61,16 +71,20 @@ int main() {
         {"lib*.so", false},  {"\\.[ch]$", true}, {"^lib.*\\.so\\.[0-9]+$", true},
     };
     double worst = 0;
+    double worstProcessor = 0;
     for (const Typed& typed : patterns) {
         std::printf("%s%s\n", typed.text.c_str(), typed.regularExpression ? " (expression)" : "");
         for (size_t length = 1; length <= typed.text.size(); ++length) {
             const std::string prefix = typed.text.substr(0, length);
             const Clock::time_point start = Clock::now();
+            const double processorStart = ProcessorMilliseconds();
             const QuickAnswer answer = wait(search.Search(prefix, typed.regularExpression, false));
             const double took = Milliseconds(Clock::now() - start);
+            const double processor = ProcessorMilliseconds() - processorStart;
             worst = std::max(worst, took);
-            std::printf("  %-24s %8.1f ms  %8llu found%s%s\n", prefix.c_str(), took,
-                        static_cast<unsigned long long>(answer.found),
+            worstProcessor = std::max(worstProcessor, processor);
+            std::printf("  %-24s %8.1f ms (processor %6.1f ms) %8llu found%s%s\n", prefix.c_str(),
+                        took, processor, static_cast<unsigned long long>(answer.found),
                         answer.error.empty() ? "" : "  ", answer.error.c_str());
         }
     }
@@ -83,6 +97,7 @@ int main() {
     wait(request);
     std::printf("every keystroke at once, last one answered: %.1f ms\n",
                 Milliseconds(Clock::now() - start));
-    std::printf("slowest answer to one keystroke: %.1f ms\n", worst);
+    std::printf("slowest answer to one keystroke: %.1f ms (processor %.1f ms)\n", worst,
+                worstProcessor);
     return 0;
 }

@@ -90,15 +90,25 @@ bool ScanNames(const NameTable& table, uint32_t top, const NameMatcher& matcher,
 }
 
 int64_t OldestListing(const NameTable& table, uint32_t top, const std::vector<std::string>& live) {
+    // A tree in a live place is live all through; live places inside it make only their own
+    // trees live.
+    const std::string topPath = table.PathOf(top);
+    std::vector<std::string> inside;
+    for (const std::string& place : live) {
+        if (InTree(topPath, place))
+            return 0;
+        if (InTree(place, topPath))
+            inside.push_back(place);
+    }
     int64_t oldest = 0;
     for (uint32_t folder = top + 1 - table.Folder(top).subtree; folder <= top; ++folder) {
         const int64_t readAt = table.ReadAt(folder);
         if (oldest != 0 && readAt >= oldest)
             continue;
         bool inLive = false;
-        if (!live.empty()) {
+        if (!inside.empty()) {
             const std::string path = table.PathOf(folder);
-            for (const std::string& place : live)
+            for (const std::string& place : inside)
                 inLive = inLive || InTree(path, place);
         }
         if (!inLive)

@@ -1,6 +1,8 @@
 #include "search/NameMatcher.h"
 
 #include <cstring>
+#include <re2/filtered_re2.h>
+#include <re2/re2.h>
 
 namespace quarrow {
 namespace {
@@ -11,20 +13,28 @@ inline char Lower(char c) {
 
 } // namespace
 
+NameMatcher::NameMatcher() = default;
+
+NameMatcher::~NameMatcher() = default;
+
 bool NameMatcher::Compile(std::string_view pattern, bool regularExpression, bool matchCase,
                           std::string& error) {
     quick_ = false;
     byLastByte_ = false;
     globs_.clear();
+    filter_.reset();
+    atoms_.clear();
     if (!pattern_.CompilePattern(pattern, regularExpression, matchCase, error))
         return false;
     matchCase_ = matchCase;
     // '?' (one character or none) and bytes outside ASCII are left to the engine.
-    if (regularExpression)
-        return true;
+    bool quick = !regularExpression;
     for (const char c : pattern)
-        if (c == '?' || (static_cast<unsigned char>(c) & 0x80) != 0)
-            return true;
+        quick = quick && c != '?' && (static_cast<unsigned char>(c) & 0x80) == 0;
+    if (!quick) {
+        MakeFilter(ExpressionForPattern(pattern, regularExpression), matchCase);
+        return true;
+    }
     size_t start = 0;
     while (true) {
         const size_t end = std::min(pattern.find(';', start), pattern.size());
@@ -66,6 +76,48 @@ bool NameMatcher::Matches(std::string_view name) const {
     for (const char c : name)
         ascii = ascii && (static_cast<unsigned char>(c) & 0x80) == 0;
     return Matches(name, ascii);
+}
+
+void NameMatcher::MakeFilter(const std::string& expression, bool matchCase) {
+    if (!IsValidUtf8(expression))
+        return;
+    // The engine's options for UTF-8 names (FilePattern): only the strings it finds matter
+    // here, the match itself is always the engine's.
+    re2::RE2::Options options;
+    options.set_encoding(re2::RE2::Options::EncodingUTF8);
+    options.set_posix_syntax(true);
+    options.set_longest_match(true);
+    options.set_case_sensitive(matchCase);
+    options.set_dot_nl(true);
+    options.set_one_line(true);
+    options.set_never_capture(true);
+    options.set_log_errors(false);
+    auto filter = std::make_unique<re2::FilteredRE2>(2);
+    int id = 0;
+    if (filter->Add(expression, options, &id) != re2::RE2::NoError)
+        return;
+    filter->Compile(&atoms_);
+    if (!atoms_.empty())
+        filter_ = std::move(filter);
+}
+
+bool NameMatcher::MayMatch(std::string_view name) const {
+    char lower[256];
+    if (name.size() > sizeof lower)
+        return true;
+    for (size_t i = 0; i < name.size(); ++i)
+        lower[i] = Lower(name[i]);
+    const std::string_view text(lower, name.size());
+    std::vector<int> found;
+    for (size_t i = 0; i < atoms_.size(); ++i)
+        if (text.find(atoms_[i]) != std::string_view::npos)
+            found.push_back(static_cast<int>(i));
+    // A pattern with strings to look for passes no name that holds none of them.
+    if (found.empty())
+        return false;
+    std::vector<int> passed;
+    filter_->AllPotentials(found, &passed);
+    return !passed.empty();
 }
 
 std::optional<std::vector<std::string>> NameMatcher::WholeNames() const {

@@ -3,10 +3,15 @@
 #include "search/FilePattern.h"
 
 #include <bitset>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace re2 {
+class FilteredRE2;
+}
 
 namespace quarrow {
 
@@ -14,7 +19,9 @@ namespace quarrow {
 // case: a wildcard pattern of plain characters and stars, matched against a name of ASCII
 // bytes alone, is matched by comparing its pieces, without the regular-expression engine. Both
 // ways give the same answer for every such name: ASCII letters fold only among themselves
-// when case is ignored, and every other name goes to the engine.
+// when case is ignored, and every other name goes to the engine. Any other pattern is tried
+// on an ASCII name only when the name holds the strings every match must hold (the engine's
+// own prefilter tells which), and then by the engine.
 class NameMatcher {
 public:
     // As FilePattern::CompilePattern: false with a message for the user.
@@ -24,8 +31,14 @@ public:
     [[nodiscard]] bool Matches(std::string_view name, bool ascii) const {
         if (ascii && quick_)
             return QuickMatches(name);
+        if (ascii && filter_ && !MayMatch(name))
+            return false;
         return pattern_.Matches(name);
     }
+    NameMatcher();
+    ~NameMatcher();
+    NameMatcher(const NameMatcher&) = delete;
+    NameMatcher& operator=(const NameMatcher&) = delete;
     [[nodiscard]] bool Matches(std::string_view name) const;
     // A wildcard pattern without wildcards names whole names: its alternatives (in lower case
     // when case is ignored). Nothing for any other pattern.
@@ -39,6 +52,9 @@ private:
     };
     [[nodiscard]] bool QuickMatches(std::string_view name) const;
     [[nodiscard]] bool PieceAt(std::string_view name, size_t at, std::string_view piece) const;
+    // Whether the ASCII name holds what the prefilter asks of a match.
+    [[nodiscard]] bool MayMatch(std::string_view name) const;
+    void MakeFilter(const std::string& expression, bool matchCase);
 
     FilePattern pattern_;
     bool quick_ = false;
@@ -48,6 +64,8 @@ private:
     bool byLastByte_ = false;
     bool matchCase_ = false;
     std::vector<Glob> globs_;
+    std::unique_ptr<re2::FilteredRE2> filter_; // null: every name goes to the engine
+    std::vector<std::string> atoms_;           // in lower case
 };
 
 } // namespace quarrow

@@ -40,6 +40,59 @@ TEST(NameMatcher, AnswersAsTheSearchPatternDoesForEveryName) {
     }
 }
 
+// The same for regular expressions and wildcards the quick way leaves to the engine, which
+// only see the engine when the name holds the strings the expression needs.
+TEST(NameMatcher, AnExpressionsPrefilterNeverDropsAMatch) {
+    const std::vector<std::pair<std::string, bool>> patterns = {
+        {"\\.[ch]$", true},  {"^lib.*\\.so(\\.[0-9]+)*$", true},
+        {"make|file", true}, {"(ab|cd)ef", true},
+        {"^a.c$", true},     {"kelvin", true},
+        {"ss", true},        {"^$", true},
+        {"x{2,}", true},     {"[[:upper:]]{2}", true},
+        {"ma?ke", true},     {"a?c", false},
+        {"*.c?", false},     {"é*", false},
+    };
+    const std::vector<std::string> names = {
+        "a.c",
+        "A.H",
+        "libfoo.so",
+        "LIBFOO.SO.1.2",
+        "libx.so.a",
+        "Makefile",
+        "makefile.am",
+        "abef",
+        "XCDEF",
+        "abc",
+        "\xe2\x84\xaa"
+        "elvin",
+        "KELVIN",
+        "\xc5\xbf\xc5\xbf",
+        "SS",
+        "xx",
+        "axxb",
+        "mke",
+        "été.c",
+        "bad\xff.c",
+        "line\nfeed.c",
+        "AB",
+        "ac",
+        "a.cc",
+    };
+    for (const bool matchCase : {false, true}) {
+        for (const auto& [pattern, regularExpression] : patterns) {
+            NameMatcher quick;
+            FilePattern engine;
+            std::string error;
+            ASSERT_TRUE(quick.Compile(pattern, regularExpression, matchCase, error)) << error;
+            ASSERT_TRUE(engine.CompilePattern(pattern, regularExpression, matchCase, error));
+            for (const std::string& name : names)
+                EXPECT_EQ(quick.Matches(name), engine.Matches(name))
+                    << "pattern \"" << pattern << "\" name \"" << testing::PrintToString(name)
+                    << "\"" << (matchCase ? " (case)" : "");
+        }
+    }
+}
+
 TEST(NameMatcher, RefusesWhatTheSearchRefusesWithTheSameWords) {
     for (const auto& [pattern, regularExpression] : std::vector<std::pair<std::string, bool>>{
              {"a(", true}, {"[z-a]", true}, {std::string(5000, 'a'), false}}) {
