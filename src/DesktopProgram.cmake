@@ -16,12 +16,14 @@ add_library(quarrow_gui STATIC
     controls/CAddressCombo.cpp
     controls/CMultiTree.cpp
     controls/CTreeListCtrl.cpp
+    controls/QuickSearchBar.cpp
     controls/UpDownEdit.cpp
     frame/CMainFrame.cpp
     frame/COutputBar.cpp
     frame/CommandState.cpp
     frame/MainFrameBrowse.cpp
     frame/MainFrameCommands.cpp
+    frame/MainFrameQuickSearch.cpp
     frame/MainFrameSearch.cpp
     frame/MainFrameSettings.cpp
     frame/MainFrameTreemap.cpp

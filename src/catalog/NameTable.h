@@ -29,9 +29,12 @@ namespace quarrow {
 // name; names with other bytes are listed apart and always tried, since letters outside ASCII
 // may fold to ASCII ones.
 //
-// The file is never trusted: opening checks its header, sums and every bound the reads rely
-// on, and a table that is damaged, of another version or made from another state of the
-// catalog is refused (then made again).
+// The file is never trusted: opening checks its header, the sums of the folders and every
+// bound the reads rely on; the names are summed in pieces of NamePiece bytes, each checked as
+// it is first read, and the other parts when they are first used. A table that is damaged, of
+// another version or made from another state of the catalog is refused (then made again).
+// Files are written whole under another name and renamed into place, so a reader sees the old
+// table or the new one, never a mix.
 class NameTable {
 public:
     static constexpr uint32_t Version = 1;

@@ -26,6 +26,7 @@ namespace quarrow {
 class CAddressBar;
 struct AddressOutcome;
 class COutputBar;
+class QuickSearchBar;
 class CLeftView;
 class HelpDialog;
 class SkippedPlacesDialog;
@@ -52,6 +53,7 @@ public:
     [[nodiscard]] CLeftView* LeftView() const { return leftView_; }
     [[nodiscard]] CQuarrowView* RightView() const { return rightView_; }
     [[nodiscard]] CAddressBar* AddressBar() const { return addressBar_; }
+    [[nodiscard]] QuickSearchBar* QuickSearch() const { return quickSearch_; }
     [[nodiscard]] QAction* Action(int commandId) const;
     [[nodiscard]] QAction* ContextAction(int commandId) const;
     [[nodiscard]] QString MessageText() const;
@@ -143,6 +145,9 @@ private:
     void UpdateTitle(const QString& documentTitle);
     void CreateOutputBar();
     void CreateTreemapCommand();
+    // The tool bar's search field over the indexed places, and the whole search it asks for.
+    void CreateQuickSearch();
+    void StartQuickSearchRun(const QString& pattern, bool regularExpression);
     void PlaceOutputBar();
     void ConnectSearchCommands();
     // Shows the level that names lead to (each below the one before, from just below the
@@ -174,6 +179,7 @@ private:
     QToolBar* toolBar_ = nullptr;
     QToolBar* addressToolBar_ = nullptr;
     CAddressBar* addressBar_ = nullptr;
+    QuickSearchBar* quickSearch_ = nullptr; // in the tool bar; owned (Qt child)
     QLabel* messagePane_ = nullptr;
     QLabel* capsIndicator_ = nullptr;
     QLabel* numIndicator_ = nullptr;
