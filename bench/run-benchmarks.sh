@@ -62,7 +62,8 @@ PY
 
 peak() { # command...: prints the peak resident memory and the bytes per entry
   local kb
-  kb=$(/usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1)
+  # A search that finds nothing ends with status 1: the measure stands all the same.
+  kb=$(/usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1 || true)
   printf '  peak %8d KiB  %6.1f bytes/entry  %s\n' "$kb" "$(echo "$kb * 1024 / $entries" | bc -l)" "$*"
 }
 

@@ -42,19 +42,26 @@ std::string NameTable::FileFor(const std::string& catalogFile) {
 }
 
 uint64_t NameTable::Sum(const void* data, size_t bytes) {
-    // Four lanes, so that the multiplications of one lane wait on nothing of the others.
+    // Sums of the words and sums of those sums (each word counts by where it lies), in four
+    // lanes: additions only, which the compiler spreads over vector registers, so that summing
+    // costs little beside reading. Any changed byte changes a lane's sum; the mixing at the
+    // end spreads every lane over the result.
     const auto* at = static_cast<const unsigned char*>(data);
-    uint64_t lanes[4] = {kPrime1 + kPrime2, kPrime2, 0, kPrime3};
+    uint64_t sums[4] = {1, 2, 3, 4};
+    uint64_t weighted[4] = {0, 0, 0, 0};
     size_t left = bytes;
     for (; left >= 32; left -= 32, at += 32)
-        for (int i = 0; i < 4; ++i)
-            lanes[i] = Round(lanes[i], Word(at + 8 * i));
-    uint64_t sum = RotateLeft(lanes[0], 1) + RotateLeft(lanes[1], 7) + RotateLeft(lanes[2], 12) +
-                   RotateLeft(lanes[3], 18) + bytes;
-    for (; left >= 8; left -= 8, at += 8)
-        sum = RotateLeft(sum ^ Round(0, Word(at)), 27) * kPrime1 + kPrime3;
-    for (; left > 0; --left, ++at)
-        sum = RotateLeft(sum ^ (*at * kPrime3), 11) * kPrime1;
+        for (int i = 0; i < 4; ++i) {
+            sums[i] += Word(at + 8 * i);
+            weighted[i] += sums[i];
+        }
+    unsigned char last[32] = {};
+    std::memcpy(last, at, left);
+    uint64_t sum = kPrime3 ^ bytes;
+    for (int i = 0; i < 4; ++i) {
+        sum = Round(sum, sums[i] + Word(last + 8 * i));
+        sum = Round(sum, weighted[i]);
+    }
     sum ^= sum >> 33;
     sum *= kPrime2;
     sum ^= sum >> 29;
