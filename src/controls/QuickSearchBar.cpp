@@ -108,8 +108,21 @@ bool QuickSearchBar::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+QString QuickSearchBar::Pattern() const {
+    const QString typed = field_->text();
+    if (expression_->isChecked())
+        return typed;
+    // As in other indexed finders, a name typed without wildcards is looked for anywhere in
+    // the names: each ';'-separated alternative without '*' or '?' is taken as *text*.
+    QStringList alternatives = typed.split(u';');
+    for (QString& alternative : alternatives)
+        if (!alternative.isEmpty() && !alternative.contains(u'*') && !alternative.contains(u'?'))
+            alternative = u'*' + alternative + u'*';
+    return alternatives.join(u';');
+}
+
 void QuickSearchBar::OnEdited() {
-    const QString pattern = field_->text();
+    const QString pattern = Pattern();
     if (pattern.isEmpty()) {
         search_->Cancel();
         latest_ = 0;
@@ -163,7 +176,7 @@ void QuickSearchBar::PlacePopup() {
 }
 
 void QuickSearchBar::RequestRun() {
-    const QString pattern = field_->text();
+    const QString pattern = Pattern();
     if (pattern.isEmpty())
         return;
     // A pattern that cannot be used is said under the field, as while typing, not in a dialog.

@@ -16,7 +16,8 @@ class QuickSearch;
 struct QuickAnswer;
 
 // The tool bar's search field: it searches the names of the indexed places as the user types
-// (wildcards, or a regular expression with its button down) and lists what it finds under
+// (wildcards, where a plain text is looked for anywhere in the names, or a regular expression
+// with its button down) and lists what it finds under
 // the field, without a walk and without ever making the window wait (QuickSearch scans on a
 // thread of its own; each keystroke replaces the search before it). A pattern that cannot be
 // used is said under the field. Enter, or the field's run button, asks for the whole search
@@ -39,6 +40,9 @@ public:
     [[nodiscard]] QFrame* Popup() const { return popup_; }
     // The indexed places the last answer searched.
     [[nodiscard]] const QStringList& Places() const { return places_; }
+    // The pattern searched for what the field holds: a wildcard alternative without wildcards
+    // stands for the names that hold it (*text*).
+    [[nodiscard]] QString Pattern() const;
 
     // The most results listed; the summary gives the count of all.
     static constexpr int ListedLimit = 200;

@@ -78,6 +78,11 @@ private Q_SLOTS:
         QTest::keyClicks(bar.Field(), "x");
         QTRY_COMPARE_WITH_TIMEOUT(Names(bar), QStringList{}, PollWait);
         QTRY_COMPARE(bar.Summary()->text(), QStringLiteral("Files found: 0"));
+        // Text without wildcards is looked for anywhere in the names.
+        bar.Field()->clear();
+        QTest::keyClicks(bar.Field(), "MM");
+        QTRY_COMPARE_WITH_TIMEOUT(Names(bar), QStringList{"gamma.c"}, PollWait);
+        QCOMPARE(bar.Pattern(), QStringLiteral("*MM*"));
     }
 
     void anInvalidExpressionSaysWhyWithoutADialog() {
@@ -104,7 +109,7 @@ private Q_SLOTS:
         CMainFrame frame;
         frame.show();
         QuickSearchBar& bar = *frame.QuickSearch();
-        QTest::keyClicks(bar.Field(), "*.c");
+        QTest::keyClicks(bar.Field(), ".c");
         QTRY_COMPARE_WITH_TIMEOUT(Names(bar).size(), 2, PollWait);
         QTest::keyClick(bar.Field(), Qt::Key_Return);
         QVERIFY(!bar.Popup()->isVisible());
