@@ -21,6 +21,7 @@ scripts/install-deps.sh --bench
 cmake --preset release -DQUARROW_BUILD_BENCH=ON >/dev/null
 targets=(quarrow-cli)
 [[ $what == window || $what == all ]] && targets+=(window_bench)
+[[ $what == catalog || $what == all ]] && targets+=(quick_search_bench)
 cmake --build --preset release --target "${targets[@]}" >/dev/null
 q=build/release/src/quarrow-cli
 if [[ $what != network ]]; then
@@ -169,17 +170,48 @@ if [[ $what == catalog || $what == all ]]; then
   [[ -s $cache/quarrow/catalog.sqlite ]] || $q index add -j 1 "$tree" >/dev/null
   updatedb -U "$abs" -o "$db" -l 0
   echo "  catalog file $(stat -c %s "$cache/quarrow/catalog.sqlite") bytes, plocate database $(stat -c %s "$db") bytes"
-  for pattern in '*.c' 'Makefile' 'zzqqxxnomatch'; do
-    ratio_run "answers, '$pattern': plocate against the catalog" \
-      -n "plocate" "plocate -d $db -b '$pattern'" \
-      -n "quarrow-cli --catalog" "$q find -j 1 --catalog '$pattern' $tree"
+  # The first find makes the name table; the answers below read it in a fresh process each.
+  $q find -j 1 --catalog zzqqxxnomatch "$tree" >/dev/null 2>&1 || true
+  echo "  name table $(stat -c %s "$cache/quarrow/catalog.sqlite-names") bytes"
+  ratio_run "making the name table afresh (each run after a change of the catalog)" \
+    -n "plocate, no match" "plocate -d $db -b zzqqxxnomatch" \
+    -n "quarrow-cli, table made" --prepare "rm -f $cache/quarrow/catalog.sqlite-names" \
+    "$q find -j 1 --catalog zzqqxxnomatch $tree"
+  # Each of quarrow's patterns beside plocate's for the same names ('*.c;*.h' is quarrow's
+  # "*.[ch]"; plocate reads brackets in its own way).
+  for pair in '*.c|*.c' 'Makefile|Makefile' '*.[ch]|*.c;*.h' 'zzqqxxnomatch|zzqqxxnomatch'; do
+    ratio_run "answers, '${pair#*|}': plocate against the catalog" \
+      -n "plocate" "plocate -d $db -b '${pair%%|*}'" \
+      -n "quarrow-cli --catalog" "$q find -j 1 --catalog '${pair#*|}' $tree"
   done
   ratio_run "answers, regular expression '\\.[ch]\$': plocate against the catalog" \
     -n "plocate" "plocate -d $db -b -r '\\.[ch]\$'" \
     -n "quarrow-cli --catalog" "$q find -j 1 --catalog -e '\\.[ch]\$' $tree"
+  # On a busy machine the wall time above follows the other work; the CPU time each answer
+  # takes does not as much.
+  if command -v perf >/dev/null; then
+    echo
+    echo "## CPU time of the same answers (perf stat, 10 runs; plocate from a copy without setgid)"
+    cp "$(command -v plocate)" "$cache/plocate"
+    set -f # the patterns go to the programs as they are
+    for pair in '*.c|*.c' 'Makefile|Makefile' '*.[ch]|*.c;*.h' 'zzqqxxnomatch|zzqqxxnomatch'; do
+      for command in "$cache/plocate -d $db -b ${pair%%|*}" \
+        "$q find -j 1 --catalog ${pair#*|} $tree"; do
+        # shellcheck disable=SC2086 # the words of the command
+        printf '  %8s ms  %s\n' "$(perf stat -r 10 -x, -e task-clock $command 2>&1 >/dev/null |
+          cut -d, -f1 | tail -n 1)" "$command"
+      done
+    done
+    set +f
+  fi
+  echo
+  echo "## the desktop's search field: from each keystroke to its answer"
+  build/release/bench/quick_search_bench
   echo
   echo "## memory while answering from the catalog"
-  peak "$q" find -j 1 --catalog zzqqxxnomatch "$tree"
+  for pattern in zzqqxxnomatch Makefile '*.c' '*'; do
+    peak "$q" find -j 1 --catalog "$pattern" "$tree"
+  done
   unset XDG_CACHE_HOME
   rm -rf "$cache"
 fi

@@ -16,6 +16,7 @@ add_library(quarrow_gui STATIC
     controls/CAddressCombo.cpp
     controls/CMultiTree.cpp
     controls/CTreeListCtrl.cpp
+    controls/QuickSearchBar.cpp
     controls/UpDownEdit.cpp
     frame/CMainFrame.cpp
     frame/COutputBar.cpp
@@ -23,6 +24,7 @@ add_library(quarrow_gui STATIC
     frame/MainFrameBrowse.cpp
     frame/MainFrameCatalog.cpp
     frame/MainFrameCommands.cpp
+    frame/MainFrameQuickSearch.cpp
     frame/MainFrameSearch.cpp
     frame/MainFrameSettings.cpp
     frame/MainFrameTreemap.cpp

@@ -741,6 +741,12 @@ Aide</translation>
         <translation>%1 : %2</translation>
         <source>%1; %2</source>
         <translation>%1 ; %2</translation>
+        <source>No place is indexed: add places in Options.</source>
+        <translation>Aucun lieu n&apos;est indexé : ajoutez des lieux dans Options.</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Recherche</translation>
     </message>
 </context>
 <context>
@@ -1071,6 +1077,10 @@ Aide</translation>
         <source>The manual page (man quarrow) describes the command line, the environment and the files the program uses.</source>
         <translation>La page de manuel (man quarrow) décrit la ligne de commande, l&apos;environnement et les fichiers qu&apos;utilise le programme.</translation>
     </message>
+    <message>
+        <source>Search the names of the indexed places</source>
+        <translation>Chercher dans les noms des lieux indexés</translation>
+    </message>
 </context>
 <context>
     <name>quarrow::LoginDialog</name>
@@ -1111,6 +1121,61 @@ Aide</translation>
     <message>
         <source>The server %1 refused the password of %2. Log in as:</source>
         <translation>Le serveur %1 a refusé le mot de passe de %2. Se connecter en tant que :</translation>
+    </message>
+</context>
+<context>
+    <name>quarrow::QuickSearchBar</name>
+    <message>
+        <source>Search indexed places</source>
+        <translation>Chercher dans les lieux indexés</translation>
+    </message>
+    <message>
+        <source>Search the names of the indexed places as you type (Ctrl+K); Enter shows every result in the Output panel</source>
+        <translation>Cherche dans les noms des lieux indexés à mesure de la frappe (Ctrl+K) ; Entrée affiche tous les résultats dans le panneau Sortie</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>Expression régulière</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Show every result in the Output panel</source>
+        <translation>Afficher tous les résultats dans le panneau Sortie</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>In Folder</source>
+        <translation>Dans le dossier</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Modifié</translation>
+    </message>
+    <message>
+        <source>This pattern cannot be used: %1</source>
+        <translation>Ce modèle ne peut pas être utilisé : %1</translation>
+    </message>
+    <message>
+        <source>No place is indexed: add places in Options.</source>
+        <translation>Aucun lieu n&apos;est indexé : ajoutez des lieux dans Options.</translation>
+    </message>
+    <message>
+        <source>%1 files found; the first %2 are listed</source>
+        <translation>%1 fichiers trouvés ; les %2 premiers sont listés</translation>
+    </message>
+    <message>
+        <source>Files found: %1</source>
+        <translation>Fichiers trouvés : %1</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "catalog/CatalogStore.h"
 
+#include "catalog/CatalogChanges.h"
 #include "catalog/CatalogPaths.h"
 
 #include <algorithm>
@@ -184,6 +185,11 @@ CatalogStore::OpenResult CatalogStore::Open(const std::string& file, uint64_t ma
         (!current && (!store->Execute(kPageSize) || !store->Execute("PRAGMA journal_mode = WAL") ||
                       !store->Execute("BEGIN IMMEDIATE") || !store->Execute(kSchema) ||
                       !store->Execute(version.c_str()) || !store->Execute("COMMIT")))) {
+        result.message = "The catalog " + file + " cannot be opened: " + store->error_;
+        return result;
+    }
+    // The name table beside the file tells by the count whether it is up to date.
+    if (!EnsureChangeCount(db, store->error_)) {
         result.message = "The catalog " + file + " cannot be opened: " + store->error_;
         return result;
     }

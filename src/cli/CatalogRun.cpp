@@ -39,11 +39,13 @@ void CatalogRun::Finish(std::FILE* err) {
     catalog_->Flush();
     if (const std::string problem = catalog_->Problem(); !problem.empty())
         PrintError(err, problem);
-    if (lister_->OldestAnswer() != 0)
-        PrintError(err, "answered from the catalog as read " +
-                            LocalMinute(lister_->OldestAnswer()) + " (" +
-                            AgeOf(lister_->OldestAnswer(), std::time(nullptr)) +
-                            "; not kept live)");
+    SayCatalogAge(err, lister_->OldestAnswer());
+}
+
+void SayCatalogAge(std::FILE* err, int64_t oldest) {
+    if (oldest != 0)
+        PrintError(err, "answered from the catalog as read " + LocalMinute(oldest) + " (" +
+                            AgeOf(oldest, std::time(nullptr)) + "; not kept live)");
 }
 
 std::string AgeOf(int64_t time, int64_t now) {

@@ -36,6 +36,9 @@ private:
     std::unique_ptr<CatalogLister> lister_;
 };
 
+// Says on err how old an answer from the catalog is, when some of it came from places not kept
+// live: oldest is the oldest listing it used from them (0: none).
+void SayCatalogAge(std::FILE* err, int64_t oldest);
 // How long ago a time (seconds since 1970) was, in words: "5 minutes ago" and the like.
 std::string AgeOf(int64_t time, int64_t now);
 // A time as "2026-12-16 14:05" in the local time zone; "never" for 0.

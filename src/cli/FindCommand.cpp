@@ -1,6 +1,7 @@
 #include "cli/FindCommand.h"
 
 #include "cli/CatalogRun.h"
+#include "cli/CatalogScan.h"
 #include "cli/Messages.h"
 #include "cli/ResultOutput.h"
 #include "cli/Session.h"
@@ -117,6 +118,12 @@ ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
         }
         selection.push_back(starts[i - 1].Target());
     }
+
+    // One start in an indexed place is answered from the catalog's names at once.
+    if (selection.size() == 1)
+        if (const std::optional<ExitCode> answered =
+                FindByNameTable(options, selection.front()->path, out, err))
+            return *answered;
 
     PathPrinter printer(out, options.nulTerminated ? '\0' : '\n');
     SearchEngine engine(session.Document());

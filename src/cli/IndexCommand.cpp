@@ -4,6 +4,7 @@
 #include "catalog/CatalogLister.h"
 #include "catalog/LocalWatcher.h"
 #include "catalog/ShareWatcher.h"
+#include "catalog/NameTableKeeper.h"
 #include "cli/CatalogRun.h"
 #include "cli/Messages.h"
 #include "cli/Progress.h"
@@ -90,6 +91,8 @@ ExitCode WatchPlaces(Session& session, Catalog& catalog, const std::vector<std::
     NetworkServices& network = session.Document().Network();
     LocalWatcher local(catalog, network, places, kCheckInterval, nullptr);
     ShareWatcher shares(catalog, network, places, kCheckInterval, nullptr);
+    // Finds answer from the catalog's names, which follow every change the watches make.
+    NameTableKeeper names(catalog.File());
     const timespec shortWait{0, 100 * 1000 * 1000};
     siginfo_t info{};
     // A place is live once what changed while nothing watched has been read.

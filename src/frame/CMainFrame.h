@@ -30,6 +30,7 @@ class CAddressBar;
 struct AddressOutcome;
 class CatalogLister;
 class COutputBar;
+class QuickSearchBar;
 class CLeftView;
 class HelpDialog;
 class SkippedPlacesDialog;
@@ -63,6 +64,7 @@ public:
     [[nodiscard]] CLeftView* LeftView() const { return leftView_; }
     [[nodiscard]] CQuarrowView* RightView() const { return rightView_; }
     [[nodiscard]] CAddressBar* AddressBar() const { return addressBar_; }
+    [[nodiscard]] QuickSearchBar* QuickSearch() const { return quickSearch_; }
     [[nodiscard]] QAction* Action(int commandId) const;
     [[nodiscard]] QAction* ContextAction(int commandId) const;
     [[nodiscard]] QString MessageText() const;
@@ -162,6 +164,9 @@ private:
     void UpdateTitle(const QString& documentTitle);
     void CreateOutputBar();
     void CreateTreemapCommand();
+    // The tool bar's search field over the indexed places, and the whole search it asks for.
+    void CreateQuickSearch();
+    void StartQuickSearchRun(const QString& pattern, bool regularExpression);
     void PlaceOutputBar();
     void ConnectSearchCommands();
     void CreateCatalog();
@@ -212,6 +217,7 @@ private:
     QToolBar* toolBar_ = nullptr;
     QToolBar* addressToolBar_ = nullptr;
     CAddressBar* addressBar_ = nullptr;
+    QuickSearchBar* quickSearch_ = nullptr; // in the tool bar; owned (Qt child)
     QLabel* messagePane_ = nullptr;
     QLabel* capsIndicator_ = nullptr;
     QLabel* numIndicator_ = nullptr;

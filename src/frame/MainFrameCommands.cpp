@@ -227,6 +227,7 @@ void CMainFrame::CreateToolBars() {
     auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), addressBar_, nullptr, nullptr,
                                  Qt::WidgetWithChildrenShortcut);
     connect(cancel, &QShortcut::activated, this, [this] { CancelBrowsing(); });
+    CreateQuickSearch();
 }
 
 void CMainFrame::CreateStatusBar() {

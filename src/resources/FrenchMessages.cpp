@@ -171,6 +171,22 @@ constexpr MessageTranslation Entries[] = {
     {"the catalog has reached its bound of %1 MiB; folders read since are not kept",
      "le catalogue a atteint sa limite de %1 Mio ; les dossiers lus depuis ne sont pas "
      "conservés"},
+    // The catalog's name table (catalog/NameTable and cli/CatalogScan).
+    {"the catalog's name table %1 is damaged: the answer may be incomplete",
+     "la table des noms du catalogue %1 est endommagée : la réponse peut être incomplète"},
+    {"the catalog's names cannot be read: %1", "les noms du catalogue ne peuvent être lus : %1"},
+    {"no name table was made", "aucune table des noms n'a été faite"},
+    {"the name table is damaged", "la table des noms est endommagée"},
+    {"the name table cannot be mapped", "la table des noms ne peut être projetée en mémoire"},
+    {"the file is not a name table", "le fichier n'est pas une table des noms"},
+    {"the name table was written by another version",
+     "la table des noms a été écrite par une autre version"},
+    {"the catalog holds too many names for a name table",
+     "le catalogue contient trop de noms pour une table des noms"},
+    {"reading the catalog: %1", "lecture du catalogue : %1"},
+    {"opening the catalog: %1", "ouverture du catalogue : %1"},
+    {"writing the name table: %1", "écriture de la table des noms : %1"},
+    {"counting the catalog's changes: %1", "décompte des changements du catalogue : %1"},
 
     // Typed network addresses no server could answer (resources/AddressForms), worded as the
     // windows word them. First behind the address they are about, as the command line says

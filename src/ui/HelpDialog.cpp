@@ -59,6 +59,7 @@ HelpDialog::HelpDialog(QWidget* parent) : QDialog(parent), text_(new QTextBrowse
         Section(tr("Keys"), {}) +
         KeyTable({{QStringLiteral("F1"), tr("This help")},
                   {QStringLiteral("Ctrl+F"), tr("Find From")},
+                  {QStringLiteral("Ctrl+K"), tr("Search the names of the indexed places")},
                   {QStringLiteral("Ctrl+N"), tr("Erase the search result")},
                   {QStringLiteral("Ctrl+S"), tr("Save the search result")},
                   {QStringLiteral("F5"), tr("List the shown node again")},

@@ -1,0 +1,120 @@
+#include "catalog/NameScan.h"
+
+#include "catalog/CatalogPaths.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quarrow {
+
+namespace {
+
+// Whole names are looked up in the table's index: only the files that may bear them are read,
+// in walk order.
+bool FindWholeNames(const NameTable& table, uint32_t top, const NameMatcher& matcher,
+                    const std::vector<std::string>& wholeNames,
+                    const std::function<void(const NameHit&)>& take,
+                    const std::atomic<bool>* cancel) {
+    const uint32_t first = top + 1 - table.Folder(top).subtree;
+    const uint64_t firstFile = table.Folder(first).firstFile;
+    const uint64_t pastFile = table.Folder(top + 1).firstFile;
+    std::vector<uint32_t> files;
+    for (const std::string& name : wholeNames)
+        if (!table.ExactCandidates(name, files))
+            return false;
+    const uint32_t* odd = table.OddNames();
+    for (uint64_t i = 0; i < table.OddCount(); ++i) {
+        if (odd[i] >= table.FileCount())
+            return false;
+        files.push_back(odd[i]);
+    }
+    std::erase_if(files, [&](uint32_t file) { return file < firstFile || file >= pastFile; });
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    for (const uint32_t file : files) {
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
+            return true;
+        const uint32_t folder = table.FolderOfFile(file);
+        const auto name = table.FileName(folder, file);
+        if (!name)
+            return false;
+        if (matcher.Matches(name->first, name->second))
+            take(NameHit{folder, file, name->first});
+    }
+    return true;
+}
+
+} // namespace
+
+bool ScanNames(const NameTable& table, uint32_t top, const NameMatcher& matcher,
+               const std::function<void(const NameHit&)>& take, const std::atomic<bool>* cancel) {
+    if (const std::optional<std::vector<std::string>> whole = matcher.WholeNames())
+        return FindWholeNames(table, top, matcher, *whole, take, cancel);
+    const uint32_t first = top + 1 - table.Folder(top).subtree;
+    table.WillReadAllNames();
+    for (uint32_t folder = first; folder <= top; ++folder) {
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
+            return true;
+        if (!table.NamesSound(folder))
+            return false;
+        const std::string_view names = table.NamesOf(folder);
+        uint64_t file = table.Folder(folder).firstFile;
+        const uint64_t pastFile = table.Folder(folder + 1).firstFile;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(names.data());
+        size_t at = 0;
+        while (at < names.size()) {
+            if (file >= pastFile)
+                return false;
+            const unsigned char lead = bytes[at++];
+            size_t length = lead & ~NameTable::NotAscii;
+            if (length == NameTable::LongName) {
+                if (names.size() - at < 2)
+                    return false;
+                uint16_t word;
+                std::memcpy(&word, bytes + at, sizeof word);
+                at += 2;
+                length = word;
+            }
+            if (length == 0 || names.size() - at < length)
+                return false;
+            const std::string_view name(names.data() + at, length);
+            if (matcher.Matches(name, (lead & NameTable::NotAscii) == 0))
+                take(NameHit{folder, file, name});
+            at += length;
+            ++file;
+        }
+        if (file != pastFile)
+            return false;
+    }
+    return true;
+}
+
+int64_t OldestListing(const NameTable& table, uint32_t top, const std::vector<std::string>& live) {
+    // A tree in a live place is live all through; live places inside it make only their own
+    // trees live.
+    const std::string topPath = table.PathOf(top);
+    std::vector<std::string> inside;
+    for (const std::string& place : live) {
+        if (InTree(topPath, place))
+            return 0;
+        if (InTree(place, topPath))
+            inside.push_back(place);
+    }
+    int64_t oldest = 0;
+    for (uint32_t folder = top + 1 - table.Folder(top).subtree; folder <= top; ++folder) {
+        const int64_t readAt = table.ReadAt(folder);
+        if (oldest != 0 && readAt >= oldest)
+            continue;
+        bool inLive = false;
+        if (!inside.empty()) {
+            const std::string path = table.PathOf(folder);
+            for (const std::string& place : inside)
+                inLive = inLive || InTree(path, place);
+        }
+        if (!inLive)
+            oldest = readAt;
+    }
+    return oldest;
+}
+
+} // namespace quarrow
