@@ -145,11 +145,9 @@ void COutputBar::FillContextMenu(const QModelIndex& at) {
 }
 
 bool COutputBar::SelectResult(ResultItemId item) {
-    const QModelIndex index = model_->RevealIndex(item);
+    const QModelIndex index = model_->RevealIndex(item); // opens the containers above it
     if (!index.isValid())
         return false;
-    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
-        resultTree_->expand(above);
     resultTree_->setCurrentIndex(index);
     resultTree_->scrollTo(index);
     return true;

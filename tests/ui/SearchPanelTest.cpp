@@ -81,99 +81,109 @@ private Q_SLOTS:
         TempTree tree;
         ManyFolders(tree, "big", 400);
         CMainFrame frame;
-        QAbstractItemModelTester tester(frame.OutputBar()->Model(),
+        ResultTreeModel& model = *frame.OutputBar()->Model();
+        QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         SelectFolders(frame, {tree.Path("big")});
         SearchRequest request;
         request.pattern = "*";
         request.expandOnFound = true;
         QVERIFY(frame.StartFind(request));
-        // The panel's timer picks the results up while the workers run.
-        QTRY_COMPARE_WITH_TIMEOUT(
-            frame.OutputBar()->Model()->rowCount(frame.OutputBar()->Model()->index(0, 0, {})), 400,
-            PollWait);
+        // The panel's timer picks the results up while the workers run; expand when found
+        // opens the folders as they come.
+        QTRY_COMPARE_WITH_TIMEOUT(model.ChildRows(model.index(0, 0, {})).size(), 400, PollWait);
         QVERIFY(WaitIdle(frame));
-        const QModelIndex big = frame.OutputBar()->Model()->index(0, 0, {});
-        QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("400 B"));
-        // Expand when found: the panel's timer gets to it within its budget per tick.
-        QTRY_VERIFY_WITH_TIMEOUT(frame.OutputBar()->ResultTreeCtrl()->isExpanded(big), PollWait);
+        const QPersistentModelIndex big = model.index(0, 0, {});
+        QCOMPARE(big.sibling(big.row(), 1).data().toString(), QString("400 B"));
+        QTRY_VERIFY_WITH_TIMEOUT(model.IsExpanded(big), PollWait);
+        const auto child = [&](const QModelIndex& parent, int row) {
+            return model.ChildRows(parent).value(row);
+        };
 
         // Sorting by size, then by size again reverses; names break no ties here, so check
         // the top level's order by name instead.
         CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
         Q_EMIT ctrl->header()->sectionClicked(0);
-        QCOMPARE(frame.OutputBar()->Model()->index(0, 0, big).data().toString(), QString("d0"));
+        QCOMPARE(child(big, 0).data().toString(), QString("d0"));
         Q_EMIT ctrl->header()->sectionClicked(0);
-        QCOMPARE(frame.OutputBar()->Model()->index(0, 0, big).data().toString(), QString("d99"));
+        QCOMPARE(child(big, 0).data().toString(), QString("d99"));
         QVERIFY(!ctrl->SortAscending());
 
         // A large tree sorts on a thread of its own: the rows take the new order when it is
         // done, the open levels stay open, and a click meanwhile is carried out after it.
-        frame.OutputBar()->Model()->SetBackgroundSortItems(0);
+        model.SetBackgroundItems(0);
         Q_EMIT ctrl->header()->sectionClicked(0); // ascending
         QVERIFY(ctrl->Arranging());
         Q_EMIT ctrl->header()->sectionClicked(0); // descending, once the first is done
         QTRY_VERIFY_WITH_TIMEOUT(!ctrl->Arranging(), PollWait);
-        QCOMPARE(frame.OutputBar()->Model()->index(0, 0, big).data().toString(), QString("d99"));
-        QVERIFY(ctrl->isExpanded(big));
+        QCOMPARE(child(big, 0).data().toString(), QString("d99"));
+        QVERIFY(model.IsExpanded(big));
         Q_EMIT ctrl->header()->sectionClicked(0);
         QTRY_VERIFY_WITH_TIMEOUT(!ctrl->Arranging(), PollWait);
-        QCOMPARE(frame.OutputBar()->Model()->index(0, 0, big).data().toString(), QString("d0"));
+        QCOMPARE(child(big, 0).data().toString(), QString("d0"));
 
+        model.SetBackgroundItems(ResultTreeModel::BackgroundItems);
         frame.Action(command::CollapseAll)->trigger();
-        QVERIFY(!ctrl->isExpanded(big));
+        QVERIFY(!model.IsExpanded(big));
+        QCOMPARE(model.rowCount({}), 1);
         frame.Action(command::ExpandAll)->trigger();
-        const QModelIndex folder = frame.OutputBar()->Model()->index(0, 0, big);
-        QVERIFY(ctrl->isExpanded(folder));
-        QCOMPARE(frame.OutputBar()->Model()->rowCount(folder), 1);
+        const QModelIndex folder = child(big, 0);
+        QVERIFY(model.IsExpanded(folder));
+        QCOMPARE(model.ChildRows(folder).size(), 1);
+        QCOMPARE(model.rowCount({}), 801);
 
-        // Too large for one slice, Expand All goes on between the window's other work;
-        // Collapse All ends it.
+        // Too large to list here, Expand All goes on while the window answers; Collapse All
+        // ends it.
         frame.Action(command::CollapseAll)->trigger();
-        ctrl->SetExpandSlice(0); // one container a slice
+        model.SetBackgroundItems(0);
         frame.Action(command::ExpandAll)->trigger();
         QVERIFY(ctrl->Arranging());
         QTRY_VERIFY_WITH_TIMEOUT(!ctrl->Arranging(), PollWait);
-        QVERIFY(ctrl->isExpanded(big));
-        QVERIFY(ctrl->isExpanded(frame.OutputBar()->Model()->index(99, 0, big)));
+        QVERIFY(model.IsExpanded(big));
+        QVERIFY(model.IsExpanded(child(big, 99)));
+        QCOMPARE(model.rowCount({}), 801);
         frame.Action(command::CollapseAll)->trigger();
         frame.Action(command::ExpandAll)->trigger();
         QVERIFY(ctrl->Arranging());
         frame.Action(command::CollapseAll)->trigger();
         QVERIFY(!ctrl->Arranging());
         QTest::qWait(50);
-        QVERIFY(!ctrl->isExpanded(big));
+        QVERIFY(!model.IsExpanded(big));
+        QCOMPARE(model.rowCount({}), 1);
     }
 
     void containersOpenOnlyWhenShown() {
         TempTree tree;
         ManyFolders(tree, "big", 50);
-        CMainFrame frame; // no model tester here: it would open every container
+        CMainFrame frame;
         ResultTreeModel& model = *frame.OutputBar()->Model();
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         SelectFolders(frame, {tree.Path("big")});
         SearchRequest request;
         request.pattern = "*";
         QVERIFY(frame.StartFind(request));
         QVERIFY(WaitIdle(frame));
         frame.OutputBar()->Refresh();
-        // Only the top level is mirrored; "big" says it has children to fetch.
+        // Only the top level is shown; "big" has an arrow to open it.
         QCOMPARE(model.rowCount({}), 1);
-        const QModelIndex big = model.index(0, 0, {});
-        QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("50 B"));
-        QVERIFY(model.hasChildren(big));
-        QCOMPARE(model.rowCount(big), 0);
-        QVERIFY(model.canFetchMore(big));
+        const QPersistentModelIndex big = model.index(0, 0, {});
+        QCOMPARE(big.sibling(0, 1).data().toString(), QString("50 B"));
+        QCOMPARE(big.data(ResultTreeModel::BranchRole).toInt(), int(ResultTreeModel::Closed));
+        QVERIFY(model.ChildRows(big).isEmpty());
 
-        // Expanding it in the view fetches its folders, not theirs.
+        // Opening it from the keyboard shows its folders, not theirs.
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
-        ctrl->expand(big);
-        QTRY_COMPARE(model.rowCount(big), 50);
+        ctrl->setCurrentIndex(big);
+        QTest::keyClick(ctrl, Qt::Key_Right);
+        QCOMPARE(model.ChildRows(big).size(), 50);
+        QCOMPARE(big.data(ResultTreeModel::BranchRole).toInt(), int(ResultTreeModel::Open));
         Q_EMIT ctrl->header()->sectionClicked(0);
-        const QModelIndex d0 = model.index(0, 0, big);
+        const QPersistentModelIndex d0 = model.ChildRows(big).value(0);
         QCOMPARE(d0.data().toString(), QString("d0"));
-        QCOMPARE(model.rowCount(d0), 0);
+        QVERIFY(model.ChildRows(d0).isEmpty());
 
         // A later search adds to an open and to a closed container: the open one shows its new
         // row at the next pick-up, the closed one shows both files once opened; the sums move.
@@ -183,13 +193,12 @@ private Q_SLOTS:
         QVERIFY(frame.StartFind(request));
         QVERIFY(WaitIdle(frame));
         frame.OutputBar()->Refresh();
-        QCOMPARE(model.rowCount(big), 51);
-        QCOMPARE(model.index(50, 0, big).data().toString(), QString("new.txt"));
-        QCOMPARE(model.rowCount(d0), 0);
-        QCOMPARE(d0.siblingAtColumn(1).data().toString(), QString("6 B"));
-        QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("58 B"));
-        ctrl->expand(d0);
-        QTRY_COMPARE(model.rowCount(d0), 2);
+        QCOMPARE(model.ChildRows(big).size(), 51);
+        QCOMPARE(model.ChildRows(big).value(50).data().toString(), QString("new.txt"));
+        QVERIFY(model.ChildRows(d0).isEmpty());
+        QCOMPARE(d0.sibling(d0.row(), 1).data().toString(), QString("6 B"));
+        QCOMPARE(big.sibling(big.row(), 1).data().toString(), QString("58 B"));
+        model.SetExpanded(d0, true);
         QCOMPARE(Rows(model, d0), (QStringList{"f.txt|1 B| File", "g.txt|5 B| File"}));
     }
 
@@ -398,9 +407,9 @@ private Q_SLOTS:
         QVERIFY(WaitIdle(frame));
         frame.OutputBar()->Refresh();
         ResultTreeModel& model = *frame.OutputBar()->Model();
-        model.FetchAll();
-        const QModelIndex deep = model.index(0, 0, model.index(0, 0, {}));
-        const QModelIndex file = model.index(0, 0, deep);
+        model.ExpandAll();
+        const QModelIndex deep = model.ChildRows(model.index(0, 0, {})).value(0);
+        const QModelIndex file = model.ChildRows(deep).value(0);
         QCOMPARE(file.data().toString(), QString("target.txt"));
         CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
         QSignalSpy activated(frame.OutputBar(), &COutputBar::resultActivated);
@@ -507,7 +516,8 @@ private Q_SLOTS:
                                      "", "&Expand All", "&Collapse All", "", "&Treemap",
                                      "S&kipped Places..."}));
         menu->actions().at(texts.indexOf("&Expand All"))->trigger(); // the frame's Expand All
-        QVERIFY(ctrl->isExpanded(frame.OutputBar()->Model()->index(0, 0, {})));
+        QVERIFY(
+            frame.OutputBar()->Model()->IsExpanded(frame.OutputBar()->Model()->index(0, 0, {})));
         menu->close();
     }
 
