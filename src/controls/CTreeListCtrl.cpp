@@ -152,7 +152,9 @@ void CTreeListCtrl::mousePressEvent(QMouseEvent* event) {
 
 void CTreeListCtrl::keyPressEvent(QKeyEvent* event) {
     const QModelIndex item = currentIndex().siblingAtColumn(0);
-    if (model_ == nullptr || !item.isValid() || event->modifiers() & ~Qt::KeypadModifier) {
+    // + and * take Shift on many keyboards.
+    if (model_ == nullptr || !item.isValid() ||
+        (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)).toInt() != 0) {
         QTreeView::keyPressEvent(event);
         return;
     }

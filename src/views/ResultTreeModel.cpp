@@ -179,10 +179,17 @@ void ResultTreeModel::Absorb() {
 
 void ResultTreeModel::Refresh(int budgetMilliseconds) {
     Absorb();
-    if (!relistDue_)
+    if (!relistDue_ || job_)
+        return; // the job's end shows what it listed and notes what came after
+    if (budgetMilliseconds >= 0) {
+        // Many rows are listed on a thread (the workers filling the tree make every read of
+        // it wait), fewer here, spaced out.
+        if (rows_.size() >= backgroundItems_)
+            Start(Job{generation_, false, false, openings_, additions_}, std::nullopt);
+        else if (listedAt_.elapsed() >= lastListing_ * ListingSpacing)
+            Relist();
         return;
-    if (budgetMilliseconds >= 0 && listedAt_.elapsed() < lastListing_ * ListingSpacing)
-        return;
+    }
     Relist();
 }
 
@@ -191,7 +198,7 @@ void ResultTreeModel::SortBy(int column, bool ascending) {
         queuedSort_ = {column, ascending};
         return;
     }
-    Refresh();
+    Absorb(); // the listing after the sort holds what arrived
     Start(Job{generation_, true, false, openings_, additions_}, std::pair{column, ascending});
 }
 
@@ -200,7 +207,7 @@ void ResultTreeModel::ExpandAll() {
         queuedExpandAll_ = true;
         return;
     }
-    Refresh();
+    Absorb();
     Start(Job{generation_, false, true, openings_, additions_}, std::nullopt);
 }
 
@@ -240,6 +247,7 @@ void ResultTreeModel::Start(Job job, std::optional<std::pair<int, bool>> sort) {
     // goes on opening and closing them); the end checks that they are still the same.
     std::unordered_set<uint32_t> open = job.expandAll ? std::unordered_set<uint32_t>{} : open_;
     job_ = job;
+    relistDue_ = false; // what is due is in the listing
     jobWatcher_->setFuture(
         QtConcurrent::run([tree, sort, all = job.expandAll, open = std::move(open)] {
             if (sort)
@@ -256,18 +264,19 @@ void ResultTreeModel::FinishJob() {
     Listing listing = jobWatcher_->result();
     Absorb(); // what arrived meanwhile
     if (job.generation == generation_) {
-        // The listing holds the tree as it was at its end: it is shown unless containers
-        // were opened or closed or results arrived meanwhile; else the rows are listed
-        // again, here.
-        const bool current = job.openings == openings_ && job.additions == additions_;
-        if (job.expandAll && job.openings == openings_) {
+        // The listing holds the tree as it was at its end, with the containers open at the
+        // start: it is shown unless containers were opened or closed meanwhile (then the rows
+        // are listed again, here). Results that arrived meanwhile are listed at a later
+        // Refresh if it missed them.
+        const bool sameOpenings = job.openings == openings_;
+        if (job.expandAll && sameOpenings) {
             open_.insert(listing.containers.begin(), listing.containers.end());
             ++openings_;
         }
-        if (current) {
+        if (sameOpenings) {
             Rearrange(std::move(listing.rows));
             listedAt_.start();
-            relistDue_ = false;
+            relistDue_ = relistDue_ || job.additions != additions_;
         } else {
             Relist();
         }

@@ -48,9 +48,10 @@ public:
     explicit ResultTreeModel(ResultTree& tree, QObject* parent = nullptr);
     ~ResultTreeModel() override;
 
-    // Picks up what changed in the tree since the last call. With a budget (milliseconds),
-    // listing the rows again waits for a later call when the last listing took so long that
-    // doing it now would keep the window busy most of the time.
+    // Picks up what changed in the tree since the last call and shows it, unless a job is
+    // under way (its end shows it). With a budget (a timer's call; any number of
+    // milliseconds), BackgroundItems rows or more are listed on a thread of their own, fewer
+    // here, spaced out by how long the last listing took.
     void Refresh(int budgetMilliseconds = -1);
     // Sorts every level by column (0 name, 1 size, 2 the tree's third key) through the tree,
     // then shows the new order (sorted() once shown); a sort asked for while the rows are
@@ -62,7 +63,8 @@ public:
     void CollapseAll();
     // Whether a sort or an Expand All is still under way on its thread.
     [[nodiscard]] bool Arranging() const {
-        return (job_ && !job_->cancelled) || queuedSort_ || queuedExpandAll_;
+        return (job_ && (job_->sorted || job_->expandAll) && !job_->cancelled) || queuedSort_ ||
+               queuedExpandAll_;
     }
     static constexpr size_t BackgroundItems = 20000;
     void SetBackgroundItems(size_t items) { backgroundItems_ = items; }
@@ -119,7 +121,7 @@ public:
     };
 
 private:
-    // A sort or an Expand All on its own thread.
+    // A sort, an Expand All or a listing of many rows while results arrive, on its own thread.
     struct Job {
         uint64_t generation = 0; // the tree's when it started: an emptying drops what it made
         bool sorted = false;

@@ -202,6 +202,109 @@ private Q_SLOTS:
         QCOMPARE(Rows(model, d0), (QStringList{"f.txt|1 B| File", "g.txt|5 B| File"}));
     }
 
+    void rowsOpenCloseAndKeepTheCurrentItem() {
+        TempTree tree;
+        tree.Folder("r").Folder("r/a").Folder("r/b");
+        tree.File("r/a/x.txt", "1")
+            .File("r/a/y.txt", "12345")
+            .File("r/b/z.txt", std::string(20, 'z'));
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        ResultTreeModel& model = *frame.OutputBar()->Model();
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        SelectFolders(frame, {tree.Path("r")});
+        SearchRequest request;
+        request.pattern = "*";
+        QVERIFY(frame.StartFind(request));
+        QVERIFY(WaitIdle(frame));
+        frame.OutputBar()->Refresh();
+        CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
+        Q_EMIT ctrl->header()->sectionClicked(0); // by name
+        // The rows shown, each indented by its depth.
+        const auto shown = [&] {
+            QStringList rows;
+            for (int row = 0; row < model.rowCount({}); ++row)
+                rows.append(QString(2 * model.Depth(model.index(row, 0, {})), ' ') +
+                            model.index(row, 0, {}).data().toString());
+            return rows;
+        };
+        const auto current = [&] {
+            return ctrl->currentIndex().siblingAtColumn(0).data().toString();
+        };
+        const auto key = [&](Qt::Key pressed) { QTest::keyClick(ctrl, pressed); };
+        QCOMPARE(shown(), QStringList{"r"});
+        ctrl->setFocus();
+        ctrl->setCurrentIndex(model.index(0, 0, {}));
+
+        // Right opens, then goes to the first item; Left goes up, then closes.
+        key(Qt::Key_Right);
+        QCOMPARE(shown(), (QStringList{"r", "  a", "  b"}));
+        QCOMPARE(current(), QString("r"));
+        key(Qt::Key_Right);
+        QCOMPARE(current(), QString("a"));
+        key(Qt::Key_Right);
+        key(Qt::Key_Down);
+        QCOMPARE(shown(), (QStringList{"r", "  a", "    x.txt", "    y.txt", "  b"}));
+        QCOMPARE(current(), QString("x.txt"));
+        key(Qt::Key_Left);
+        QCOMPARE(current(), QString("a"));
+        key(Qt::Key_Left);
+        QCOMPARE(shown(), (QStringList{"r", "  a", "  b"}));
+        key(Qt::Key_End);
+        QCOMPARE(current(), QString("b"));
+        key(Qt::Key_Home);
+        QCOMPARE(current(), QString("r"));
+        QTest::keyClicks(ctrl, "b"); // type-ahead
+        QCOMPARE(current(), QString("b"));
+
+        // A click on the arrow opens and closes without moving the current item; a double
+        // click on the row opens it and passes the double click up.
+        const auto arrowOf = [&](const QString& name) {
+            const QModelIndex item =
+                model.match(model.index(0, 0, {}), Qt::DisplayRole, name, 1, Qt::MatchExactly)
+                    .value(0);
+            const QRect cell = ctrl->visualRect(item);
+            return QPoint(cell.left() + model.Depth(item) * ctrl->indentation() +
+                              ctrl->indentation() / 2,
+                          cell.center().y());
+        };
+        QTest::mouseClick(ctrl->viewport(), Qt::LeftButton, {}, arrowOf("a"));
+        QCOMPARE(shown(), (QStringList{"r", "  a", "    x.txt", "    y.txt", "  b"}));
+        QCOMPARE(current(), QString("b"));
+        QTest::mouseClick(ctrl->viewport(), Qt::LeftButton, {}, arrowOf("a"));
+        QCOMPARE(shown(), (QStringList{"r", "  a", "  b"}));
+        QSignalSpy doubleClicked(ctrl, &CTreeListCtrl::itemDoubleClicked);
+        QTest::mouseDClick(ctrl->viewport(), Qt::LeftButton, {},
+                           arrowOf("a") + QPoint(ctrl->indentation() * 2, 0));
+        QCOMPARE(shown(), (QStringList{"r", "  a", "    x.txt", "    y.txt", "  b"}));
+        QCOMPARE(doubleClicked.size(), 1);
+        QCOMPARE(doubleClicked.at(0).at(0).value<QModelIndex>().data().toString(), QString("a"));
+
+        // A sort keeps the current item, its selection and the open containers.
+        ctrl->setCurrentIndex(model.index(3, 0, {}));
+        QCOMPARE(current(), QString("y.txt"));
+        Q_EMIT ctrl->header()->sectionClicked(1); // by size
+        Q_EMIT ctrl->header()->sectionClicked(1); // the largest first
+        QTRY_VERIFY(!ctrl->Arranging());
+        QCOMPARE(shown(), (QStringList{"r", "  b", "  a", "    y.txt", "    x.txt"}));
+        QCOMPARE(current(), QString("y.txt"));
+        QVERIFY(ctrl->selectionModel()->isRowSelected(ctrl->currentIndex().row(), {}));
+
+        // Collapse All makes the container shown above the current item current, and says so
+        // to the treemap; * opens a whole branch again.
+        QSignalSpy currentChanged(frame.OutputBar(), &COutputBar::currentResultChanged);
+        frame.Action(command::CollapseAll)->trigger();
+        QCOMPARE(shown(), QStringList{"r"});
+        QCOMPARE(current(), QString("r"));
+        QCOMPARE(currentChanged.size(), 1);
+        QCOMPARE(currentChanged.at(0).at(0).value<ResultItemId>(),
+                 model.IdOf(model.index(0, 0, {})));
+        key(Qt::Key_Asterisk);
+        QCOMPARE(shown(), (QStringList{"r", "  b", "    z.txt", "  a", "    y.txt", "    x.txt"}));
+    }
+
     void pauseResumeAndStop() {
         TempTree tree;
         ManyFolders(tree, "big", 200);
