@@ -82,8 +82,10 @@ ResultTreeModel::Listing ListRows(const ResultTree& tree, const std::unordered_s
 } // namespace
 
 ResultTreeModel::ResultTreeModel(ResultTree& tree, QObject* parent)
-    : QAbstractItemModel(parent), tree_(tree), jobWatcher_(new QFutureWatcher<Listing>(this)) {
-    connect(jobWatcher_, &QFutureWatcher<Listing>::finished, this, &ResultTreeModel::FinishJob);
+    : QAbstractItemModel(parent), tree_(tree),
+      jobWatcher_(new QFutureWatcher<std::shared_ptr<Listing>>(this)) {
+    connect(jobWatcher_, &QFutureWatcher<std::shared_ptr<Listing>>::finished, this,
+            &ResultTreeModel::FinishJob);
     tree_.TrackChanges(true);
     // Changes recorded before this are covered by the first listing.
     generation_ = tree_.TakeChanges().generation;
@@ -230,6 +232,7 @@ void ResultTreeModel::Start(Job job, std::optional<std::pair<int, bool>> sort) {
             QElapsedTimer clock;
             clock.start();
             Listing listing = ListRows(tree_, nullptr, true);
+            open_.reserve(open_.size() + listing.containers.size());
             open_.insert(listing.containers.begin(), listing.containers.end());
             ++openings_;
             Rearrange(std::move(listing.rows));
@@ -252,7 +255,7 @@ void ResultTreeModel::Start(Job job, std::optional<std::pair<int, bool>> sort) {
         QtConcurrent::run([tree, sort, all = job.expandAll, open = std::move(open)] {
             if (sort)
                 tree->Sort(sort->first, sort->second);
-            return ListRows(*tree, all ? nullptr : &open, all);
+            return std::make_shared<Listing>(ListRows(*tree, all ? nullptr : &open, all));
         }));
 }
 
@@ -261,7 +264,7 @@ void ResultTreeModel::FinishJob() {
         return;
     const Job job = *job_;
     job_.reset();
-    Listing listing = jobWatcher_->result();
+    const std::shared_ptr<Listing> listing = jobWatcher_->result();
     Absorb(); // what arrived meanwhile
     if (job.generation == generation_) {
         // The listing holds the tree as it was at its end, with the containers open at the
@@ -270,11 +273,12 @@ void ResultTreeModel::FinishJob() {
         // Refresh if it missed them.
         const bool sameOpenings = job.openings == openings_;
         if (job.expandAll && sameOpenings) {
-            open_.insert(listing.containers.begin(), listing.containers.end());
+            open_.reserve(open_.size() + listing->containers.size());
+            open_.insert(listing->containers.begin(), listing->containers.end());
             ++openings_;
         }
         if (sameOpenings) {
-            Rearrange(std::move(listing.rows));
+            Rearrange(std::move(listing->rows));
             listedAt_.start();
             relistDue_ = relistDue_ || job.additions != additions_;
         } else {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -149,13 +150,14 @@ private:
     ResultTree& tree_; // not owned: the engine's tree outlives the model
     uint64_t generation_ = 0;
     std::vector<Row> rows_;
-    std::unordered_set<uint32_t> open_;   // the open containers, shown or below a closed one
-    uint64_t openings_ = 0;               // grows whenever open_ changes
-    bool relistDue_ = false;              // the tree changed below an open container meanwhile
-    uint64_t additions_ = 0;              // grows whenever items were added
-    qint64 lastListing_ = 0;              // milliseconds the last listing on this thread took
-    QElapsedTimer listedAt_;              // since then
-    QFutureWatcher<Listing>* jobWatcher_; // owned (Qt child)
+    std::unordered_set<uint32_t> open_; // the open containers, shown or below a closed one
+    uint64_t openings_ = 0;             // grows whenever open_ changes
+    bool relistDue_ = false;            // the tree changed below an open container meanwhile
+    uint64_t additions_ = 0;            // grows whenever items were added
+    qint64 lastListing_ = 0;            // milliseconds the last listing on this thread took
+    QElapsedTimer listedAt_;            // since then
+    // Owned (Qt child); the listing is handed over whole, not copied.
+    QFutureWatcher<std::shared_ptr<Listing>>* jobWatcher_;
     std::optional<Job> job_;
     std::optional<std::pair<int, bool>> queuedSort_; // column and direction asked meanwhile
     bool queuedExpandAll_ = false;
