@@ -219,8 +219,7 @@ int main(int argc, char** argv) {
     CTreeListCtrl& ctrl = *frame.OutputBar()->ResultTreeCtrl();
     if (inOneGo) {
         // For comparison: Expand All and the sort on the window's thread, each in one go.
-        ctrl.SetExpandSlice(-1);
-        frame.OutputBar()->Model()->SetBackgroundSortItems(SIZE_MAX);
+        frame.OutputBar()->Model()->SetBackgroundItems(SIZE_MAX);
     }
     GapMeter meter;
     const auto measure = [&](const char* what, const std::function<void()>& command) {

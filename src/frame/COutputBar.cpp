@@ -52,9 +52,12 @@ COutputBar::COutputBar(ResultTree& results, QWidget* parent)
             [this](const QModelIndex& item) { Q_EMIT resultActivated(model_->IdOf(item)); });
     connect(resultTree_, &CTreeListCtrl::contextMenuRequested, this,
             [this](const QPoint& globalPos) { ShowContextMenu(globalPos); });
-    connect(
-        resultTree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-        [this](const QModelIndex& current) { Q_EMIT currentResultChanged(model_->IdOf(current)); });
+    connect(resultTree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &COutputBar::FollowCurrent);
+    // Closing the container of the current item makes the container current, and emptying
+    // the results leaves none, both without a currentChanged.
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &COutputBar::FollowCurrent);
+    connect(model_, &QAbstractItemModel::modelReset, this, &COutputBar::FollowCurrent);
 
     skippedPlaces_->setObjectName("skippedPlacesAction");
     skippedPlaces_->setStatusTip(tr("List the places the last search could not read"));
@@ -145,14 +148,20 @@ void COutputBar::FillContextMenu(const QModelIndex& at) {
 }
 
 bool COutputBar::SelectResult(ResultItemId item) {
-    const QModelIndex index = model_->RevealIndex(item);
+    const QModelIndex index = model_->RevealIndex(item); // opens the containers above it
     if (!index.isValid())
         return false;
-    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
-        resultTree_->expand(above);
     resultTree_->setCurrentIndex(index);
     resultTree_->scrollTo(index);
     return true;
+}
+
+void COutputBar::FollowCurrent() {
+    const ResultItemId current = CurrentResult();
+    if (current == shownCurrent_)
+        return;
+    shownCurrent_ = current;
+    Q_EMIT currentResultChanged(current);
 }
 
 ResultItemId COutputBar::CurrentResult() const {
@@ -171,8 +180,7 @@ void COutputBar::SetSkippedCount(uint64_t count) {
 }
 
 void COutputBar::ExpandAll() {
-    Refresh();
-    resultTree_->ExpandAll();
+    resultTree_->ExpandAll(); // with every result arrived so far
 }
 
 void COutputBar::CollapseAll() {

@@ -85,9 +85,12 @@ private:
     // The item's actions (none for an invalid index), then the panel's own entries.
     void FillContextMenu(const QModelIndex& at);
     void RepaintShares();
+    // Tells of a new current item (currentResultChanged), however it became current.
+    void FollowCurrent();
 
     ResultTree& results_;          // not owned: the engine's tree outlives the panel
     uint64_t paintedRevision_ = 0; // the tree's revision when the rows were last repainted
+    ResultItemId shownCurrent_;    // the current item currentResultChanged last told of
     CTreeListCtrl* resultTree_;    // owned (Qt child)
     ResultTreeModel* model_;       // owned (Qt child)
     QMenu* menu_;                  // owned (Qt child)

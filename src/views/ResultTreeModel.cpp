@@ -6,30 +6,17 @@
 #include "session/NodeTexts.h"
 #include "session/QtText.h"
 
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QtConcurrent/QtConcurrentRun>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace quarrow {
 namespace {
 
-// Qt hashes an index (a persistent one too, such as each expanded row of a view) by adding its
-// row, column and internal id: ids that follow one another would crowd into one stretch of its
-// tables and make every lookup and removal there slow. The id is kept spread out by an
-// invertible multiplication instead.
-static_assert(sizeof(quintptr) == sizeof(uint64_t));
-constexpr uint64_t SpreadFactor = 0x9E3779B97F4A7C15ull;
-constexpr uint64_t UnspreadFactor = 0xF1DE83E19937733Dull; // SpreadFactor's inverse mod 2^64
-static_assert(SpreadFactor * UnspreadFactor == 1);
-
-quintptr Spread(uint32_t id) {
-    return static_cast<quintptr>(uint64_t{id} * SpreadFactor);
-}
-
-uint32_t Unspread(quintptr internalId) {
-    return static_cast<uint32_t>(static_cast<uint64_t>(internalId) * UnspreadFactor);
-}
+// How much longer than the last listing a Refresh with a budget waits before listing again,
+// so that listing the rows while a search fills the tree takes a small share of the window's
+// time however many rows there are.
+constexpr qint64 ListingSpacing = 4;
 
 // One cell of a row whose data was read from the tree (an empty id: no such row).
 QVariant Cell(const ResultItemData& shown, int column, int role) {
@@ -58,273 +45,376 @@ QVariant Cell(const ResultItemData& shown, int column, int role) {
     }
 }
 
+// The rows of the tree with the containers in open open (all of them for none), depth first
+// in the tree's order; with containers, every container met is noted there. Reads the tree
+// through its lock only, so it may run on any thread.
+ResultTreeModel::Listing ListRows(const ResultTree& tree, const std::unordered_set<uint32_t>* open,
+                                  bool noteContainers) {
+    ResultTreeModel::Listing listing;
+    // An explicit stack keeps any depth safe: (container, next row, its child count).
+    struct Level {
+        ResultItemId container;
+        size_t row;
+        size_t count;
+    };
+    std::vector<Level> stack{{ResultTree::Root, 0, tree.ChildCount(ResultTree::Root)}};
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.row >= level.count) {
+            stack.pop_back();
+            continue;
+        }
+        const ResultItemId child = tree.Child(level.container, level.row++);
+        if (child == ResultTree::Root) // emptied meanwhile
+            break;
+        const auto depth = static_cast<uint32_t>(stack.size() - 1);
+        listing.rows.push_back({child.value, depth});
+        if (child.IsFile())
+            continue;
+        if (noteContainers)
+            listing.containers.push_back(child.value);
+        if (open == nullptr || open->count(child.value) != 0)
+            stack.push_back({child, 0, tree.ChildCount(child)});
+    }
+    return listing;
+}
+
 } // namespace
 
 ResultTreeModel::ResultTreeModel(ResultTree& tree, QObject* parent)
-    : QAbstractItemModel(parent), tree_(tree), sortWatcher_(new QFutureWatcher<void>(this)) {
-    connect(sortWatcher_, &QFutureWatcher<void>::finished, this,
-            &ResultTreeModel::FinishBackgroundSort);
+    : QAbstractItemModel(parent), tree_(tree),
+      jobWatcher_(new QFutureWatcher<std::shared_ptr<Listing>>(this)) {
+    connect(jobWatcher_, &QFutureWatcher<std::shared_ptr<Listing>>::finished, this,
+            &ResultTreeModel::FinishJob);
     tree_.TrackChanges(true);
-    // Changes recorded before this are covered by the mirror; later ones of items it already
-    // holds are skipped.
+    // Changes recorded before this are covered by the first listing.
     generation_ = tree_.TakeChanges().generation;
-    MirrorTopLevel();
+    rows_ = ListRows(tree_, &open_, false).rows;
+    listedAt_.start();
 }
 
 ResultTreeModel::~ResultTreeModel() {
-    sortWatcher_->waitForFinished(); // the sort reads the tree, which outlives this model
+    jobWatcher_->waitForFinished(); // the job reads the tree, which outlives this model
     tree_.TrackChanges(false);
 }
 
-void ResultTreeModel::MirrorTopLevel() {
-    items_.clear();
-    Item& root = items_[0];
-    root.opened = true;
-    const size_t count = tree_.ChildCount(ResultTree::Root);
-    for (size_t row = 0; row < count; ++row) {
-        const uint32_t id = tree_.Child(ResultTree::Root, row).value;
-        Item item;
-        item.row = static_cast<int>(root.children.size());
-        root.children.push_back(id);
-        items_.emplace(id, std::move(item));
-    }
-}
-
-void ResultTreeModel::Append(uint32_t parent, const std::vector<ResultItemId>& fresh) {
-    std::vector<uint32_t> unknown;
-    for (ResultItemId id : fresh)
-        if (items_.count(id.value) == 0)
-            unknown.push_back(id.value);
-    if (unknown.empty())
-        return;
-    std::vector<uint32_t>& siblings = items_.at(parent).children;
-    const int first = static_cast<int>(siblings.size());
-    announcing_ = true;
-    beginInsertRows(IndexOf(ResultItemId{parent}), first,
-                    first + static_cast<int>(unknown.size()) - 1);
-    siblings.insert(siblings.end(), unknown.begin(), unknown.end());
-    for (size_t i = 0; i < unknown.size(); ++i) {
-        Item item;
-        item.parent = parent;
-        item.row = first + static_cast<int>(i);
-        items_.emplace(unknown[i], std::move(item));
-    }
-    endInsertRows();
-    announcing_ = false;
-}
-
-void ResultTreeModel::Open(uint32_t id) {
-    const auto found = items_.find(id);
-    if (found == items_.end() || found->second.opened || ResultItemId{id}.IsFile())
-        return;
-    found->second.opened = true;
-    // Children are only ever appended (sorting and emptying happen on this thread), so the
-    // rows counted stay valid while workers add more.
-    std::vector<ResultItemId> children;
-    const size_t count = tree_.ChildCount(ResultItemId{id});
-    children.reserve(count);
-    for (size_t row = 0; row < count; ++row)
-        children.push_back(tree_.Child(ResultItemId{id}, row));
-    Append(id, children);
-}
-
-bool ResultTreeModel::Reveal(ResultItemId id) {
-    std::vector<uint32_t> above; // the containers to open, nearest first
-    for (ResultItemId at = id; items_.count(at.value) == 0;) {
-        at = tree_.Parent(at);
-        above.push_back(at.value);
-    }
-    for (auto container = above.rbegin(); container != above.rend(); ++container)
-        Open(*container);
-    return items_.count(id.value) != 0;
-}
-
-QModelIndex ResultTreeModel::RevealIndex(ResultItemId id) {
-    return id.value != 0 && Reveal(id) ? IndexOf(id) : QModelIndex();
-}
-
-bool ResultTreeModel::FetchAll(int budgetMilliseconds, bool resume) {
+void ResultTreeModel::Relist() {
     QElapsedTimer clock;
     clock.start();
-    if (!fetching_ || !resume) {
-        fetchPending_.assign(1, 0);
-        fetching_ = true;
+    Rearrange(ListRows(tree_, &open_, false).rows);
+    lastListing_ = clock.elapsed();
+    listedAt_.start();
+    relistDue_ = false;
+}
+
+void ResultTreeModel::Rearrange(std::vector<Row> rows) {
+    Q_EMIT layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    // Each persistent index follows its item, or the nearest container above it that stays
+    // shown: the items and the containers above them are looked up in one pass over the rows.
+    std::vector<std::vector<uint32_t>> chains; // per index: its item, then the containers above
+    std::unordered_map<uint32_t, int> wanted;
+    chains.reserve(static_cast<size_t>(before.size()));
+    for (const QModelIndex& index : before) {
+        std::vector<uint32_t>& chain = chains.emplace_back();
+        for (ResultItemId at = IdOf(index); at != ResultTree::Root; at = tree_.Parent(at)) {
+            chain.push_back(at.value);
+            wanted.emplace(at.value, -1);
+        }
     }
-    // One container at least per call, so that every call gets on.
-    while (!fetchPending_.empty()) {
-        const uint32_t at = fetchPending_.back();
-        fetchPending_.pop_back();
-        Open(at);
-        if (const auto found = items_.find(at); found != items_.end())
-            for (uint32_t child : found->second.children)
-                if (!ResultItemId{child}.IsFile())
-                    fetchPending_.push_back(child);
-        if (budgetMilliseconds >= 0 && clock.elapsed() >= budgetMilliseconds &&
-            !fetchPending_.empty())
-            return false;
+    if (!wanted.empty())
+        for (size_t row = 0; row < rows.size(); ++row)
+            if (const auto found = wanted.find(rows[row].id); found != wanted.end())
+                found->second = static_cast<int>(row);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        QModelIndex moved;
+        for (const uint32_t id : chains[static_cast<size_t>(i)]) {
+            const int row = wanted.at(id);
+            if (row >= 0) {
+                moved = createIndex(row, before[i].column(), quintptr{id});
+                break;
+            }
+        }
+        after.append(moved);
     }
-    fetching_ = false;
-    return true;
+    rows_ = std::move(rows);
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged();
+}
+
+void ResultTreeModel::Absorb() {
+    ResultTreeChanges changes = tree_.TakeChanges();
+    if (changes.generation != generation_) {
+        // Emptied: the changes name only items of the new tree, which the listing holds.
+        beginResetModel();
+        generation_ = changes.generation;
+        open_.clear();
+        ++openings_;
+        rows_ = ListRows(tree_, &open_, false).rows;
+        endResetModel();
+        relistDue_ = false;
+    }
+    // A new item below an open container (or at the top) is a new row once the containers
+    // above it are open too; a container that "expand result when found" opens shows its
+    // rows.
+    if (!changes.added.empty())
+        ++additions_;
+    for (ResultItemId id : changes.added) {
+        if (relistDue_)
+            break;
+        const ResultItemId parent = tree_.Parent(id);
+        relistDue_ = parent == ResultTree::Root || open_.count(parent.value) != 0;
+    }
+    for (ResultItemId id : changes.expanded)
+        if (id != ResultTree::Root && open_.insert(id.value).second) {
+            ++openings_;
+            relistDue_ = true;
+        }
+    // New sums change the Size cells of the rows shown, whose repainting the view limits to
+    // what is on screen.
+    if (!changes.resized.empty() && !rows_.empty())
+        Q_EMIT dataChanged(index(0, 1, {}), index(static_cast<int>(rows_.size()) - 1, 1, {}),
+                           {Qt::DisplayRole, ShareRole});
 }
 
 void ResultTreeModel::Refresh(int budgetMilliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    const auto withinBudget = [&] {
-        return budgetMilliseconds < 0 || clock.elapsed() < budgetMilliseconds;
-    };
-    ResultTreeChanges changes = tree_.TakeChanges();
-    if (changes.generation != generation_) {
-        beginResetModel();
-        generation_ = changes.generation;
-        MirrorTopLevel();
-        endResetModel();
-        pending_ = ResultTreeChanges{}; // the items they name are gone
-        fetchPending_.clear();          // so are those
-        fetching_ = false;
-        addedDone_ = expandedDone_ = 0;
-        expandedOnce_.clear();
+    Absorb();
+    if (!relistDue_ || job_)
+        return; // the job's end shows what it listed and notes what came after
+    if (budgetMilliseconds >= 0) {
+        // Many rows are listed on a thread (the workers filling the tree make every read of
+        // it wait), fewer here, spaced out.
+        if (rows_.size() >= backgroundItems_)
+            Start(Job{generation_, false, false, openings_, additions_}, std::nullopt);
+        else if (listedAt_.elapsed() >= lastListing_ * ListingSpacing)
+            Relist();
+        return;
     }
-    pending_.added.insert(pending_.added.end(), changes.added.begin(), changes.added.end());
-    pending_.expanded.insert(pending_.expanded.end(), changes.expanded.begin(),
-                             changes.expanded.end());
-    // New items below open containers, announced in runs that share a parent (the files of one
-    // folder arrive together). The others appear when their container is opened.
-    const std::vector<ResultItemId>& added = pending_.added;
-    while (addedDone_ < added.size() && withinBudget()) {
-        const ResultItemId parent = tree_.Parent(added[addedDone_]);
-        size_t end = addedDone_ + 1;
-        while (end < added.size() && tree_.Parent(added[end]) == parent)
-            ++end;
-        const Item* parentItem = Find(parent.value);
-        if (parentItem != nullptr && parentItem->opened)
-            Append(parent.value, std::vector<ResultItemId>(added.begin() + long(addedDone_),
-                                                           added.begin() + long(end)));
-        addedDone_ = end;
-    }
-    // New sums: each mirrored container's Size cell is announced alone.
-    for (ResultItemId id : changes.resized) {
-        const QModelIndex at = IndexOf(id).siblingAtColumn(1); // invalid when not mirrored
-        if (at.isValid())
-            Q_EMIT dataChanged(at, at);
-    }
-    // Containers to expand are mirrored and opened first, so the view has their rows.
-    const std::vector<ResultItemId>& expanded = pending_.expanded;
-    for (; expandedDone_ < expanded.size() && withinBudget(); ++expandedDone_) {
-        const ResultItemId id = expanded[expandedDone_];
-        if (id.value == 0 || !expandedOnce_.insert(id.value).second || !Reveal(id))
-            continue;
-        Open(id.value);
-        Q_EMIT expandRequested(IndexOf(id));
-    }
-    if (addedDone_ == added.size() && expandedDone_ == expanded.size()) {
-        pending_ = ResultTreeChanges{};
-        addedDone_ = expandedDone_ = 0;
-        expandedOnce_.clear();
-    }
+    Relist();
 }
 
 void ResultTreeModel::SortBy(int column, bool ascending) {
-    if (sortRunning_) {
+    if (job_) {
         queuedSort_ = {column, ascending};
         return;
     }
-    Refresh();
-    if (tree_.ItemCount() < backgroundSortItems_) {
-        tree_.Sort(column, ascending);
-        ShowSortedOrder();
-        return;
-    }
-    sortRunning_ = true;
-    ResultTree* tree = &tree_;
-    sortWatcher_->setFuture(
-        QtConcurrent::run([tree, column, ascending] { tree->Sort(column, ascending); }));
+    Absorb(); // the listing after the sort holds what arrived
+    Start(Job{generation_, true, false, openings_, additions_}, std::pair{column, ascending});
 }
 
-void ResultTreeModel::FinishBackgroundSort() {
-    sortRunning_ = false;
-    Refresh(); // what arrived meanwhile, so that it takes its place too
-    ShowSortedOrder();
+void ResultTreeModel::ExpandAll() {
+    if (job_) {
+        queuedExpandAll_ = true;
+        return;
+    }
+    Absorb();
+    Start(Job{generation_, false, true, openings_, additions_}, std::nullopt);
+}
+
+void ResultTreeModel::CollapseAll() {
+    queuedExpandAll_ = false;
+    if (job_ && job_->expandAll)
+        job_->cancelled = true; // its end opens nothing
+    open_.clear();
+    ++openings_;
+    Relist();
+}
+
+void ResultTreeModel::Start(Job job, std::optional<std::pair<int, bool>> sort) {
+    ResultTree* tree = &tree_;
+    if (tree_.ItemCount() < backgroundItems_) {
+        // Small enough to do now.
+        if (sort)
+            tree_.Sort(sort->first, sort->second);
+        if (job.expandAll) {
+            QElapsedTimer clock;
+            clock.start();
+            Listing listing = ListRows(tree_, nullptr, true);
+            open_.reserve(open_.size() + listing.containers.size());
+            open_.insert(listing.containers.begin(), listing.containers.end());
+            ++openings_;
+            Rearrange(std::move(listing.rows));
+            lastListing_ = clock.elapsed();
+            listedAt_.start();
+            relistDue_ = false;
+        } else {
+            Relist();
+        }
+        if (sort)
+            Q_EMIT sorted();
+        return;
+    }
+    // The thread lists the rows with the containers open at the start (a copy: this thread
+    // goes on opening and closing them); the end checks that they are still the same.
+    std::unordered_set<uint32_t> open = job.expandAll ? std::unordered_set<uint32_t>{} : open_;
+    job_ = job;
+    relistDue_ = false; // what is due is in the listing
+    jobWatcher_->setFuture(
+        QtConcurrent::run([tree, sort, all = job.expandAll, open = std::move(open)] {
+            if (sort)
+                tree->Sort(sort->first, sort->second);
+            return std::make_shared<Listing>(ListRows(*tree, all ? nullptr : &open, all));
+        }));
+}
+
+void ResultTreeModel::FinishJob() {
+    if (!job_)
+        return;
+    const Job job = *job_;
+    job_.reset();
+    const std::shared_ptr<Listing> listing = jobWatcher_->result();
+    Absorb(); // what arrived meanwhile
+    if (job.generation == generation_) {
+        // The listing holds the tree as it was at its end, with the containers open at the
+        // start: it is shown unless containers were opened or closed meanwhile (then the rows
+        // are listed again, here). Results that arrived meanwhile are listed at a later
+        // Refresh if it missed them.
+        const bool sameOpenings = job.openings == openings_;
+        if (job.expandAll && sameOpenings) {
+            open_.reserve(open_.size() + listing->containers.size());
+            open_.insert(listing->containers.begin(), listing->containers.end());
+            ++openings_;
+        }
+        if (sameOpenings) {
+            Rearrange(std::move(listing->rows));
+            listedAt_.start();
+            relistDue_ = relistDue_ || job.additions != additions_;
+        } else {
+            Relist();
+        }
+        if (job.sorted)
+            Q_EMIT sorted();
+    }
     if (queuedSort_) {
         const auto [column, ascending] = *queuedSort_;
         queuedSort_.reset();
         SortBy(column, ascending);
+    } else if (queuedExpandAll_) {
+        queuedExpandAll_ = false;
+        ExpandAll();
     }
 }
 
-void ResultTreeModel::ShowSortedOrder() {
-    Q_EMIT layoutAboutToBeChanged();
-    const QModelIndexList before = persistentIndexList();
-    std::vector<ResultItemId> ids;
-    ids.reserve(static_cast<size_t>(before.size()));
-    for (const QModelIndex& index : before)
-        ids.push_back(IdOf(index));
-    // Every open container takes the tree's new order; children the tree got since the last
-    // Refresh are not mirrored yet and come at the end when they are.
-    for (auto& [id, item] : items_) {
-        if (!item.opened)
-            continue;
-        std::vector<uint32_t> order;
-        order.reserve(item.children.size());
-        const size_t count = tree_.ChildCount(ResultItemId{id});
-        for (size_t row = 0; row < count && order.size() < item.children.size(); ++row) {
-            const uint32_t child = tree_.Child(ResultItemId{id}, row).value;
-            if (items_.count(child) != 0)
-                order.push_back(child);
-        }
-        item.children = std::move(order);
-    }
-    for (auto& [id, item] : items_)
-        for (size_t row = 0; row < item.children.size(); ++row)
-            items_.find(item.children[row])->second.row = static_cast<int>(row);
-    QModelIndexList after;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        const QModelIndex moved = IndexOf(ids[i]);
-        after.append(moved.isValid() ? moved.siblingAtColumn(before[static_cast<int>(i)].column())
-                                     : QModelIndex());
-    }
-    changePersistentIndexList(before, after);
-    Q_EMIT layoutChanged();
-    if (!sortRunning_)
-        Q_EMIT sorted();
+void ResultTreeModel::SetExpanded(const QModelIndex& index, bool expanded) {
+    const ResultItemId id = IdOf(index);
+    if (!index.isValid() || id.IsFile())
+        return;
+    if (expanded ? !open_.insert(id.value).second : open_.erase(id.value) == 0)
+        return;
+    ++openings_;
+    Relist();
 }
 
-const ResultTreeModel::Item* ResultTreeModel::Find(uint32_t id) const {
-    const auto found = items_.find(id);
-    return found != items_.end() ? &found->second : nullptr;
+void ResultTreeModel::ExpandBelow(const QModelIndex& index) {
+    const ResultItemId id = IdOf(index);
+    if (!index.isValid() || id.IsFile())
+        return;
+    open_.insert(id.value);
+    std::vector<ResultItemId> pending{id};
+    while (!pending.empty()) {
+        const ResultItemId at = pending.back();
+        pending.pop_back();
+        const size_t count = tree_.ChildCount(at);
+        for (size_t row = 0; row < count; ++row)
+            if (const ResultItemId child = tree_.Child(at, row);
+                !child.IsFile() && child != ResultTree::Root) {
+                open_.insert(child.value);
+                pending.push_back(child);
+            }
+    }
+    ++openings_;
+    Relist();
+}
+
+bool ResultTreeModel::IsExpanded(const QModelIndex& index) const {
+    return index.isValid() && open_.count(IdOf(index).value) != 0;
+}
+
+int ResultTreeModel::Depth(const QModelIndex& index) const {
+    return index.isValid() && index.row() < static_cast<int>(rows_.size())
+               ? static_cast<int>(rows_[static_cast<size_t>(index.row())].depth)
+               : 0;
+}
+
+QModelIndex ResultTreeModel::ParentRow(const QModelIndex& index) const {
+    const int depth = Depth(index);
+    if (!index.isValid() || depth == 0)
+        return {};
+    for (int row = index.row() - 1; row >= 0; --row)
+        if (static_cast<int>(rows_[static_cast<size_t>(row)].depth) < depth)
+            return this->index(row, 0, {});
+    return {};
+}
+
+QModelIndexList ResultTreeModel::ChildRows(const QModelIndex& index) const {
+    QModelIndexList children;
+    if (!index.isValid())
+        return children;
+    const uint32_t depth = rows_[static_cast<size_t>(index.row())].depth;
+    for (size_t row = static_cast<size_t>(index.row()) + 1;
+         row < rows_.size() && rows_[row].depth > depth; ++row)
+        if (rows_[row].depth == depth + 1)
+            children.append(this->index(static_cast<int>(row), 0, {}));
+    return children;
+}
+
+bool ResultTreeModel::OpenAbove(ResultItemId id) {
+    std::vector<uint32_t> above;
+    for (ResultItemId at = tree_.Parent(id); at != ResultTree::Root; at = tree_.Parent(at))
+        above.push_back(at.value);
+    // An id the tree no longer holds reads as a top-level item without data.
+    if (tree_.ShownData(id).id != id)
+        return false;
+    bool changed = false;
+    for (const uint32_t container : above)
+        changed = open_.insert(container).second || changed;
+    if (changed) {
+        ++openings_;
+        Relist();
+    }
+    return true;
+}
+
+QModelIndex ResultTreeModel::RevealIndex(ResultItemId id) {
+    return id.value != 0 && OpenAbove(id) ? IndexOf(id) : QModelIndex();
+}
+
+int ResultTreeModel::RowOf(ResultItemId id) const {
+    for (size_t row = 0; row < rows_.size(); ++row)
+        if (rows_[row].id == id.value)
+            return static_cast<int>(row);
+    return -1;
 }
 
 ResultItemId ResultTreeModel::IdOf(const QModelIndex& index) const {
-    return index.isValid() ? ResultItemId{Unspread(index.internalId())} : ResultTree::Root;
+    return index.isValid() ? ResultItemId{static_cast<uint32_t>(index.internalId())}
+                           : ResultTree::Root;
 }
 
 QModelIndex ResultTreeModel::IndexOf(ResultItemId id) const {
-    const Item* item = Find(id.value);
-    if (id.value == 0 || item == nullptr)
-        return {};
-    return createIndex(item->row, 0, Spread(id.value));
+    const int row = id.value != 0 ? RowOf(id) : -1;
+    return row >= 0 ? index(row, 0, {}) : QModelIndex();
 }
 
 QModelIndex ResultTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    const Item* item = Find(IdOf(parent).value);
-    if (item == nullptr || row < 0 || column < 0 || column >= 3 ||
-        row >= static_cast<int>(item->children.size()))
+    if (parent.isValid() || row < 0 || column < 0 || column >= 3 ||
+        row >= static_cast<int>(rows_.size()))
         return {};
-    return createIndex(row, column, Spread(item->children[static_cast<size_t>(row)]));
+    return createIndex(row, column, quintptr{rows_[static_cast<size_t>(row)].id});
 }
 
-QModelIndex ResultTreeModel::parent(const QModelIndex& child) const {
-    const Item* item = child.isValid() ? Find(IdOf(child).value) : nullptr;
-    if (item == nullptr || item->parent == 0)
-        return {};
-    return IndexOf(ResultItemId{item->parent});
+QModelIndex ResultTreeModel::parent(const QModelIndex&) const {
+    return {};
+}
+
+QModelIndex ResultTreeModel::sibling(int row, int column, const QModelIndex& index) const {
+    return this->index(row, column, index.parent());
 }
 
 int ResultTreeModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() && parent.column() != 0)
-        return 0;
-    const Item* item = Find(IdOf(parent).value);
-    return item != nullptr ? static_cast<int>(item->children.size()) : 0;
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int ResultTreeModel::columnCount(const QModelIndex&) const {
@@ -332,49 +422,26 @@ int ResultTreeModel::columnCount(const QModelIndex&) const {
 }
 
 bool ResultTreeModel::hasChildren(const QModelIndex& parent) const {
-    if (parent.isValid() && parent.column() != 0)
-        return false;
-    const ResultItemId id = IdOf(parent);
-    const Item* item = Find(id.value);
-    if (item == nullptr || id.IsFile())
-        return false;
-    return item->opened ? !item->children.empty() : tree_.ChildCount(id) > 0;
-}
-
-bool ResultTreeModel::canFetchMore(const QModelIndex& parent) const {
-    if (parent.isValid() && parent.column() != 0)
-        return false;
-    const ResultItemId id = IdOf(parent);
-    const Item* item = Find(id.value);
-    return item != nullptr && !item->opened && !id.IsFile();
-}
-
-void ResultTreeModel::fetchMore(const QModelIndex& parent) {
-    if (!canFetchMore(parent))
-        return;
-    const uint32_t id = IdOf(parent).value;
-    if (!announcing_) {
-        Open(id);
-        return;
-    }
-    // Asked by a receiver of rowsInserted: insertions must not nest, so this one waits for
-    // the event loop (and is dropped if the tree was emptied meanwhile).
-    QMetaObject::invokeMethod(
-        this,
-        [this, id, generation = generation_] {
-            if (generation == generation_)
-                Open(id);
-        },
-        Qt::QueuedConnection);
+    return !parent.isValid() && !rows_.empty();
 }
 
 ResultItemData ResultTreeModel::Shown(const QModelIndex& index) const {
-    if (!index.isValid() || Find(IdOf(index).value) == nullptr)
+    if (!index.isValid())
         return {};
     return tree_.ShownData(IdOf(index));
 }
 
 QVariant ResultTreeModel::data(const QModelIndex& index, int role) const {
+    if (role == DepthRole)
+        return index.isValid() && index.column() == 0 ? QVariant(Depth(index)) : QVariant();
+    if (role == BranchRole) {
+        if (!index.isValid() || index.column() != 0)
+            return {};
+        const ResultItemId id = IdOf(index);
+        if (IsExpanded(index))
+            return Open;
+        return id.IsFile() || tree_.ChildCount(id) == 0 ? Leaf : Closed;
+    }
     return Cell(Shown(index), index.column(), role);
 }
 
@@ -382,7 +449,9 @@ void ResultTreeModel::multiData(const QModelIndex& index, QModelRoleDataSpan rol
     // A painted cell asks for several roles at once: the tree is read once for all of them.
     const ResultItemData shown = Shown(index);
     for (QModelRoleData& role : roles)
-        role.setData(Cell(shown, index.column(), role.role()));
+        role.setData(role.role() == DepthRole || role.role() == BranchRole
+                         ? data(index, role.role())
+                         : Cell(shown, index.column(), role.role()));
 }
 
 ItemRef ResultTreeModel::ItemAt(const QModelIndex& index) const {
@@ -398,10 +467,10 @@ ItemRef ResultTreeModel::ItemAt(const QModelIndex& index) const {
 Qt::ItemFlags ResultTreeModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    // A file never has children: the view then skips asking, and looking up whether it is
-    // expanded, for each of the many file rows it lays out.
-    const Qt::ItemFlags never = IdOf(index).IsFile() ? Qt::ItemNeverHasChildren : Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | never;
+    // The rows are a list: the view skips looking up, for each of the many rows it lays out,
+    // whether it is expanded.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
+           Qt::ItemNeverHasChildren;
 }
 
 QStringList ResultTreeModel::mimeTypes() const {

@@ -88,7 +88,7 @@ private Q_SLOTS:
         frame.PollSearch();
         frame.OutputBar()->Refresh();
         CTreeListCtrl* results = frame.OutputBar()->ResultTreeCtrl();
-        results->expandAll();
+        results->ExpandAll();
         QStringList cut;
         const QFontMetrics metrics = results->fontMetrics();
         // The size column shows the share beside the size (see SizeShareDelegate).

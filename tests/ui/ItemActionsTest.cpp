@@ -170,20 +170,14 @@ private Q_SLOTS:
         panel.ExpandAll();
         ResultTreeModel& model = *panel.Model();
         CTreeListCtrl& ctrl = *panel.ResultTreeCtrl();
-        // Depth first, the result named name.
-        const std::function<QModelIndex(const QModelIndex&, const QString&)> find =
-            [&](const QModelIndex& parent, const QString& name) -> QModelIndex {
-            for (int row = 0; row < model.rowCount(parent); ++row) {
-                const QModelIndex item = model.index(row, 0, parent);
-                if (item.data().toString() == name)
-                    return item;
-                if (const QModelIndex below = find(item, name); below.isValid())
-                    return below;
-            }
-            return {};
+        // The first row, depth first, of the result named name.
+        const auto find = [&](const QString& name) -> QModelIndex {
+            const QModelIndexList found =
+                model.match(model.index(0, 0, {}), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+            return found.value(0);
         };
-        const QModelIndex file = find({}, "a.txt");
-        const QModelIndex folder = find({}, "sub");
+        const QModelIndex file = find("a.txt");
+        const QModelIndex folder = find("sub");
         QVERIFY(file.isValid() && folder.isValid());
         const auto openMenu = [&](const QModelIndex& item) {
             ctrl.scrollTo(item);

@@ -143,8 +143,8 @@ private Q_SLOTS:
 
         // The deepest row is the file: it shows in its folder, its row selected.
         QModelIndex file = model.index(0, 0, {});
-        while (model.rowCount(file) > 0)
-            file = model.index(0, 0, file);
+        while (!model.ChildRows(file).isEmpty())
+            file = model.ChildRows(file).front();
         left->MakeCaret(left->RootItem());
         frame.LocateResult(model.IdOf(file));
         QVERIFY(WaitUntilShown(frame));

@@ -81,99 +81,109 @@ private Q_SLOTS:
         TempTree tree;
         ManyFolders(tree, "big", 400);
         CMainFrame frame;
-        QAbstractItemModelTester tester(frame.OutputBar()->Model(),
+        ResultTreeModel& model = *frame.OutputBar()->Model();
+        QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         SelectFolders(frame, {tree.Path("big")});
         SearchRequest request;
         request.pattern = "*";
         request.expandOnFound = true;
         QVERIFY(frame.StartFind(request));
-        // The panel's timer picks the results up while the workers run.
-        QTRY_COMPARE_WITH_TIMEOUT(
-            frame.OutputBar()->Model()->rowCount(frame.OutputBar()->Model()->index(0, 0, {})), 400,
-            PollWait);
+        // The panel's timer picks the results up while the workers run; expand when found
+        // opens the folders as they come.
+        QTRY_COMPARE_WITH_TIMEOUT(model.ChildRows(model.index(0, 0, {})).size(), 400, PollWait);
         QVERIFY(WaitIdle(frame));
-        const QModelIndex big = frame.OutputBar()->Model()->index(0, 0, {});
-        QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("400 B"));
-        // Expand when found: the panel's timer gets to it within its budget per tick.
-        QTRY_VERIFY_WITH_TIMEOUT(frame.OutputBar()->ResultTreeCtrl()->isExpanded(big), PollWait);
+        const QPersistentModelIndex big = model.index(0, 0, {});
+        QCOMPARE(big.sibling(big.row(), 1).data().toString(), QString("400 B"));
+        QTRY_VERIFY_WITH_TIMEOUT(model.IsExpanded(big), PollWait);
+        const auto child = [&](const QModelIndex& parent, int row) {
+            return model.ChildRows(parent).value(row);
+        };
 
         // Sorting by size, then by size again reverses; names break no ties here, so check
         // the top level's order by name instead.
         CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
         Q_EMIT ctrl->header()->sectionClicked(0);
-        QCOMPARE(frame.OutputBar()->Model()->index(0, 0, big).data().toString(), QString("d0"));
+        QCOMPARE(child(big, 0).data().toString(), QString("d0"));
         Q_EMIT ctrl->header()->sectionClicked(0);
-        QCOMPARE(frame.OutputBar()->Model()->index(0, 0, big).data().toString(), QString("d99"));
+        QCOMPARE(child(big, 0).data().toString(), QString("d99"));
         QVERIFY(!ctrl->SortAscending());
 
         // A large tree sorts on a thread of its own: the rows take the new order when it is
         // done, the open levels stay open, and a click meanwhile is carried out after it.
-        frame.OutputBar()->Model()->SetBackgroundSortItems(0);
+        model.SetBackgroundItems(0);
         Q_EMIT ctrl->header()->sectionClicked(0); // ascending
         QVERIFY(ctrl->Arranging());
         Q_EMIT ctrl->header()->sectionClicked(0); // descending, once the first is done
         QTRY_VERIFY_WITH_TIMEOUT(!ctrl->Arranging(), PollWait);
-        QCOMPARE(frame.OutputBar()->Model()->index(0, 0, big).data().toString(), QString("d99"));
-        QVERIFY(ctrl->isExpanded(big));
+        QCOMPARE(child(big, 0).data().toString(), QString("d99"));
+        QVERIFY(model.IsExpanded(big));
         Q_EMIT ctrl->header()->sectionClicked(0);
         QTRY_VERIFY_WITH_TIMEOUT(!ctrl->Arranging(), PollWait);
-        QCOMPARE(frame.OutputBar()->Model()->index(0, 0, big).data().toString(), QString("d0"));
+        QCOMPARE(child(big, 0).data().toString(), QString("d0"));
 
+        model.SetBackgroundItems(ResultTreeModel::BackgroundItems);
         frame.Action(command::CollapseAll)->trigger();
-        QVERIFY(!ctrl->isExpanded(big));
+        QVERIFY(!model.IsExpanded(big));
+        QCOMPARE(model.rowCount({}), 1);
         frame.Action(command::ExpandAll)->trigger();
-        const QModelIndex folder = frame.OutputBar()->Model()->index(0, 0, big);
-        QVERIFY(ctrl->isExpanded(folder));
-        QCOMPARE(frame.OutputBar()->Model()->rowCount(folder), 1);
+        const QModelIndex folder = child(big, 0);
+        QVERIFY(model.IsExpanded(folder));
+        QCOMPARE(model.ChildRows(folder).size(), 1);
+        QCOMPARE(model.rowCount({}), 801);
 
-        // Too large for one slice, Expand All goes on between the window's other work;
-        // Collapse All ends it.
+        // Too large to list here, Expand All goes on while the window answers; Collapse All
+        // ends it.
         frame.Action(command::CollapseAll)->trigger();
-        ctrl->SetExpandSlice(0); // one container a slice
+        model.SetBackgroundItems(0);
         frame.Action(command::ExpandAll)->trigger();
         QVERIFY(ctrl->Arranging());
         QTRY_VERIFY_WITH_TIMEOUT(!ctrl->Arranging(), PollWait);
-        QVERIFY(ctrl->isExpanded(big));
-        QVERIFY(ctrl->isExpanded(frame.OutputBar()->Model()->index(99, 0, big)));
+        QVERIFY(model.IsExpanded(big));
+        QVERIFY(model.IsExpanded(child(big, 99)));
+        QCOMPARE(model.rowCount({}), 801);
         frame.Action(command::CollapseAll)->trigger();
         frame.Action(command::ExpandAll)->trigger();
         QVERIFY(ctrl->Arranging());
         frame.Action(command::CollapseAll)->trigger();
         QVERIFY(!ctrl->Arranging());
         QTest::qWait(50);
-        QVERIFY(!ctrl->isExpanded(big));
+        QVERIFY(!model.IsExpanded(big));
+        QCOMPARE(model.rowCount({}), 1);
     }
 
     void containersOpenOnlyWhenShown() {
         TempTree tree;
         ManyFolders(tree, "big", 50);
-        CMainFrame frame; // no model tester here: it would open every container
+        CMainFrame frame;
         ResultTreeModel& model = *frame.OutputBar()->Model();
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         SelectFolders(frame, {tree.Path("big")});
         SearchRequest request;
         request.pattern = "*";
         QVERIFY(frame.StartFind(request));
         QVERIFY(WaitIdle(frame));
         frame.OutputBar()->Refresh();
-        // Only the top level is mirrored; "big" says it has children to fetch.
+        // Only the top level is shown; "big" has an arrow to open it.
         QCOMPARE(model.rowCount({}), 1);
-        const QModelIndex big = model.index(0, 0, {});
-        QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("50 B"));
-        QVERIFY(model.hasChildren(big));
-        QCOMPARE(model.rowCount(big), 0);
-        QVERIFY(model.canFetchMore(big));
+        const QPersistentModelIndex big = model.index(0, 0, {});
+        QCOMPARE(big.sibling(0, 1).data().toString(), QString("50 B"));
+        QCOMPARE(big.data(ResultTreeModel::BranchRole).toInt(), int(ResultTreeModel::Closed));
+        QVERIFY(model.ChildRows(big).isEmpty());
 
-        // Expanding it in the view fetches its folders, not theirs.
+        // Opening it from the keyboard shows its folders, not theirs.
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
-        ctrl->expand(big);
-        QTRY_COMPARE(model.rowCount(big), 50);
+        ctrl->setCurrentIndex(big);
+        QTest::keyClick(ctrl, Qt::Key_Right);
+        QCOMPARE(model.ChildRows(big).size(), 50);
+        QCOMPARE(big.data(ResultTreeModel::BranchRole).toInt(), int(ResultTreeModel::Open));
         Q_EMIT ctrl->header()->sectionClicked(0);
-        const QModelIndex d0 = model.index(0, 0, big);
+        const QPersistentModelIndex d0 = model.ChildRows(big).value(0);
         QCOMPARE(d0.data().toString(), QString("d0"));
-        QCOMPARE(model.rowCount(d0), 0);
+        QVERIFY(model.ChildRows(d0).isEmpty());
 
         // A later search adds to an open and to a closed container: the open one shows its new
         // row at the next pick-up, the closed one shows both files once opened; the sums move.
@@ -183,14 +193,116 @@ private Q_SLOTS:
         QVERIFY(frame.StartFind(request));
         QVERIFY(WaitIdle(frame));
         frame.OutputBar()->Refresh();
-        QCOMPARE(model.rowCount(big), 51);
-        QCOMPARE(model.index(50, 0, big).data().toString(), QString("new.txt"));
-        QCOMPARE(model.rowCount(d0), 0);
-        QCOMPARE(d0.siblingAtColumn(1).data().toString(), QString("6 B"));
-        QCOMPARE(big.siblingAtColumn(1).data().toString(), QString("58 B"));
-        ctrl->expand(d0);
-        QTRY_COMPARE(model.rowCount(d0), 2);
+        QCOMPARE(model.ChildRows(big).size(), 51);
+        QCOMPARE(model.ChildRows(big).value(50).data().toString(), QString("new.txt"));
+        QVERIFY(model.ChildRows(d0).isEmpty());
+        QCOMPARE(d0.sibling(d0.row(), 1).data().toString(), QString("6 B"));
+        QCOMPARE(big.sibling(big.row(), 1).data().toString(), QString("58 B"));
+        model.SetExpanded(d0, true);
         QCOMPARE(Rows(model, d0), (QStringList{"f.txt|1 B| File", "g.txt|5 B| File"}));
+    }
+
+    void rowsOpenCloseAndKeepTheCurrentItem() {
+        TempTree tree;
+        tree.Folder("r").Folder("r/a").Folder("r/b");
+        tree.File("r/a/x.txt", "1")
+            .File("r/a/y.txt", "12345")
+            .File("r/b/z.txt", std::string(20, 'z'));
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        ResultTreeModel& model = *frame.OutputBar()->Model();
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        SelectFolders(frame, {tree.Path("r")});
+        SearchRequest request;
+        request.pattern = "*";
+        QVERIFY(frame.StartFind(request));
+        QVERIFY(WaitIdle(frame));
+        frame.OutputBar()->Refresh();
+        CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
+        Q_EMIT ctrl->header()->sectionClicked(0); // by name
+        // The rows shown, each indented by its depth.
+        const auto shown = [&] {
+            QStringList rows;
+            for (int row = 0; row < model.rowCount({}); ++row)
+                rows.append(QString(2 * model.Depth(model.index(row, 0, {})), ' ') +
+                            model.index(row, 0, {}).data().toString());
+            return rows;
+        };
+        const auto current = [&] {
+            return ctrl->currentIndex().siblingAtColumn(0).data().toString();
+        };
+        const auto key = [&](Qt::Key pressed) { QTest::keyClick(ctrl, pressed); };
+        QCOMPARE(shown(), QStringList{"r"});
+        ctrl->setFocus();
+        ctrl->setCurrentIndex(model.index(0, 0, {}));
+
+        // Right opens, then goes to the first item; Left goes up, then closes.
+        key(Qt::Key_Right);
+        QCOMPARE(shown(), (QStringList{"r", "  a", "  b"}));
+        QCOMPARE(current(), QString("r"));
+        key(Qt::Key_Right);
+        QCOMPARE(current(), QString("a"));
+        key(Qt::Key_Right);
+        key(Qt::Key_Down);
+        QCOMPARE(shown(), (QStringList{"r", "  a", "    x.txt", "    y.txt", "  b"}));
+        QCOMPARE(current(), QString("x.txt"));
+        key(Qt::Key_Left);
+        QCOMPARE(current(), QString("a"));
+        key(Qt::Key_Left);
+        QCOMPARE(shown(), (QStringList{"r", "  a", "  b"}));
+        key(Qt::Key_End);
+        QCOMPARE(current(), QString("b"));
+        key(Qt::Key_Home);
+        QCOMPARE(current(), QString("r"));
+        QTest::keyClicks(ctrl, "b"); // type-ahead
+        QCOMPARE(current(), QString("b"));
+
+        // A click on the arrow opens and closes without moving the current item; a double
+        // click on the row opens it and passes the double click up.
+        const auto arrowOf = [&](const QString& name) {
+            const QModelIndex item =
+                model.match(model.index(0, 0, {}), Qt::DisplayRole, name, 1, Qt::MatchExactly)
+                    .value(0);
+            const QRect cell = ctrl->visualRect(item);
+            return QPoint(cell.left() + model.Depth(item) * ctrl->indentation() +
+                              ctrl->indentation() / 2,
+                          cell.center().y());
+        };
+        QTest::mouseClick(ctrl->viewport(), Qt::LeftButton, {}, arrowOf("a"));
+        QCOMPARE(shown(), (QStringList{"r", "  a", "    x.txt", "    y.txt", "  b"}));
+        QCOMPARE(current(), QString("b"));
+        QTest::mouseClick(ctrl->viewport(), Qt::LeftButton, {}, arrowOf("a"));
+        QCOMPARE(shown(), (QStringList{"r", "  a", "  b"}));
+        QSignalSpy doubleClicked(ctrl, &CTreeListCtrl::itemDoubleClicked);
+        QTest::mouseDClick(ctrl->viewport(), Qt::LeftButton, {},
+                           arrowOf("a") + QPoint(ctrl->indentation() * 2, 0));
+        QCOMPARE(shown(), (QStringList{"r", "  a", "    x.txt", "    y.txt", "  b"}));
+        QCOMPARE(doubleClicked.size(), 1);
+        QCOMPARE(doubleClicked.at(0).at(0).value<QModelIndex>().data().toString(), QString("a"));
+
+        // A sort keeps the current item, its selection and the open containers.
+        ctrl->setCurrentIndex(model.index(3, 0, {}));
+        QCOMPARE(current(), QString("y.txt"));
+        Q_EMIT ctrl->header()->sectionClicked(1); // by size
+        Q_EMIT ctrl->header()->sectionClicked(1); // the largest first
+        QTRY_VERIFY(!ctrl->Arranging());
+        QCOMPARE(shown(), (QStringList{"r", "  b", "  a", "    y.txt", "    x.txt"}));
+        QCOMPARE(current(), QString("y.txt"));
+        QVERIFY(ctrl->selectionModel()->isRowSelected(ctrl->currentIndex().row(), {}));
+
+        // Collapse All makes the container shown above the current item current, and says so
+        // to the treemap; * opens a whole branch again.
+        QSignalSpy currentChanged(frame.OutputBar(), &COutputBar::currentResultChanged);
+        frame.Action(command::CollapseAll)->trigger();
+        QCOMPARE(shown(), QStringList{"r"});
+        QCOMPARE(current(), QString("r"));
+        QCOMPARE(currentChanged.size(), 1);
+        QCOMPARE(currentChanged.at(0).at(0).value<ResultItemId>(),
+                 model.IdOf(model.index(0, 0, {})));
+        key(Qt::Key_Asterisk);
+        QCOMPARE(shown(), (QStringList{"r", "  b", "    z.txt", "  a", "    y.txt", "    x.txt"}));
     }
 
     void pauseResumeAndStop() {
@@ -398,9 +510,9 @@ private Q_SLOTS:
         QVERIFY(WaitIdle(frame));
         frame.OutputBar()->Refresh();
         ResultTreeModel& model = *frame.OutputBar()->Model();
-        model.FetchAll();
-        const QModelIndex deep = model.index(0, 0, model.index(0, 0, {}));
-        const QModelIndex file = model.index(0, 0, deep);
+        model.ExpandAll();
+        const QModelIndex deep = model.ChildRows(model.index(0, 0, {})).value(0);
+        const QModelIndex file = model.ChildRows(deep).value(0);
         QCOMPARE(file.data().toString(), QString("target.txt"));
         CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
         QSignalSpy activated(frame.OutputBar(), &COutputBar::resultActivated);
@@ -507,7 +619,8 @@ private Q_SLOTS:
                                      "", "&Expand All", "&Collapse All", "", "&Treemap",
                                      "S&kipped Places..."}));
         menu->actions().at(texts.indexOf("&Expand All"))->trigger(); // the frame's Expand All
-        QVERIFY(ctrl->isExpanded(frame.OutputBar()->Model()->index(0, 0, {})));
+        QVERIFY(
+            frame.OutputBar()->Model()->IsExpanded(frame.OutputBar()->Model()->index(0, 0, {})));
         menu->close();
     }
 

@@ -68,19 +68,23 @@ inline void AnswerNextMessageBox(QString& text) {
     });
 }
 
-// The model's rows below parent as "name|size|type" lines, depth first, children indented;
-// containers not opened yet are opened on the way.
-inline QStringList Rows(QAbstractItemModel& model, const QModelIndex& parent = {},
-                        const QString& indent = {}) {
+// The result rows below an item (every row for none) as "name|size|type" lines, depth first,
+// children indented; every container on the way is opened first.
+inline QStringList Rows(ResultTreeModel& model, const QModelIndex& below = {}) {
+    QPersistentModelIndex from(below);
+    if (below.isValid())
+        model.ExpandBelow(below);
+    else
+        model.ExpandAll();
     QStringList rows;
-    if (model.canFetchMore(parent))
-        model.fetchMore(parent);
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex item = model.index(row, 0, parent);
-        rows.append(indent + item.data().toString() + "|" +
+    const int top = from.isValid() ? model.Depth(from) + 1 : 0;
+    for (int row = from.isValid() ? from.row() + 1 : 0; row < model.rowCount({}); ++row) {
+        const QModelIndex item = model.index(row, 0, {});
+        if (model.Depth(item) < top)
+            break;
+        rows.append(QString(2 * (model.Depth(item) - top), ' ') + item.data().toString() + "|" +
                     item.siblingAtColumn(1).data().toString() + "|" +
                     item.siblingAtColumn(2).data().toString());
-        rows += Rows(model, item, indent + "  ");
     }
     return rows;
 }

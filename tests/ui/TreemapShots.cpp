@@ -40,12 +40,12 @@ int main(int argc, char** argv) {
     ctrl.setColumnWidth(0, 420);
     ctrl.setColumnWidth(1, 170);
     frame.resizeDocks({&panel}, {430}, Qt::Vertical);
-    const QModelIndex top = panel.Model()->index(0, 0, {});
-    ctrl.expand(top);
+    ResultTreeModel& model = *panel.Model();
+    model.SetExpanded(model.index(0, 0, {}), true);
     QTest::qWait(50);
-    const QModelIndex first = panel.Model()->index(0, 0, top);
-    ctrl.expand(first);
-    ctrl.setCurrentIndex(panel.Model()->index(1, 0, first));
+    const QModelIndex first = model.ChildRows(model.index(0, 0, {})).value(0);
+    model.SetExpanded(first, true);
+    ctrl.setCurrentIndex(model.ChildRows(first).value(1));
     QTest::qWait(300);
     if (!frame.grab().save(output + "/panel-bars.png"))
         return 1;
