@@ -12,6 +12,7 @@
 #include "search/SearchEngine.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -24,7 +25,11 @@ public:
     // On a terminal, control characters in paths show as '?'; piped paths and NUL-ended ones
     // go out byte for byte.
     PathPrinter(std::FILE* out, char terminator)
-        : out_(out), terminator_(terminator), escape_(terminator != '\0' && ShowsOnTerminal(out)) {}
+        : out_(out), terminator_(terminator), terminal_(ShowsOnTerminal(out)),
+          escape_(terminator != '\0' && terminal_) {}
+    ~PathPrinter() override { Flush(); }
+    PathPrinter(const PathPrinter&) = delete;
+    PathPrinter& operator=(const PathPrinter&) = delete;
 
     void AddSearchResult(ResultPathList list, bool) override { Print(list.Front().path); }
     // A worker's batch goes out whole, under one lock.
@@ -32,11 +37,13 @@ public:
         std::lock_guard guard(lock_);
         for (const ResultPathList& list : lists)
             PrintLocked(list.Front().path);
+        FlushLockedIfDue();
     }
     void AddPaths(const PathBatch& paths) override {
         std::lock_guard guard(lock_);
         for (size_t i = 0; i < paths.Size(); ++i)
             PrintLocked(paths[i]);
+        FlushLockedIfDue();
     }
     [[nodiscard]] bool WantsFileDetails() const override { return false; }
     [[nodiscard]] bool WantsPathsOnly() const override { return true; }
@@ -44,12 +51,30 @@ public:
     void Print(const std::string& path) {
         std::lock_guard guard(lock_);
         PrintLocked(path);
+        FlushLockedIfDue();
     }
     [[nodiscard]] uint64_t Count() const { return count_; }
+    // Hands what is held back to the stream.
+    void Flush() {
+        std::lock_guard guard(lock_);
+        FlushLocked();
+    }
 
 private:
+    // Piped paths go to the stream in large pieces rather than in pieces of the stream's own
+    // size, but a slow walk's paths are not held for long; a terminal gets each line as it
+    // comes.
+    static constexpr size_t HeldBytes = 64 * 1024;
+    static constexpr std::chrono::milliseconds HeldTime{100};
+
     // Under lock_, which already keeps the lines whole: the stream's own lock is not taken.
     void PrintLocked(std::string_view path) {
+        ++count_;
+        if (!terminal_) {
+            held_.append(path);
+            held_.push_back(terminator_);
+            return;
+        }
         if (escape_) {
             const std::string shown = ShownOnTerminal(path);
             fwrite_unlocked(shown.data(), 1, shown.size(), out_);
@@ -57,12 +82,28 @@ private:
             fwrite_unlocked(path.data(), 1, path.size(), out_);
         }
         fputc_unlocked(terminator_, out_);
-        ++count_;
     }
+    void FlushLockedIfDue() {
+        if (held_.size() >= HeldBytes ||
+            (!held_.empty() && std::chrono::steady_clock::now() - lastFlush_ >= HeldTime))
+            FlushLocked();
+    }
+    void FlushLocked() {
+        if (held_.empty())
+            return;
+        fwrite_unlocked(held_.data(), 1, held_.size(), out_);
+        fflush_unlocked(out_);
+        held_.clear();
+        lastFlush_ = std::chrono::steady_clock::now();
+    }
+
     std::FILE* out_;
     char terminator_;
+    bool terminal_;
     bool escape_;
-    std::mutex lock_; // guards out_
+    std::mutex lock_;  // guards out_ and held_
+    std::string held_; // paths for a piped stream, not yet written
+    std::chrono::steady_clock::time_point lastFlush_;
     std::atomic<uint64_t> count_{0};
 };
 
@@ -142,6 +183,7 @@ ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
         return ExitBadInput;
     }
     engine.WaitUntilIdle();
+    printer.Flush();
     std::fflush(out);
     catalog.Finish(err);
     if ((options.tree || options.saveFile) &&
@@ -172,6 +214,7 @@ ExitCode RunResolve(const CliOptions& options, std::FILE* out, std::FILE* err) {
     }
     const bool reached =
         AddressLookup(session.Document()).Resolve(LookupAddress(session, address), levels);
+    printer.Flush();
     std::fflush(out);
     if (printer.Count() == 0) {
         PrintError(err, address + ": no level of this address could be reached");

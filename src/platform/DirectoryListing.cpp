@@ -74,7 +74,7 @@ UniqueFd OpenDirectoryAt(int parent, const std::string& name, int& error) {
     return fd;
 }
 
-bool ReadFolderNames(int directoryFd, std::vector<DirectoryName>& names, int& error, size_t limit) {
+bool ReadFolderNames(int directoryFd, FolderNames& names, int& error, size_t limit) {
     // Straight from the kernel in large batches: a folder costs its getdents64 calls and
     // nothing else.
     struct LinuxDirent64 {
@@ -93,30 +93,30 @@ bool ReadFolderNames(int directoryFd, std::vector<DirectoryName>& names, int& er
             error = errno;
             return false;
         }
+        // Room for every name the batch may hold, taken at once: a record is at least 24
+        // bytes long and holds its name with its NUL.
+        names.Reserve(static_cast<size_t>(read) / 24, static_cast<size_t>(read));
         for (ssize_t position = 0; position < read;) {
             const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + position);
             position += entry->length;
             const char* name = entry->name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
-            if (names.size() >= limit) {
-                names.clear();
-                names.shrink_to_fit();
+            if (names.Size() >= limit) {
+                names = FolderNames();
                 error = ErrorTooManyEntries;
                 return false;
             }
-            names.push_back({name, entry->type});
+            names.Add(name, entry->type);
         }
     }
 }
 
-bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out) {
+bool StatEntry(int directoryFd, const char* name, DirectoryEntry& out) {
     struct statx info {};
     constexpr unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME |
                               STATX_BTIME | STATX_BLOCKS | STATX_INO | STATX_NLINK;
-    const char* name = entry.name.c_str();
-    const int flags =
-        AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (entry.name.empty() ? AT_EMPTY_PATH : 0);
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
     if (::statx(directoryFd, name, flags, mask, &info) != 0)
         return false;
     uint32_t attributes = 0;
@@ -133,10 +133,10 @@ bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out)
         attributes |= AttrDirectory;
     if ((info.stx_mode & 0222) == 0)
         attributes |= AttrReadOnly;
-    if (!entry.name.empty() && entry.name.front() == '.')
+    if (name[0] == '.')
         attributes |= AttrHidden;
 
-    out.name = entry.name;
+    out.name = name;
     out.attributes = attributes;
     out.size = info.stx_size;
     out.device = makedev(info.stx_dev_major, info.stx_dev_minor);
@@ -157,14 +157,14 @@ bool ReadFolder(std::string_view path, std::vector<DirectoryEntry>& entries, int
     UniqueFd fd = OpenDirectory(path, error);
     if (!fd.Valid())
         return false;
-    std::vector<DirectoryName> names;
+    FolderNames names;
     if (!ReadFolderNames(fd.Get(), names, error, CurrentTreeLimits().entries) &&
         error == ErrorTooManyEntries)
         return false;
-    entries.reserve(entries.size() + names.size());
-    for (const DirectoryName& name : names) {
+    entries.reserve(entries.size() + names.Size());
+    for (size_t i = 0; i < names.Size(); ++i) {
         DirectoryEntry entry;
-        if (StatEntry(fd.Get(), name, entry))
+        if (StatEntry(fd.Get(), names.Name(i).data(), entry))
             entries.push_back(std::move(entry));
     }
     return true;
@@ -201,8 +201,8 @@ bool StatPath(std::string_view path, DirectoryEntry& out, int& error) {
     }
     if (!parent.Valid())
         return false;
-    const DirectoryName entry{std::string(path.substr(slash + 1)), 0};
-    if (!StatEntry(parent.Get(), entry, out)) {
+    const std::string name(path.substr(slash + 1));
+    if (!StatEntry(parent.Get(), name.c_str(), out)) {
         error = errno;
         return false;
     }

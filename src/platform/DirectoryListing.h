@@ -36,10 +36,38 @@ struct DirectoryEntry {
     timespec modified{};
 };
 
-// A name as readdir gives it, with its d_type (DT_UNKNOWN when the file system does not say).
-struct DirectoryName {
-    std::string name;
-    unsigned char type = 0;
+// The names of one open folder as ReadFolderNames reads them, each with the d_type that came
+// with it (DT_UNKNOWN when the file system does not say). They lie back to back in one text,
+// each followed by a NUL so that it goes to the system as it is: a folder's names cost a few
+// allocations rather than one for every name too long to fit in a string of its own.
+class FolderNames {
+public:
+    [[nodiscard]] size_t Size() const { return types_.size(); }
+    // The name at index; a NUL follows it in memory.
+    [[nodiscard]] std::string_view Name(size_t index) const {
+        const size_t end = index + 1 < starts_.size() ? starts_[index + 1] : text_.size();
+        return std::string_view(text_).substr(starts_[index], end - 1 - starts_[index]);
+    }
+    [[nodiscard]] unsigned char Type(size_t index) const { return types_[index]; }
+    // The bytes of every name together, NULs left out.
+    [[nodiscard]] size_t NameBytes() const { return text_.size() - starts_.size(); }
+    void Add(std::string_view name, unsigned char type) {
+        starts_.push_back(text_.size());
+        text_.append(name);
+        text_.push_back('\0');
+        types_.push_back(type);
+    }
+    // Makes room for as many more names, which take textBytes together with their NULs.
+    void Reserve(size_t names, size_t textBytes) {
+        text_.reserve(text_.size() + textBytes);
+        starts_.reserve(starts_.size() + names);
+        types_.reserve(types_.size() + names);
+    }
+
+private:
+    std::string text_;
+    std::vector<size_t> starts_; // where each name begins in text_
+    std::vector<unsigned char> types_;
 };
 
 // Opens a folder for listing, following symbolic links, without ever blocking on a FIFO or a
@@ -53,13 +81,12 @@ UniqueFd OpenDirectoryAt(int parent, const std::string& name, int& error);
 // the descriptor's position on; returns false (error set) when reading failed part-way,
 // keeping what was read. A folder of more than limit names is refused whole: false, no names,
 // error ErrorTooManyEntries.
-bool ReadFolderNames(int directoryFd, std::vector<DirectoryName>& names, int& error,
-                     size_t limit = SIZE_MAX);
+bool ReadFolderNames(int directoryFd, FolderNames& names, int& error, size_t limit = SIZE_MAX);
 
-// The attributes, size and times of one entry of an open folder (an empty name: the folder
-// itself). A symbolic link reports its
+// The attributes, size and times of the entry name (NUL-ended) of an open folder (an empty
+// name: the folder itself). A symbolic link reports its
 // own size and times with AttrReparsePoint, and AttrDirectory when it leads to a folder.
-bool StatEntry(int directoryFd, const DirectoryName& entry, DirectoryEntry& out);
+bool StatEntry(int directoryFd, const char* name, DirectoryEntry& out);
 
 // Lists a folder with metadata: false (error set) when it cannot be opened, or holds more
 // entries than CurrentTreeLimits allow.

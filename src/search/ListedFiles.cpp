@@ -3,11 +3,17 @@
 namespace quarrow {
 
 void ListedFiles::Add(const DirectoryEntry& entry, bool withDetails) {
-    names_.append(entry.name);
-    ends_.push_back(names_.size());
+    AddName(entry.name);
     if (withDetails)
         details_.push_back(Details{entry.size, entry.attributes, entry.hasCreated, entry.created,
                                    entry.accessed, entry.modified});
+}
+
+void ListedFiles::Reserve(size_t files, size_t nameBytes, bool withDetails) {
+    names_.reserve(names_.size() + nameBytes);
+    ends_.reserve(ends_.size() + files);
+    if (withDetails)
+        details_.reserve(details_.size() + files);
 }
 
 DirectoryEntry ListedFiles::Entry(size_t index) const {

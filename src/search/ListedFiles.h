@@ -19,6 +19,14 @@ public:
     // Appends the file entry, with its details when withDetails, else by name alone. Every
     // file of one listing is added the same way.
     void Add(const DirectoryEntry& entry, bool withDetails);
+    // Appends a file by name alone.
+    void AddName(std::string_view name) {
+        names_.append(name);
+        ends_.push_back(names_.size());
+    }
+    // Makes room for as many more files, whose names take nameBytes together: a listing that
+    // knows its files takes no more memory than they need.
+    void Reserve(size_t files, size_t nameBytes, bool withDetails);
     [[nodiscard]] size_t Size() const { return ends_.size(); }
     [[nodiscard]] bool Empty() const { return ends_.empty(); }
     [[nodiscard]] std::string_view Name(size_t index) const {

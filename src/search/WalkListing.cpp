@@ -48,7 +48,7 @@ void ListLocalFolder(const ResourceNode& folder, const std::string& path,
     if (!open.Valid())
         return;
     // The folder's own details and file system come with the open folder, not a lookup.
-    listing.detailsKnown = StatEntry(open.Get(), DirectoryName{"", DT_DIR}, listing.details);
+    listing.detailsKnown = StatEntry(open.Get(), "", listing.details);
     if (listing.detailsKnown)
         listing.device = listing.details.device;
     if (request.confined && request.device && listing.device &&
@@ -58,37 +58,58 @@ void ListLocalFolder(const ResourceNode& folder, const std::string& path,
     }
     const bool folders = (request.mode & ListDirectories) != 0;
     const bool files = (request.mode & ListFiles) != 0;
-    std::vector<DirectoryName> names;
+    FolderNames names;
     // A listing cut off part-way keeps what was read; one too long is refused whole.
     listing.cutShort =
         !ReadFolderNames(open.Get(), names, listing.error, CurrentTreeLimits().entries);
     if (listing.cutShort && listing.error == ErrorTooManyEntries)
         return;
     listing.error = 0;
-    for (DirectoryName& name : names) {
+    // Room for what is kept, taken once: links are counted as files until they are looked up.
+    size_t folderCount = 0;
+    size_t folderBytes = 0;
+    for (size_t i = 0; i < names.Size(); ++i) {
+        if (names.Type(i) == DT_DIR) {
+            ++folderCount;
+            folderBytes += names.Name(i).size();
+        }
+    }
+    if (folders)
+        listing.folders.reserve(folderCount);
+    if (files && request.wholeFiles)
+        listing.wholeFiles.reserve(names.Size() - folderCount);
+    else if (files)
+        listing.files.Reserve(names.Size() - folderCount, names.NameBytes() - folderBytes,
+                              request.statFiles);
+    DirectoryEntry entry; // its name keeps its room from one file to the next
+    for (size_t i = 0; i < names.Size(); ++i) {
+        const std::string_view name = names.Name(i);
+        const unsigned char type = names.Type(i);
         // The type that comes with the name decides without a lookup, except for links and
         // file systems that do not tell.
-        if (name.type == DT_DIR) {
+        if (type == DT_DIR) {
             if (folders) {
-                DirectoryEntry entry;
-                entry.name = std::move(name.name);
-                entry.attributes = AttrDirectory | (entry.name.front() == '.' ? AttrHidden : 0u);
-                listing.folders.push_back(PathlessFolderNodeOf(folder, entry));
+                DirectoryEntry folderEntry;
+                folderEntry.name = name;
+                folderEntry.attributes = AttrDirectory | (name.front() == '.' ? AttrHidden : 0u);
+                listing.folders.push_back(PathlessFolderNodeOf(folder, folderEntry));
                 listing.folders.back()->flags &= ~HasTimes;
             }
             continue;
         }
-        if (name.type != DT_LNK && name.type != DT_UNKNOWN) {
+        if (type != DT_LNK && type != DT_UNKNOWN) {
             if (!files)
                 continue;
-            DirectoryEntry entry;
-            if ((!request.statFiles && !request.wholeFiles) || !StatEntry(open.Get(), name, entry))
-                entry = DirectoryEntry{.name = std::move(name.name)};
+            if (!request.statFiles && !request.wholeFiles) {
+                listing.files.AddName(name);
+                continue;
+            }
+            if (!StatEntry(open.Get(), name.data(), entry))
+                entry = DirectoryEntry{.name = std::string(name)};
             AddLocalFile(entry, request, listing);
             continue;
         }
-        DirectoryEntry entry;
-        if (!StatEntry(open.Get(), name, entry))
+        if (!StatEntry(open.Get(), name.data(), entry))
             continue; // vanished since the listing
         if ((entry.attributes & AttrDirectory) != 0) {
             if (folders && !(request.confined && (entry.attributes & AttrReparsePoint) != 0))
@@ -115,7 +136,7 @@ WalkListing ListForWalk(NetworkServices& network, const ResourceNode& folder,
 
 void ReadFileDetails(int folder, DirectoryEntry& entry) {
     DirectoryEntry details;
-    if (folder >= 0 && StatEntry(folder, DirectoryName{entry.name, 0}, details))
+    if (folder >= 0 && StatEntry(folder, entry.name.c_str(), details))
         entry = std::move(details);
 }
 
