@@ -739,8 +739,12 @@ Aide</translation>
     <message>
         <source>%1: %2</source>
         <translation>%1 : %2</translation>
+    </message>
+    <message>
         <source>%1; %2</source>
         <translation>%1 ; %2</translation>
+    </message>
+    <message>
         <source>No place is indexed: add places in Options.</source>
         <translation>Aucun lieu n&apos;est indexé : ajoutez des lieux dans Options.</translation>
     </message>

@@ -20,24 +20,21 @@ inline void RemoveCatalog() {
 
 // The result tree's rows as "path|size|type" lines in byte order: the walks' workers insert
 // them in any order.
-inline QStringList ResultRows(QAbstractItemModel& model, const QModelIndex& parent = {},
-                              const QString& above = {}) {
+inline QStringList ResultRows(CMainFrame& frame) {
+    frame.OutputBar()->Refresh();
+    ResultTreeModel& model = *frame.OutputBar()->Model();
+    model.ExpandAll();
     QStringList rows;
-    if (model.canFetchMore(parent))
-        model.fetchMore(parent);
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex item = model.index(row, 0, parent);
-        const QString path = above + "/" + item.data().toString();
-        rows.append(path + "|" + item.siblingAtColumn(1).data().toString() + "|" +
+    QStringList above; // the names of the rows above, one per level
+    for (int row = 0; row < model.rowCount({}); ++row) {
+        const QModelIndex item = model.index(row, 0, {});
+        above.resize(model.Depth(item));
+        above.append(item.data().toString());
+        rows.append("/" + above.join('/') + "|" + item.siblingAtColumn(1).data().toString() + "|" +
                     item.siblingAtColumn(2).data().toString());
-        rows += ResultRows(model, item, path);
     }
     rows.sort();
     return rows;
-}
-inline QStringList ResultRows(CMainFrame& frame) {
-    frame.OutputBar()->Refresh();
-    return ResultRows(*frame.OutputBar()->Model());
 }
 
 } // namespace quarrow::test
