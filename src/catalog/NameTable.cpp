@@ -56,7 +56,8 @@ uint64_t NameTable::Sum(const void* data, size_t bytes) {
             weighted[i] += sums[i];
         }
     unsigned char last[32] = {};
-    std::memcpy(last, at, left);
+    if (left > 0) // an empty piece may come without any memory at all
+        std::memcpy(last, at, left);
     uint64_t sum = kPrime3 ^ bytes;
     for (int i = 0; i < 4; ++i) {
         sum = Round(sum, sums[i] + Word(last + 8 * i));
