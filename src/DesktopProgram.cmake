@@ -29,7 +29,6 @@ add_library(quarrow_gui STATIC
     frame/MainFrameSettings.cpp
     frame/MainFrameTreemap.cpp
     frame/TreemapFrame.cpp
-    session/CatalogWatch.cpp
     session/ColumnHeadings.cpp
     session/DesktopCatalog.cpp
     session/DesktopSession.cpp

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <poll.h>
 #include <set>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -20,10 +19,7 @@ namespace {
 constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
                              IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF |
                              IN_ONLYDIR | IN_DONT_FOLLOW;
-// Changes are gathered until none came for this long, or for at most kLongestGathering, so a
-// burst (an unpacked archive) reads each folder once and nothing waits long.
-constexpr int kQuietMilliseconds = 50;
-constexpr auto kLongestGathering = std::chrono::milliseconds(500);
+constexpr int kQuietMilliseconds = WatcherThread::Quiet.count();
 
 std::string WatchLimitText() {
     std::ifstream limit("/proc/sys/fs/inotify/max_user_watches");
@@ -36,44 +32,30 @@ bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// The state of the place that holds path; null when none does.
+WatcherThread::PlaceState* StateOf(std::vector<WatcherThread::PlaceState>& states,
+                                   const std::string& path) {
+    for (WatcherThread::PlaceState& state : states)
+        if (InTree(path, state.path))
+            return &state;
+    return nullptr;
+}
+
 } // namespace
 
 LocalWatcher::LocalWatcher(Catalog& catalog, NetworkServices& network,
                            std::vector<std::string> places, std::chrono::seconds checkInterval,
                            std::function<void(const std::vector<std::string>&)> onChanged)
-    : catalog_(catalog), network_(network), places_(std::move(places)),
-      checkInterval_(checkInterval), onChanged_(std::move(onChanged)),
-      inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
-      stop_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), thread_([this] { Run(); }) {
+    : catalog_(catalog), places_(std::move(places)), checkInterval_(checkInterval),
+      inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), inotifyError_(inotify_ < 0 ? errno : 0),
+      thread_(catalog, network, std::move(onChanged)) {
+    thread_.Start([this] { Run(); });
 }
 
 LocalWatcher::~LocalWatcher() {
-    const uint64_t one = 1;
-    if (::write(stop_, &one, sizeof one) < 0) {
-        // Cannot happen with a valid eventfd; the thread then ends at its next check.
-    }
-    thread_.join();
+    thread_.Stop();
     if (inotify_ >= 0)
         ::close(inotify_);
-    if (stop_ >= 0)
-        ::close(stop_);
-}
-
-std::vector<LocalWatcher::PlaceState> LocalWatcher::States() const {
-    std::lock_guard guard(lock_);
-    return states_;
-}
-
-uint64_t LocalWatcher::Rounds() const {
-    std::lock_guard guard(lock_);
-    return rounds_;
-}
-
-LocalWatcher::PlaceState* LocalWatcher::StateOf(const std::string& path) {
-    for (PlaceState& state : states_)
-        if (InTree(path, state.path))
-            return &state;
-    return nullptr;
 }
 
 void LocalWatcher::WatchFolder(const std::string& path, PlaceState& state) {
@@ -121,50 +103,34 @@ std::vector<std::string> LocalWatcher::FoldersWithOtherTimes() const {
 }
 
 void LocalWatcher::Reread(std::vector<std::string> folders) {
-    std::sort(folders.begin(), folders.end());
-    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    std::vector<std::string> gone;
-    std::vector<std::string> read;
-    for (const std::string& folder : folders) {
-        if (std::any_of(gone.begin(), gone.end(),
-                        [&](const std::string& top) { return InTree(folder, top); }))
-            continue;
-        const CatalogChange change = catalog_.Refresh(folder, network_);
-        read.push_back(folder);
-        std::lock_guard guard(lock_);
-        for (const std::string& removed : change.removed) {
-            ForgetWatches(removed);
-            gone.push_back(removed);
-        }
-        for (const std::string& added : change.added) {
-            if (PlaceState* state = StateOf(added))
-                WatchFolder(added, *state);
-            read.push_back(added);
-        }
-    }
-    {
-        std::lock_guard guard(lock_);
-        ++rounds_;
-    }
-    if (onChanged_ && !read.empty())
-        onChanged_(read);
+    // The folders gone lose their watches, those added gain them.
+    thread_.Reread(std::move(folders), [this](const CatalogChange& change) {
+        thread_.Publish([&](std::vector<PlaceState>& states) {
+            for (const std::string& removed : change.removed)
+                ForgetWatches(removed);
+            for (const std::string& added : change.added)
+                if (PlaceState* state = StateOf(states, added))
+                    WatchFolder(added, *state);
+        });
+    });
 }
 
 void LocalWatcher::Run() {
-    {
-        std::lock_guard guard(lock_);
+    thread_.Publish([&](std::vector<PlaceState>& states) {
         for (const std::string& place : places_) {
             if (place.starts_with("//"))
                 continue; // the network is watched another way
-            PlaceState state{place, inotify_ >= 0, inotify_ >= 0 ? "" : std::strerror(errno)};
-            states_.push_back(state);
+            PlaceState state{place, inotify_ >= 0,
+                             inotify_ >= 0 ? "" : std::strerror(inotifyError_)};
+            states.push_back(state);
         }
-        for (PlaceState& state : states_)
+        for (PlaceState& state : states)
             if (state.live)
                 for (const std::string& folder : catalog_.EnteredFolders(state.path))
                     WatchFolder(folder, state);
-    }
-    if (inotify_ < 0 || stop_ < 0)
+    });
+    const int stop = thread_.StopEvent();
+    if (inotify_ < 0 || stop < 0)
         return;
     Reread(FoldersWithOtherTimes());
     auto nextCheck = std::chrono::steady_clock::now() + checkInterval_;
@@ -173,7 +139,7 @@ void LocalWatcher::Run() {
     bool overflowed = false;
     std::chrono::steady_clock::time_point firstChange;
     alignas(inotify_event) char buffer[64 * 1024];
-    // Ends: when the destructor writes to stop_.
+    // Ends: when the destructor stops thread_, which makes its stop event readable.
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
         int timeout = -1;
@@ -183,7 +149,7 @@ void LocalWatcher::Run() {
             std::chrono::duration_cast<std::chrono::milliseconds>(nextCheck - now).count();
         if (timeout < 0 || untilCheck < timeout)
             timeout = static_cast<int>(std::max<int64_t>(0, untilCheck));
-        pollfd fds[2] = {{inotify_, POLLIN, 0}, {stop_, POLLIN, 0}};
+        pollfd fds[2] = {{inotify_, POLLIN, 0}, {stop, POLLIN, 0}};
         const int ready = ::poll(fds, 2, timeout);
         if (ready < 0 && errno != EINTR)
             return;
@@ -213,7 +179,7 @@ void LocalWatcher::Run() {
                     changed.insert(found->second);
             }
             const bool gathering =
-                std::chrono::steady_clock::now() - firstChange < kLongestGathering;
+                std::chrono::steady_clock::now() - firstChange < WatcherThread::LongestGathering;
             if (gathering)
                 continue; // until the changes pause
         }

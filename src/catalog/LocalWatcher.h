@@ -1,12 +1,12 @@
 #pragma once
 
+#include "catalog/WatcherThread.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quarrow {
@@ -22,11 +22,7 @@ class NetworkServices;
 // from the one remembered is read again too: that catches what happened while nothing watched.
 class LocalWatcher {
 public:
-    struct PlaceState {
-        std::string path;
-        bool live = false;
-        std::string why; // when not live
-    };
+    using PlaceState = WatcherThread::PlaceState;
 
     // Watches the local places among places on a thread of its own. onChanged is called on
     // that thread with the folders read again, after each round of changes.
@@ -38,9 +34,9 @@ public:
     LocalWatcher& operator=(const LocalWatcher&) = delete;
 
     // Each place's state; empty until the watches are set up.
-    [[nodiscard]] std::vector<PlaceState> States() const;
+    [[nodiscard]] std::vector<PlaceState> States() const { return thread_.States(); }
     // Rounds of changes handled since the start (the first check counts as one).
-    [[nodiscard]] uint64_t Rounds() const;
+    [[nodiscard]] uint64_t Rounds() const { return thread_.Rounds(); }
 
 private:
     void Run();
@@ -48,22 +44,16 @@ private:
     void ForgetWatches(const std::string& top);
     void Reread(std::vector<std::string> folders);
     [[nodiscard]] std::vector<std::string> FoldersWithOtherTimes() const;
-    [[nodiscard]] PlaceState* StateOf(const std::string& path);
 
     Catalog& catalog_;
-    NetworkServices& network_;
     const std::vector<std::string> places_;
     const std::chrono::seconds checkInterval_;
-    const std::function<void(const std::vector<std::string>&)> onChanged_;
     int inotify_ = -1;
-    int stop_ = -1; // an eventfd the destructor writes to
+    int inotifyError_ = 0; // why inotify_ could not be made (errno is the making thread's own)
     // Only the watcher's thread touches these two.
     std::map<int, std::string> paths_;   // by watch descriptor
     std::map<std::string, int> watches_; // by path
-    mutable std::mutex lock_;            // guards states_ and rounds_
-    std::vector<PlaceState> states_;
-    uint64_t rounds_ = 0;
-    std::thread thread_; // last: starts once the members above exist
+    WatcherThread thread_;               // publishes the places' states
 };
 
 } // namespace quarrow

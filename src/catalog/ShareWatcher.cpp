@@ -10,16 +10,13 @@
 #include <cerrno>
 #include <map>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace quarrow {
 namespace {
 
-// Changes are gathered as LocalWatcher gathers them: until none came for this long, or for at
-// most kLongestGathering.
-constexpr auto kQuiet = std::chrono::milliseconds(50);
-constexpr auto kLongestGathering = std::chrono::milliseconds(500);
+constexpr auto kQuiet = WatcherThread::Quiet;
+constexpr auto kLongestGathering = WatcherThread::LongestGathering;
 // A watch that stops is started again after a wait: none when it had held for kSteadyWatch
 // (a reconnect, lost changes), else from kFirstRetry, doubling up to kLongestRetry.
 constexpr auto kSteadyWatch = std::chrono::seconds(60);
@@ -58,53 +55,37 @@ ShareWatcher::ShareWatcher(Catalog& catalog, NetworkServices& network,
                            std::vector<std::string> places, std::chrono::seconds checkInterval,
                            std::function<void(const std::vector<std::string>&)> onChanged)
     : catalog_(catalog), network_(network), places_(std::move(places)),
-      checkInterval_(checkInterval), onChanged_(std::move(onChanged)),
-      stop_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), thread_([this] { Run(); }) {
+      checkInterval_(checkInterval), thread_(catalog, network, std::move(onChanged)) {
+    thread_.Start([this] { Run(); });
 }
 
 ShareWatcher::~ShareWatcher() {
-    const uint64_t one = 1;
-    if (::write(stop_, &one, sizeof one) < 0) {
-        // Cannot happen with a valid eventfd; without one the thread never started watching.
-    }
-    thread_.join();
-    if (stop_ >= 0)
-        ::close(stop_);
-}
-
-std::vector<ShareWatcher::PlaceState> ShareWatcher::States() const {
-    std::lock_guard guard(lock_);
-    return states_;
-}
-
-uint64_t ShareWatcher::Rounds() const {
-    std::lock_guard guard(lock_);
-    return rounds_;
+    thread_.Stop();
 }
 
 std::vector<pid_t> ShareWatcher::WatchPids() const {
-    std::lock_guard guard(lock_);
-    return pids_;
+    return thread_.Published([this](const std::vector<PlaceState>&) { return pids_; });
 }
 
 void ShareWatcher::UpdateStates() {
-    std::lock_guard guard(lock_);
-    for (size_t place = 0; place < states_.size(); ++place) {
-        states_[place].live = covered_[place];
-        states_[place].why = covered_[place] ? "" : "none of its shares has been read yet";
-    }
-    pids_.clear();
-    for (const Share& share : shares_) {
-        if (share.watch && share.watch->Pid() > 0)
-            pids_.push_back(share.watch->Pid());
-        if (share.watching)
-            continue;
-        for (const size_t place : share.places)
-            if (states_[place].live) {
-                states_[place].live = false;
-                states_[place].why = share.why;
-            }
-    }
+    thread_.Publish([this](std::vector<PlaceState>& states) {
+        for (size_t place = 0; place < states.size(); ++place) {
+            states[place].live = covered_[place];
+            states[place].why = covered_[place] ? "" : "none of its shares has been read yet";
+        }
+        pids_.clear();
+        for (const Share& share : shares_) {
+            if (share.watch && share.watch->Pid() > 0)
+                pids_.push_back(share.watch->Pid());
+            if (share.watching)
+                continue;
+            for (const size_t place : share.places)
+                if (states[place].live) {
+                    states[place].live = false;
+                    states[place].why = share.why;
+                }
+        }
+    });
 }
 
 void ShareWatcher::StartWatch(Share& share, std::set<std::string>& changed) {
@@ -224,37 +205,14 @@ std::vector<std::string> ShareWatcher::FoldersWithOtherTimes(const Share& share)
     return changed;
 }
 
-void ShareWatcher::Reread(std::vector<std::string> folders) {
-    std::sort(folders.begin(), folders.end());
-    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    std::vector<std::string> gone;
-    std::vector<std::string> read;
-    for (const std::string& folder : folders) {
-        if (std::any_of(gone.begin(), gone.end(),
-                        [&](const std::string& top) { return InTree(folder, top); }))
-            continue;
-        const CatalogChange change = catalog_.Refresh(folder, network_);
-        read.push_back(folder);
-        gone.insert(gone.end(), change.removed.begin(), change.removed.end());
-        read.insert(read.end(), change.added.begin(), change.added.end());
-    }
-    {
-        std::lock_guard guard(lock_);
-        ++rounds_;
-    }
-    if (onChanged_ && !read.empty())
-        onChanged_(read);
-}
-
 void ShareWatcher::Run() {
-    {
-        std::lock_guard guard(lock_);
+    thread_.Publish([this](std::vector<PlaceState>& states) {
         std::map<std::string, size_t> byRoot;
         for (const std::string& place : places_) {
             if (!place.starts_with("//"))
                 continue; // local places are watched another way
-            const size_t index = states_.size();
-            states_.push_back({place, false, "the watch is starting"});
+            const size_t index = states.size();
+            states.push_back({place, false, "the watch is starting"});
             covered_.push_back(false);
             // A place that is a whole server covers every share of it the catalog holds.
             std::set<std::string> roots;
@@ -274,9 +232,10 @@ void ShareWatcher::Run() {
                 covered_[index] = true;
             }
         }
-    }
+    });
     UpdateStates();
-    if (stop_ < 0)
+    const int stop = thread_.StopEvent();
+    if (stop < 0)
         return;
     std::set<std::string> changed;
     for (Share& share : shares_)
@@ -290,7 +249,7 @@ void ShareWatcher::Run() {
     Clock::time_point lastChange;
     std::vector<pollfd> fds;
     std::vector<Share*> polled;
-    // Ends: when the destructor writes to stop_.
+    // Ends: when the destructor stops thread_, which makes its stop event readable.
     for (;;) {
         auto now = Clock::now();
         // The first check, once every share's first watch came or failed.
@@ -300,7 +259,7 @@ void ShareWatcher::Run() {
             for (const Share& share : shares_)
                 for (std::string& folder : FoldersWithOtherTimes(share))
                     folders.push_back(std::move(folder));
-            Reread(std::move(folders));
+            thread_.Reread(std::move(folders));
             checked = true;
             now = Clock::now();
             nextCheck = now + checkInterval_;
@@ -308,7 +267,7 @@ void ShareWatcher::Run() {
         Clock::time_point wake = checked ? nextCheck : Clock::time_point::max();
         if (!changed.empty())
             wake = std::min({wake, lastChange + kQuiet, firstChange + kLongestGathering});
-        fds.assign(1, {stop_, POLLIN, 0});
+        fds.assign(1, {stop, POLLIN, 0});
         polled.clear();
         for (Share& share : shares_) {
             if (share.watch) {
@@ -380,7 +339,7 @@ void ShareWatcher::Run() {
         }
         if (!changed.empty() &&
             (now - lastChange >= kQuiet || now - firstChange >= kLongestGathering)) {
-            Reread(std::vector<std::string>(changed.begin(), changed.end()));
+            thread_.Reread(std::vector<std::string>(changed.begin(), changed.end()));
             changed.clear();
         }
         if (checked && Clock::now() >= nextCheck) {
@@ -388,7 +347,7 @@ void ShareWatcher::Run() {
             for (const Share& share : shares_)
                 for (std::string& folder : FoldersWithOtherTimes(share))
                     folders.push_back(std::move(folder));
-            Reread(std::move(folders));
+            thread_.Reread(std::move(folders));
             nextCheck = Clock::now() + checkInterval_;
         }
     }

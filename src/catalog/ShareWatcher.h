@@ -1,16 +1,14 @@
 #pragma once
 
-#include "catalog/LocalWatcher.h"
+#include "catalog/WatcherThread.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <sys/types.h>
-#include <thread>
 #include <vector>
 
 namespace quarrow {
@@ -32,7 +30,7 @@ class ShareWatch;
 // watched folder itself, and a server may not notify at all.
 class ShareWatcher {
 public:
-    using PlaceState = LocalWatcher::PlaceState;
+    using PlaceState = WatcherThread::PlaceState;
 
     // Watches the network places among places on a thread of its own. onChanged is called on
     // that thread with the folders read again, after each round of changes.
@@ -44,10 +42,10 @@ public:
     ShareWatcher& operator=(const ShareWatcher&) = delete;
 
     // Each place's state; empty until the watches are set up.
-    [[nodiscard]] std::vector<PlaceState> States() const;
+    [[nodiscard]] std::vector<PlaceState> States() const { return thread_.States(); }
     // Rounds of changes handled since the start (the first check counts as one; it comes once
     // every watch is in place or has failed).
-    [[nodiscard]] uint64_t Rounds() const;
+    [[nodiscard]] uint64_t Rounds() const { return thread_.Rounds(); }
     // The process ids of the helpers watching now (for tests).
     [[nodiscard]] std::vector<pid_t> WatchPids() const;
 
@@ -74,22 +72,16 @@ private:
     void UpdateStates();
     [[nodiscard]] std::vector<std::string> AllFolders(const Share& share) const;
     [[nodiscard]] std::vector<std::string> FoldersWithOtherTimes(const Share& share) const;
-    void Reread(std::vector<std::string> folders);
 
     Catalog& catalog_;
     NetworkServices& network_;
     const std::vector<std::string> places_;
     const std::chrono::seconds checkInterval_;
-    const std::function<void(const std::vector<std::string>&)> onChanged_;
-    int stop_ = -1; // an eventfd the destructor writes to
     // Only the watcher's thread touches these two.
     std::vector<Share> shares_;
     std::vector<bool> covered_; // by place: whether any share holds it
-    mutable std::mutex lock_;   // guards the three members below
-    std::vector<PlaceState> states_;
-    uint64_t rounds_ = 0;
-    std::vector<pid_t> pids_;
-    std::thread thread_; // last: starts once the members above exist
+    std::vector<pid_t> pids_;   // guarded by the lock thread_ publishes the states under
+    WatcherThread thread_;
 };
 
 } // namespace quarrow

@@ -2,8 +2,7 @@
 
 #include "catalog/Catalog.h"
 #include "catalog/CatalogLister.h"
-#include "catalog/LocalWatcher.h"
-#include "catalog/ShareWatcher.h"
+#include "catalog/CatalogWatch.h"
 #include "catalog/NameTableKeeper.h"
 #include "cli/CatalogRun.h"
 #include "cli/Messages.h"
@@ -16,9 +15,10 @@
 #include "search/SearchEngine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <ctime>
+#include <memory>
 #include <unistd.h>
 
 namespace quarrow::cli {
@@ -77,50 +77,24 @@ bool ReadPlace(Session& session, Catalog& catalog, const CliOptions& options,
     return engine.SkippedCount() == 0;
 }
 
-// How often a watching program says again that it watches, well within
-// Catalog::StaleWatchSeconds.
-constexpr int kBeatSeconds = 10;
 // How often the folders' times are compared with the catalog's, for what no change notice
 // tells (changes on a server's own disk, a watch that was set up late).
 constexpr std::chrono::hours kCheckInterval{1};
 
 // Watches places until SIGINT or SIGTERM, noting at every beat which are live; the signals are
 // blocked in every thread (RunIndex blocks them before any thread starts) and taken here.
-ExitCode WatchPlaces(Session& session, Catalog& catalog, const std::vector<std::string>& places,
-                     const sigset_t& stopSignals, std::FILE* err) {
-    NetworkServices& network = session.Document().Network();
-    LocalWatcher local(catalog, network, places, kCheckInterval, nullptr);
-    ShareWatcher shares(catalog, network, places, kCheckInterval, nullptr);
-    // Finds answer from the catalog's names, which follow every change the watches make.
-    NameTableKeeper names(catalog.File());
-    const timespec shortWait{0, 100 * 1000 * 1000};
-    siginfo_t info{};
-    // A place is live once what changed while nothing watched has been read.
-    while (local.Rounds() == 0 || shares.Rounds() == 0)
-        if (::sigtimedwait(&stopSignals, &info, &shortWait) > 0)
-            return ExitOk;
-    const int64_t pid = ::getpid();
-    // Ends: at SIGINT or SIGTERM.
-    for (;;) {
-        const int64_t now = std::time(nullptr);
-        std::vector<LocalWatcher::PlaceState> states = local.States();
-        for (LocalWatcher::PlaceState& state : shares.States())
-            states.push_back(std::move(state));
-        for (const std::string& place : places) {
-            PlaceWatch watch{place, pid, now, false, "not watched"};
-            for (const LocalWatcher::PlaceState& state : states)
-                if (state.path == place) {
-                    watch.live = state.live;
-                    watch.why = state.why;
-                }
-            catalog.NoteWatch(watch);
+ExitCode WatchPlaces(Session& session, const std::shared_ptr<Catalog>& catalog,
+                     std::vector<std::string> places, const sigset_t& stopSignals, std::FILE* err) {
+    {
+        // Finds answer from the catalog's names, which follow every change the watches make.
+        NameTableKeeper names(catalog->File());
+        CatalogWatch watch(catalog, session.Document().Network(), std::move(places), kCheckInterval,
+                           nullptr);
+        // Ends: at SIGINT or SIGTERM; the watches end with watch.
+        while (::sigwaitinfo(&stopSignals, nullptr) < 0 && errno == EINTR) {
         }
-        const timespec beat{kBeatSeconds, 0};
-        if (::sigtimedwait(&stopSignals, &info, &beat) > 0)
-            break;
     }
-    catalog.EndWatches(pid);
-    if (const std::string problem = catalog.Problem(); !problem.empty()) {
+    if (const std::string problem = catalog->Problem(); !problem.empty()) {
         PrintError(err, problem);
         return ExitTrouble;
     }
@@ -168,7 +142,7 @@ ExitCode RunIndex(const CliOptions& options, std::FILE* out, std::FILE* err) {
         return ExitBadInput;
     }
     std::string message;
-    const std::unique_ptr<Catalog> catalog =
+    const std::shared_ptr<Catalog> catalog =
         Catalog::Open(CatalogStore::DefaultFile(), Catalog::DefaultMaxBytes, message);
     if (!message.empty())
         PrintError(err, message);
@@ -200,7 +174,7 @@ ExitCode RunIndex(const CliOptions& options, std::FILE* out, std::FILE* err) {
     if ((action == "update" || action == "watch") && places.empty())
         places = indexed;
     if (action == "watch")
-        return WatchPlaces(session, *catalog, places, stopSignals, err);
+        return WatchPlaces(session, catalog, std::move(places), stopSignals, err);
 
     bool whole = true;
     for (const std::string& place : places) {

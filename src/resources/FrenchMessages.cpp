@@ -162,7 +162,7 @@ constexpr MessageTranslation Entries[] = {
     {"The catalog %1 cannot be opened: %2", "Le catalogue %1 ne peut pas être ouvert : %2"},
     {"The catalog %1 cannot be used: %2, and it could not be set aside: %3",
      "Le catalogue %1 est inutilisable : %2, et il n'a pas pu être mis de côté : %3"},
-    // Why a place is not live (catalog/LocalWatcher, session/CatalogWatch).
+    // Why a place is not live (catalog/LocalWatcher, catalog/CatalogWatch).
     {"the system allows too few watches (fs.inotify.max_user_watches is %1)",
      "le système permet trop peu de surveillances (fs.inotify.max_user_watches vaut %1)"},
     {"the system allows too few watches", "le système permet trop peu de surveillances"},

@@ -1,9 +1,9 @@
 #include "session/DesktopCatalog.h"
 
 #include "catalog/CatalogLister.h"
+#include "catalog/CatalogWatch.h"
 #include "resources/NodeChain.h"
 #include "search/SearchEngine.h"
-#include "session/CatalogWatch.h"
 #include "session/DesktopSession.h"
 #include "session/FailureMessage.h"
 #include "session/QtText.h"

@@ -17,11 +17,12 @@ namespace quarrow {
 class Catalog;
 class NetworkServices;
 
-// Keeps the indexed places live while the desktop program runs: the local ones through a
-// LocalWatcher, the shares through a ShareWatcher, and says so in the catalog every few seconds
-// (Catalog::NoteWatch), so that the command line knows which places it may answer from; its watches
-// end with it. Thread-safe; made and destroyed off the user-interface thread, since stopping a
-// watcher waits for the round of reading it is in.
+// Keeps indexed places live while a program runs (the desktop program, quarrow-cli index
+// watch): the local ones through a LocalWatcher, the shares through a ShareWatcher, and says so
+// in the catalog every few seconds (Catalog::NoteWatch), so that every program knows which
+// places it may answer from; its watches end with it. Thread-safe; a window makes and destroys
+// it off the user-interface thread, since stopping a watcher waits for the round of reading it
+// is in.
 class CatalogWatch {
 public:
     // How often the watches are noted again, well within Catalog::StaleWatchSeconds.

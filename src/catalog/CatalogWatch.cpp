@@ -1,4 +1,4 @@
-#include "session/CatalogWatch.h"
+#include "catalog/CatalogWatch.h"
 
 #include "catalog/Catalog.h"
 
