@@ -1,47 +1,21 @@
 #include "catalog/LocalWatcher.h"
 
-#include "catalog/Catalog.h"
-#include "catalog/CatalogLister.h"
 #include "platform/LocalSystem.h"
-#include "resources/NodeChain.h"
-#include "resources/QuarrowDoc.h"
-#include "search/SearchEngine.h"
+#include "support/CatalogFollows.h"
 #include "support/TempTree.h"
-#include "support/Waits.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace quarrow {
 namespace {
-
-using Lines = std::vector<std::string>;
 
 class LocalWatch : public ::testing::Test {
 protected:
     LocalWatch() {
         tree_.Folder("top").Folder("top/sub").File("top/a.txt", "a").File("top/sub/b.txt", "bb");
         tree_.Folder("outside").Folder("outside/packed").File("outside/packed/p.txt", "ppp");
-    }
-
-    // The result tree of a disk-usage run from top: through the catalog's answers, or walked.
-    Lines Measure(FolderLister* lister) {
-        NodeChain chain;
-        std::string reason;
-        EXPECT_TRUE(ChainForAddress(document_, tree_.Path("top"), chain, reason)) << reason;
-        SearchEngine engine(document_);
-        engine.SetFolderLister(lister);
-        EXPECT_TRUE(engine.OnDiskUsage(*chain.Target(), 0));
-        Lines lines;
-        engine.Results().Visit([&](const ResultItemData& item, int depth) {
-            lines.push_back(std::to_string(depth) + " " + item.name + " " +
-                            std::to_string(item.size));
-        });
-        std::sort(lines.begin(), lines.end());
-        return lines;
     }
 
     test::TempTree tree_;
@@ -64,7 +38,8 @@ TEST_F(LocalWatch, EveryKindOfChangeReachesTheCatalogsAnswers) {
     const std::string top = tree_.Path("top") + "/";
     std::string error;
     ASSERT_TRUE(catalog->AddPlace(top, error));
-    Measure(catalog->Lister(document_.Network(), Catalog::Answers::Never).get());
+    test::DiskUsageLines(document_, tree_.Path("top"),
+                         catalog->Lister(document_.Network(), Catalog::Answers::Never).get());
 
     // A change made before the watch starts is caught by its first check of the folders' times.
     tree_.File("top/sub/before-the-watch.txt", "12345");
@@ -98,17 +73,10 @@ TEST_F(LocalWatch, EveryKindOfChangeReachesTheCatalogsAnswers) {
     for (const auto& step : changes) {
         SCOPED_TRACE(step.what);
         step.change();
-        const Lines walked = Measure(nullptr);
         // Bounded: the watcher reads a changed folder well within a second; the limit leaves
         // room for a busy machine.
-        const auto givenUp = std::chrono::steady_clock::now() + test::PollLimit;
-        Lines answered;
-        while ((answered = Measure(
-                    catalog->Lister(document_.Network(), Catalog::Answers::Always).get())) !=
-                   walked &&
-               std::chrono::steady_clock::now() < givenUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(answered, walked);
+        test::ExpectCatalogFollows(document_, *catalog, document_.Network(), tree_.Path("top"),
+                                   test::PollLimit);
     }
     ASSERT_EQ(watcher.States().size(), 1u);
     EXPECT_TRUE(watcher.States()[0].live) << watcher.States()[0].why;

@@ -6,17 +6,12 @@
 
 #include "catalog/ShareWatcher.h"
 
-#include "catalog/Catalog.h"
-#include "catalog/CatalogLister.h"
 #include "network/SambaServer.h"
 #include "platform/LocalSystem.h"
-#include "resources/NodeChain.h"
-#include "resources/QuarrowDoc.h"
-#include "search/SearchEngine.h"
+#include "support/CatalogFollows.h"
 #include "support/TempTree.h"
 #include "support/Waits.h"
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -26,8 +21,6 @@
 
 namespace quarrow {
 namespace {
-
-using Lines = std::vector<std::string>;
 
 // The most a change waits before the watcher reads its folder: the longest gathering of
 // changes (500 ms), as LocalWatcher has it.
@@ -52,7 +45,8 @@ protected:
         EXPECT_TRUE(catalog_) << message;
         std::string error;
         EXPECT_TRUE(catalog_->AddPlace(place_, error)) << error;
-        Measure(catalog_->Lister(network_, Catalog::Answers::Never).get());
+        test::DiskUsageLines(document_, place_,
+                             catalog_->Lister(network_, Catalog::Answers::Never).get());
     }
     ~ShareWatch() override {
         std::error_code ignored;
@@ -74,34 +68,32 @@ protected:
     std::string Disk(const std::string& relative) const {
         return server_.ShareFolder("live") + "/" + relative;
     }
-
-    // The result tree of a disk-usage run from the place: through the catalog's answers, or
-    // walked.
-    Lines Measure(FolderLister* lister) {
-        NodeChain chain;
-        std::string reason;
-        EXPECT_TRUE(ChainForAddress(document_, place_, chain, reason)) << reason;
-        SearchEngine engine(document_);
-        engine.SetFolderLister(lister);
-        EXPECT_TRUE(engine.OnDiskUsage(*chain.Target(), 0));
-        Lines lines;
-        engine.Results().Visit([&](const ResultItemData& item, int depth) {
-            lines.push_back(std::to_string(depth) + " " + item.name + " " +
-                            std::to_string(item.size));
-        });
-        std::sort(lines.begin(), lines.end());
-        return lines;
+    // Writes a file on the server's own disk, which Samba reports only in the watched root.
+    static void WriteOnDisk(const std::string& path, const std::string& text) {
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr) << path;
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
     }
-    // Whether the catalog's answers come to equal a fresh walk within bound.
+
     void ExpectCatalogFollows(std::chrono::milliseconds bound) {
-        const Lines walked = Measure(nullptr);
-        const auto givenUp = std::chrono::steady_clock::now() + bound;
-        Lines answered;
-        while ((answered = Measure(catalog_->Lister(network_, Catalog::Answers::Always).get())) !=
-                   walked &&
-               std::chrono::steady_clock::now() < givenUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(answered, walked);
+        test::ExpectCatalogFollows(document_, *catalog_, network_, place_, bound);
+    }
+    // The watch helper of a watcher that is live with one.
+    static void LiveWatchPid(const ShareWatcher& watcher, pid_t& pid) {
+        ASSERT_EQ(LiveOrWhy(watcher), "live");
+        const std::vector<pid_t> pids = watcher.WatchPids();
+        ASSERT_EQ(pids.size(), 1u);
+        pid = pids[0];
+    }
+    // After the watch with the helper before ended: the catalog reads what changed meanwhile
+    // once the watch is back, after the first wait of its backoff (1 s), and a new helper keeps
+    // the place live.
+    void ExpectWatchBack(const ShareWatcher& watcher, pid_t before) {
+        ExpectCatalogFollows(test::WaitBound(std::chrono::milliseconds(1000) + kGathering));
+        pid_t after = -1;
+        ASSERT_NO_FATAL_FAILURE(LiveWatchPid(watcher, after));
+        EXPECT_NE(after, before) << "the watch never ended";
     }
     // Waits, within the poll limit, until the watcher says the place is live; its words if not.
     static std::string LiveOrWhy(const ShareWatcher& watcher) {
@@ -160,24 +152,13 @@ TEST_F(ShareWatch, EveryChangeThroughAnotherClientReachesTheCatalog) {
 
 TEST_F(ShareWatch, AKilledWatchComesBackAndReadsWhatChangedMeanwhile) {
     ShareWatcher watcher(*catalog_, network_, {place_}, std::chrono::hours(1), nullptr);
-    ASSERT_EQ(LiveOrWhy(watcher), "live");
-    const std::vector<pid_t> before = watcher.WatchPids();
-    ASSERT_EQ(before.size(), 1u);
+    pid_t before = -1;
+    ASSERT_NO_FATAL_FAILURE(LiveWatchPid(watcher, before));
     // A change Samba never reports (on its own disk, below the watched root): only reading the
     // place again finds it.
-    {
-        std::FILE* file = std::fopen(Disk(name_ + "/sub/unreported.txt").c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        std::fputs("unreported", file);
-        std::fclose(file);
-    }
-    ASSERT_EQ(::kill(before[0], SIGKILL), 0);
-    // The watch comes back after the first wait of its backoff (1 s).
-    ExpectCatalogFollows(test::WaitBound(std::chrono::milliseconds(1000) + kGathering));
-    EXPECT_EQ(LiveOrWhy(watcher), "live");
-    const std::vector<pid_t> after = watcher.WatchPids();
-    ASSERT_EQ(after.size(), 1u);
-    EXPECT_NE(after[0], before[0]);
+    ASSERT_NO_FATAL_FAILURE(WriteOnDisk(Disk(name_ + "/sub/unreported.txt"), "unreported"));
+    ASSERT_EQ(::kill(before, SIGKILL), 0);
+    ExpectWatchBack(watcher, before);
 }
 
 // More changes at once than a notification can carry (the library asks for 1000 bytes of them;
@@ -185,28 +166,19 @@ TEST_F(ShareWatch, AKilledWatchComesBackAndReadsWhatChangedMeanwhile) {
 // again and the watch comes back.
 TEST_F(ShareWatch, LostNotificationsReadThePlaceAgain) {
     ShareWatcher watcher(*catalog_, network_, {place_}, std::chrono::hours(1), nullptr);
-    ASSERT_EQ(LiveOrWhy(watcher), "live");
-    const std::vector<pid_t> before = watcher.WatchPids();
-    ASSERT_EQ(before.size(), 1u);
+    pid_t before = -1;
+    ASSERT_NO_FATAL_FAILURE(LiveWatchPid(watcher, before));
     // Unreported (made on the server's disk below the root): only reading the place finds it.
-    std::FILE* file = std::fopen(Disk(name_ + "/sub/unreported.txt").c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fclose(file);
+    ASSERT_NO_FATAL_FAILURE(WriteOnDisk(Disk(name_ + "/sub/unreported.txt"), ""));
     // Reported in the share's root, outside the place.
     const std::string burst = Disk(name_ + "-outside/") + std::string(200, 'n');
     for (int i = 0; i < 100; ++i) {
-        file = std::fopen((burst + std::to_string(i)).c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        std::fclose(file);
+        ASSERT_NO_FATAL_FAILURE(WriteOnDisk(burst + std::to_string(i), ""));
         ASSERT_EQ(std::rename((burst + std::to_string(i)).c_str(),
                               Disk(std::string(200, 'r') + std::to_string(i)).c_str()),
                   0);
     }
-    ExpectCatalogFollows(test::WaitBound(std::chrono::milliseconds(1000) + kGathering));
-    EXPECT_EQ(LiveOrWhy(watcher), "live");
-    const std::vector<pid_t> after = watcher.WatchPids();
-    ASSERT_EQ(after.size(), 1u);
-    EXPECT_NE(after[0], before[0]) << "the watch never ended";
+    ExpectWatchBack(watcher, before);
     for (int i = 0; i < 100; ++i)
         std::remove(Disk(std::string(200, 'r') + std::to_string(i)).c_str());
 }
@@ -215,10 +187,8 @@ TEST_F(ShareWatch, AChangeOnTheServersDiskBelowTheRootIsCaughtByTheCheck) {
     ShareWatcher watcher(*catalog_, network_, {place_}, std::chrono::seconds(1), nullptr);
     ASSERT_EQ(LiveOrWhy(watcher), "live");
     std::filesystem::create_directory(Disk(name_ + "/sub/deeper"));
-    std::FILE* file = std::fopen(Disk(name_ + "/sub/deeper/on-disk.txt").c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fputs("made on the server's disk", file);
-    std::fclose(file);
+    ASSERT_NO_FATAL_FAILURE(
+        WriteOnDisk(Disk(name_ + "/sub/deeper/on-disk.txt"), "made on the server's disk"));
     ExpectCatalogFollows(test::WaitBound(std::chrono::seconds(1) + kGathering));
     EXPECT_EQ(LiveOrWhy(watcher), "live");
 }

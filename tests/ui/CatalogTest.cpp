@@ -145,28 +145,19 @@ private Q_SLOTS:
         gate.Install(frame.Engine());
         QVERIFY(Index(frame, tree.Root()));
 
-        // Each run is held at its first folder while the thread manager shows it, as its
-        // command opens it; what it said of the start node is kept in state.
+        // Each run is held at its first folder while the thread manager shows it; what it said
+        // of the start node is kept in state.
         QString state;
         const auto run = [&](bool diskUsage) {
-            frame.Action(command::New)->trigger();
-            gate.Close();
-            SearchRequest request;
-            request.pattern = "*.txt";
-            if (diskUsage)
+            const auto start = [&] {
+                SearchRequest request;
+                request.pattern = "*.txt";
+                if (!diskUsage)
+                    return frame.StartFind(request);
                 frame.Action(command::DiskUsage)->trigger();
-            else
-                QVERIFY(frame.StartFind(request));
-            QVERIFY(gate.WaitUntilHeld());
-            state.clear();
-            AnswerNextDialog<CNodeDlg>([&state](CNodeDlg& dialog) {
-                if (dialog.NodeList()->topLevelItemCount() == 1)
-                    state = dialog.NodeList()->topLevelItem(0)->text(1);
-                dialog.accept();
-            });
-            frame.Action(command::ManageThread)->trigger();
-            gate.Open();
-            QVERIFY(WaitIdle(frame));
+                return true;
+            };
+            QVERIFY(RunShownInThreadManager(frame, gate, start, state));
             QCOMPARE(frame.Engine().LastRun().diskUsage, diskUsage);
         };
         SelectFolders(frame, {tree.Path("a")});

@@ -1,13 +1,18 @@
 #pragma once
 
-// Shared by the catalog's window tests: a start without a catalog, and the result tree in an
-// order of its own.
+// Shared by the catalog's window tests: a start without a catalog, a run the thread manager
+// shows, and the result tree in an order of its own.
 
 #include "SearchTestSupport.h"
 #include "catalog/CatalogStore.h"
 #include "frame/COutputBar.h"
+#include "frame/CommandState.h"
+#include "ui/CNodeDlg.h"
 
+#include <QAction>
+#include <QTreeWidget>
 #include <cstdio>
+#include <functional>
 
 namespace quarrow::test {
 
@@ -16,6 +21,29 @@ inline void RemoveCatalog() {
     const std::string file = CatalogStore::DefaultFile();
     for (const char* suffix : {"", "-wal", "-shm"})
         std::remove((file + suffix).c_str());
+}
+
+// Empties the results (New), then runs what start begins (a search or a disk-usage run; false
+// when it does not begin) held at its first folder while the thread manager shows it, as its
+// command opens it, and waits until the run ends. state is what the manager said of the start
+// node. False when the run did not begin, reach its first folder or end.
+inline bool RunShownInThreadManager(CMainFrame& frame, WorkerGate& gate,
+                                    const std::function<bool()>& start, QString& state) {
+    frame.Action(command::New)->trigger();
+    state.clear();
+    gate.Close();
+    if (!start() || !gate.WaitUntilHeld()) {
+        gate.Open();
+        return false;
+    }
+    AnswerNextDialog<CNodeDlg>([&state](CNodeDlg& dialog) {
+        if (dialog.NodeList()->topLevelItemCount() == 1)
+            state = dialog.NodeList()->topLevelItem(0)->text(1);
+        dialog.accept();
+    });
+    frame.Action(command::ManageThread)->trigger();
+    gate.Open();
+    return WaitIdle(frame);
 }
 
 // The result tree's rows as "path|size|type" lines in byte order: the walks' workers insert

@@ -71,21 +71,15 @@ private Q_SLOTS:
         // catalog as it was read, the share not being live.
         QString state;
         const auto measure = [&] {
-            frame.Action(command::New)->trigger();
-            gate.Close();
-            frame.Action(command::DiskUsage)->trigger();
-            QVERIFY(gate.WaitUntilHeld());
-            state.clear();
-            AnswerNextDialog<CNodeDlg>([&state](CNodeDlg& dialog) {
-                if (dialog.NodeList()->topLevelItemCount() == 1)
-                    state = dialog.NodeList()->topLevelItem(0)->text(1);
-                dialog.accept();
-            });
-            frame.Action(command::ManageThread)->trigger();
-            gate.Open();
-            QVERIFY(WaitIdle(frame));
+            return RunShownInThreadManager(
+                frame, gate,
+                [&] {
+                    frame.Action(command::DiskUsage)->trigger();
+                    return true;
+                },
+                state);
         };
-        measure();
+        QVERIFY(measure());
         QVERIFY2(state == CNodeDlg::CatalogText(oldest) ||
                      state == CNodeDlg::CatalogText(shareFolder->readAt),
                  qPrintable(state));
@@ -98,7 +92,7 @@ private Q_SLOTS:
         // The same run walked, once the share is no longer indexed.
         frame.UserCatalog().Remove(share);
         QVERIFY(QTest::qWaitFor([&] { return frame.UserCatalog().Rows().empty(); }, PollWait));
-        measure();
+        QVERIFY(measure());
         QCOMPARE(state, QString("Searching"));
         QCOMPARE(frame.RunLister()->FoldersAnswered(), uint64_t{0});
         QCOMPARE(ResultRows(frame), answered);

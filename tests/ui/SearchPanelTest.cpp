@@ -32,6 +32,22 @@
 using namespace quarrow;
 using namespace quarrow::test;
 
+namespace {
+
+// Searches folder for every name matching pattern from the window, waits until the search
+// ends, and has the panel pick up its rows. False when the search did not start or end.
+bool SearchShown(CMainFrame& frame, const std::string& folder, const std::string& pattern) {
+    SelectFolders(frame, {folder});
+    SearchRequest request;
+    request.pattern = pattern;
+    if (!frame.StartFind(request) || !WaitIdle(frame))
+        return false;
+    frame.OutputBar()->Refresh();
+    return true;
+}
+
+} // namespace
+
 class SearchPanelTest : public QObject {
     Q_OBJECT
 
@@ -159,12 +175,7 @@ private Q_SLOTS:
         ResultTreeModel& model = *frame.OutputBar()->Model();
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        SelectFolders(frame, {tree.Path("big")});
-        SearchRequest request;
-        request.pattern = "*";
-        QVERIFY(frame.StartFind(request));
-        QVERIFY(WaitIdle(frame));
-        frame.OutputBar()->Refresh();
+        QVERIFY(SearchShown(frame, tree.Path("big"), "*"));
         // Only the top level is shown; "big" has an arrow to open it.
         QCOMPARE(model.rowCount({}), 1);
         const QPersistentModelIndex big = model.index(0, 0, {});
@@ -188,6 +199,7 @@ private Q_SLOTS:
         // A later search adds to an open and to a closed container: the open one shows its new
         // row at the next pick-up, the closed one shows both files once opened; the sums move.
         tree.File("big/new.txt", "abc").File("big/d0/g.txt", "12345");
+        SearchRequest request;
         request.pattern = "^(new|g)\\.txt$";
         request.regularExpression = true;
         QVERIFY(frame.StartFind(request));
@@ -214,12 +226,7 @@ private Q_SLOTS:
         ResultTreeModel& model = *frame.OutputBar()->Model();
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        SelectFolders(frame, {tree.Path("r")});
-        SearchRequest request;
-        request.pattern = "*";
-        QVERIFY(frame.StartFind(request));
-        QVERIFY(WaitIdle(frame));
-        frame.OutputBar()->Refresh();
+        QVERIFY(SearchShown(frame, tree.Path("r"), "*"));
         CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
         Q_EMIT ctrl->header()->sectionClicked(0); // by name
         // The rows shown, each indented by its depth.
@@ -503,12 +510,7 @@ private Q_SLOTS:
         TempTree tree;
         tree.Folder("loc").Folder("loc/deep").File("loc/deep/target.txt").File("loc/deep/other");
         CMainFrame frame;
-        SelectFolders(frame, {tree.Path("loc")});
-        SearchRequest request;
-        request.pattern = "target.txt";
-        QVERIFY(frame.StartFind(request));
-        QVERIFY(WaitIdle(frame));
-        frame.OutputBar()->Refresh();
+        QVERIFY(SearchShown(frame, tree.Path("loc"), "target.txt"));
         ResultTreeModel& model = *frame.OutputBar()->Model();
         model.ExpandAll();
         const QModelIndex deep = model.ChildRows(model.index(0, 0, {})).value(0);
@@ -596,12 +598,7 @@ private Q_SLOTS:
         TempTree tree;
         tree.Folder("m").File("m/a.txt");
         CMainFrame frame;
-        SelectFolders(frame, {tree.Path("m")});
-        SearchRequest request;
-        request.pattern = "*";
-        QVERIFY(frame.StartFind(request));
-        QVERIFY(WaitIdle(frame));
-        frame.OutputBar()->Refresh();
+        QVERIFY(SearchShown(frame, tree.Path("m"), "*"));
         CTreeListCtrl* ctrl = frame.OutputBar()->ResultTreeCtrl();
         QMenu* menu = frame.OutputBar()->ContextMenu();
         QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
