@@ -13,6 +13,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <poll.h>
 #include <pty.h>
@@ -86,46 +87,84 @@ struct Outcome {
     std::string err;
 };
 
+// A program to run from a test: its command line and environment (HOME=home, TZ=UTC, the
+// variables named in passedOn as this process has them, then extraEnv) as exec takes them, and
+// the files its standard output and error go to, in a temporary folder removed with it.
+class ChildProgram {
+public:
+    ChildProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& home, std::initializer_list<const char*> passedOn,
+                 const std::vector<std::string>& extraEnv = {}) {
+        if (::mkdtemp(folder_) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        outPath_ = std::string(folder_) + "/out";
+        errPath_ = std::string(folder_) + "/err";
+        strings_ = {program};
+        strings_.insert(strings_.end(), args.begin(), args.end());
+        env_ = {"HOME=" + home, "TZ=UTC"};
+        for (const char* name : passedOn)
+            if (const char* value = std::getenv(name))
+                env_.push_back(std::string(name) + "=" + value);
+        env_.insert(env_.end(), extraEnv.begin(), extraEnv.end());
+        for (std::string& text : strings_)
+            argv_.push_back(text.data());
+        argv_.push_back(nullptr);
+        for (std::string& text : env_)
+            envp_.push_back(text.data());
+        envp_.push_back(nullptr);
+    }
+    ~ChildProgram() {
+        ::unlink(outPath_.c_str());
+        ::unlink(errPath_.c_str());
+        ::rmdir(folder_);
+    }
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+
+    // In the forked child: sends standard output and error to the files and runs the program;
+    // exits with 127 when either fails.
+    [[noreturn]] void Exec() {
+        const int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0 && err >= 0 && ::dup2(out, 1) >= 0 && ::dup2(err, 2) >= 0)
+            ::execvpe(argv_[0], argv_.data(), envp_.data());
+        ::_exit(127);
+    }
+    // Fills outcome from the program's wait status and outputs, once it has ended.
+    void Collect(int status, Outcome& outcome) const {
+        if (!outcome.hung && WIFEXITED(status))
+            outcome.status = WEXITSTATUS(status);
+        outcome.out = ReadText(outPath_);
+        outcome.err = ReadText(errPath_);
+    }
+
+private:
+    char folder_[24] = "/tmp/quarrow-run-XXXXXX";
+    std::string outPath_;
+    std::string errPath_;
+    std::vector<std::string> strings_;
+    std::vector<std::string> env_;
+    std::vector<char*> argv_;
+    std::vector<char*> envp_;
+};
+
 // Runs program (found on PATH when it has no slash) with args, HOME set to home, TZ=UTC and the
 // extra environment, capturing both outputs. A child still running after limit is killed and
 // reported as hung, so that a hang fails the test instead of blocking it.
 inline Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
                           const std::string& home, const std::vector<std::string>& extraEnv = {},
                           std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-    char folder[] = "/tmp/quarrow-run-XXXXXX";
-    if (::mkdtemp(folder) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    const std::string outPath = std::string(folder) + "/out";
-    const std::string errPath = std::string(folder) + "/err";
-
-    std::vector<std::string> strings = {program};
-    strings.insert(strings.end(), args.begin(), args.end());
-    std::vector<std::string> env = {"HOME=" + home, "TZ=UTC"};
-    for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
-                             "TSAN_OPTIONS", "QUARROW_SAMBA_DIR", "QUARROW_DISCOVERY"})
-        if (const char* value = std::getenv(name))
-            env.push_back(std::string(name) + "=" + value);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> argv;
-    for (std::string& text : strings)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& text : env)
-        envp.push_back(text.data());
-    envp.push_back(nullptr);
-
+    ChildProgram run(program, args, home,
+                     {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS",
+                      "QUARROW_SAMBA_DIR", "QUARROW_DISCOVERY"},
+                     extraEnv);
     const pid_t child = ::fork();
     if (child == 0) {
         const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-            ::dup2(err, 2) < 0)
+        if (in < 0 || ::dup2(in, 0) < 0)
             ::_exit(127);
         ::setsid(); // no terminal: nothing may ask for a password
-        ::execvpe(argv[0], argv.data(), envp.data());
-        ::_exit(127);
+        run.Exec();
     }
     Outcome outcome;
     if (child < 0)
@@ -146,13 +185,7 @@ inline Outcome RunProgram(const std::string& program, const std::vector<std::str
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (!outcome.hung && WIFEXITED(status))
-        outcome.status = WEXITSTATUS(status);
-    outcome.out = ReadText(outPath);
-    outcome.err = ReadText(errPath);
-    ::unlink(outPath.c_str());
-    ::unlink(errPath.c_str());
-    ::rmdir(folder);
+    run.Collect(status, outcome);
     return outcome;
 }
 
@@ -168,36 +201,12 @@ struct TerminalOutcome {
 inline TerminalOutcome RunOnTerminal(const std::string& program,
                                      const std::vector<std::string>& args, const std::string& home,
                                      const std::vector<std::string>& answers) {
-    char folder[] = "/tmp/quarrow-run-XXXXXX";
-    if (::mkdtemp(folder) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    const std::string outPath = std::string(folder) + "/out";
-    const std::string errPath = std::string(folder) + "/err";
-    std::vector<std::string> strings = {program};
-    strings.insert(strings.end(), args.begin(), args.end());
-    std::vector<std::string> env = {"HOME=" + home, "TZ=UTC"};
-    for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* value = std::getenv(name))
-            env.push_back(std::string(name) + "=" + value);
-    std::vector<char*> argv;
-    for (std::string& text : strings)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& text : env)
-        envp.push_back(text.data());
-    envp.push_back(nullptr);
-
+    ChildProgram run(program, args, home,
+                     {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"});
     int terminal = -1;
     const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (child == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
-            ::_exit(127);
-        ::execvpe(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
+    if (child == 0)
+        run.Exec();
     if (child < 0)
         throw std::runtime_error("forkpty failed");
     TerminalOutcome result;
@@ -229,13 +238,7 @@ inline TerminalOutcome RunOnTerminal(const std::string& program,
     ::close(terminal);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!result.outcome.hung && WIFEXITED(status))
-        result.outcome.status = WEXITSTATUS(status);
-    result.outcome.out = ReadText(outPath);
-    result.outcome.err = ReadText(errPath);
-    ::unlink(outPath.c_str());
-    ::unlink(errPath.c_str());
-    ::rmdir(folder);
+    run.Collect(status, result.outcome);
     return result;
 }
 
