@@ -71,6 +71,13 @@ if [[ $what == find || $what == all ]]; then
   ratio_run "find, one start node, every file: -j 1 against -j 2 (all workers share it)" \
     -n "quarrow-cli -j 1" "$q find -j 1 '*' $tree" \
     -n "quarrow-cli -j 2" "$q find -j 2 '*' $tree"
+  # The same in alternating rounds, with the CPU time each took: on a shared machine the wall
+  # time follows the other work, and the CPU time tells what the second worker costs.
+  echo
+  echo "## the same, -j 1 and -j 2 in alternating rounds"
+  python3 bench/alternate.py --rounds 9 \
+    "quarrow-cli -j 1" "$q find -j 1 '*' $tree" \
+    "quarrow-cli -j 2" "$q find -j 2 '*' $tree"
   ratio_run "find -j 1 against bfs, no match" \
     -n "bfs" "bfs $tree -name zzqqxxnomatch" \
     -n "quarrow-cli -j 1" "$q find -j 1 zzqqxxnomatch $tree"

@@ -40,10 +40,32 @@ public:
         FlushLockedIfDue();
     }
     void AddPaths(const PathBatch& paths) override {
-        std::lock_guard guard(lock_);
-        for (size_t i = 0; i < paths.Size(); ++i)
-            PrintLocked(paths[i]);
-        FlushLockedIfDue();
+        if (terminal_) {
+            std::lock_guard guard(lock_);
+            for (size_t i = 0; i < paths.Size(); ++i)
+                PrintLocked(paths[i]);
+            FlushLockedIfDue();
+            return;
+        }
+        // The lines are made before any lock is taken and written after the held ones are
+        // taken out, so that workers reporting side by side hold lock_ only to add theirs.
+        std::string lines;
+        lines.reserve(paths.Bytes() + paths.Size());
+        for (size_t i = 0; i < paths.Size(); ++i) {
+            lines.append(paths[i]);
+            lines.push_back(terminator_);
+        }
+        count_ += paths.Size();
+        {
+            std::lock_guard guard(lock_);
+            held_.append(lines);
+            if (!DueLocked())
+                return;
+            lines.swap(held_);
+            held_.clear();
+            lastFlush_ = std::chrono::steady_clock::now();
+        }
+        Write(lines);
     }
     [[nodiscard]] bool WantsFileDetails() const override { return false; }
     [[nodiscard]] bool WantsPathsOnly() const override { return true; }
@@ -83,26 +105,35 @@ private:
         }
         fputc_unlocked(terminator_, out_);
     }
+    [[nodiscard]] bool DueLocked() const {
+        return held_.size() >= HeldBytes ||
+               (!held_.empty() && std::chrono::steady_clock::now() - lastFlush_ >= HeldTime);
+    }
     void FlushLockedIfDue() {
-        if (held_.size() >= HeldBytes ||
-            (!held_.empty() && std::chrono::steady_clock::now() - lastFlush_ >= HeldTime))
+        if (DueLocked())
             FlushLocked();
     }
     void FlushLocked() {
         if (held_.empty())
             return;
-        fwrite_unlocked(held_.data(), 1, held_.size(), out_);
-        fflush_unlocked(out_);
+        Write(held_);
         held_.clear();
         lastFlush_ = std::chrono::steady_clock::now();
+    }
+    // Whole pieces of lines, one at a time.
+    void Write(const std::string& text) {
+        std::lock_guard guard(writeLock_);
+        fwrite_unlocked(text.data(), 1, text.size(), out_);
+        fflush_unlocked(out_);
     }
 
     std::FILE* out_;
     char terminator_;
     bool terminal_;
     bool escape_;
-    std::mutex lock_;  // guards out_ and held_
-    std::string held_; // paths for a piped stream, not yet written
+    std::mutex lock_;      // guards held_ and lastFlush_, and out_ on a terminal
+    std::mutex writeLock_; // guards out_ for pieces of piped lines; taken after lock_
+    std::string held_;     // paths for a piped stream, not yet written
     std::chrono::steady_clock::time_point lastFlush_;
     std::atomic<uint64_t> count_{0};
 };

@@ -18,6 +18,8 @@ public:
     }
     [[nodiscard]] size_t Size() const { return ends_.size(); }
     [[nodiscard]] bool Empty() const { return ends_.empty(); }
+    // The bytes of every path together.
+    [[nodiscard]] size_t Bytes() const { return text_.size(); }
     [[nodiscard]] std::string_view operator[](size_t index) const {
         const size_t start = index == 0 ? 0 : ends_[index - 1];
         return std::string_view(text_).substr(start, ends_[index] - start);

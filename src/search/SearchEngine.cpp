@@ -7,6 +7,8 @@
 #include "search/OverlappingStarts.h"
 #include "search/SearchVisitors.h"
 
+#include <algorithm>
+#include <chrono>
 #include <sys/resource.h>
 #include <system_error>
 #include <unistd.h>
@@ -17,18 +19,40 @@ namespace {
 // Workers run a little below normal priority so that the window stays responsive.
 constexpr int WorkerNiceness = 5;
 
-// A worker's reports not yet handed on. They go on as a batch at every container the worker
-// enters, at the end of each task, and every ReportBatch files, so that the result tree's lock
-// and the sink's are taken about once per folder rather than once per file.
+// A worker's reports not yet handed on. Chains go on as a batch at every container the worker
+// enters, so that what was found in the folders before reaches the tree before the next one is
+// listed, and every ReportBatch files. Paths alone, which no window shows as they come, go on
+// in pieces of PathBatchBytes (what a sink writes at once), at the next container entered once
+// the first of them has waited HeldTime or when that container is on the network, whose listing
+// may take long, and before the worker rests for a pause. Both go on at the end of each task.
+// So a sink that writes paths is called about once per piece rather than once per folder:
+// workers walking side by side through small folders would otherwise queue for it at nearly
+// every folder.
 constexpr size_t ReportBatch = 256;
+constexpr size_t PathBatchBytes = 64 * 1024;
+constexpr std::chrono::milliseconds HeldTime{20};
+
+// Time stamps that order the status writes of every thread.
+int64_t StatusStamp() {
+    return std::chrono::steady_clock::now().time_since_epoch().count();
+}
 
 } // namespace
+
+struct SearchEngine::WorkerStatus {
+    alignas(64) std::atomic<uint64_t> folders{0}; // apart from the other workers' in memory
+    std::mutex lock;                              // guards folder and stamp
+    std::string folder;                           // as SearchStatus::folder
+    int64_t stamp = 0;                            // 0: the worker has entered no folder in this run
+};
 
 // Made by a worker for the walks it runs, and used on its thread only: what it gathers needs
 // no lock until it is handed on to the engine, which takes the result tree's lock once a batch.
 class SearchEngine::WorkerReporter : public WalkReporter {
 public:
-    explicit WorkerReporter(SearchEngine& engine) : engine_(engine) { lists_.reserve(ReportBatch); }
+    WorkerReporter(SearchEngine& engine, WorkerStatus& status) : engine_(engine), status_(status) {
+        lists_.reserve(ReportBatch);
+    }
     ~WorkerReporter() override { HandOn(); }
     WorkerReporter(const WorkerReporter&) = delete;
     WorkerReporter& operator=(const WorkerReporter&) = delete;
@@ -36,20 +60,30 @@ public:
     [[nodiscard]] bool WantsFileDetails() const override { return engine_.fileDetails_; }
     [[nodiscard]] bool WantsPathsOnly() const override { return engine_.pathsOnly_; }
 
-    // What was found in the folders before reaches the tree before the next one is listed.
     void Entering(const std::string& path) override {
-        HandOn();
-        engine_.EnterFolder(path);
+        if (!lists_.empty() || (!paths_.Empty() && (path.starts_with("//") ||
+                                                    Clock::now() - pathsHeldSince_ >= HeldTime)))
+            HandOn();
+        engine_.EnterFolder(status_, path);
     }
-    void WaitWhilePaused() override { engine_.pauseEvent.Wait(); }
+    // A paused run shows everything it found before it came to rest. A pause that begins
+    // after the check takes effect at the next container.
+    void WaitWhilePaused() override {
+        if (engine_.pauseEvent.IsSignalled())
+            return;
+        HandOn();
+        engine_.pauseEvent.Wait();
+    }
     void Found(ResultPathList list) override {
         lists_.push_back(std::move(list));
         if (lists_.size() >= ReportBatch)
             engine_.HandOn(lists_);
     }
     void FoundPath(const std::string& folder, std::string_view name) override {
+        if (paths_.Empty())
+            pathsHeldSince_ = Clock::now();
         paths_.Add(folder, name);
-        if (paths_.Size() >= ReportBatch)
+        if (paths_.Bytes() >= PathBatchBytes)
             engine_.HandOn(paths_);
     }
     void Skipped(const std::string& path, int error) override {
@@ -63,9 +97,13 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     SearchEngine& engine_;
+    WorkerStatus& status_;
     std::vector<ResultPathList> lists_; // found, not yet handed on
     PathBatch paths_;                   // the same, for a run that wants paths only
+    Clock::time_point pathsHeldSince_;  // when the first path paths_ holds was found
 };
 
 SearchEngine::SearchEngine(CQuarrowDoc& document) : document_(document) {
@@ -81,7 +119,17 @@ SearchEngine::~SearchEngine() {
 
 SearchStatus SearchEngine::Status() const {
     std::lock_guard guard(statusLock_);
-    return status_;
+    SearchStatus status = status_;
+    int64_t stamp = statusStamp_;
+    for (const auto& worker : workerStatus_) {
+        std::lock_guard workerGuard(worker->lock);
+        if (worker->stamp > stamp) {
+            stamp = worker->stamp;
+            status.phase = SearchPhase::Walking;
+            status.folder = worker->folder;
+        }
+    }
+    return status;
 }
 
 std::string SearchEngine::StatusText() const {
@@ -109,6 +157,7 @@ void SearchEngine::SetStatus(SearchPhase phase, std::string folder) {
         std::lock_guard guard(statusLock_);
         status_.phase = phase;
         status_.folder = std::move(folder);
+        statusStamp_ = StatusStamp();
     }
     if (onStatusChanged)
         onStatusChanged();
@@ -189,6 +238,14 @@ void SearchEngine::StartRun(const std::vector<const ResourceNode*>& selection, b
         skippedCount_ = 0;
     }
     queue_.Begin();
+    {
+        std::lock_guard guard(statusLock_);
+        for (const auto& worker : workerStatus_)
+            foldersEntered_ += worker->folders;
+        workerStatus_.clear();
+        for (int i = 0; i < std::max(workerCount, 1); ++i)
+            workerStatus_.push_back(std::make_unique<WorkerStatus>());
+    }
     if (!diskUsageRun_)
         SetStatus(SearchPhase::Starting);
 
@@ -231,7 +288,7 @@ void SearchEngine::WorkerProc(int32_t index) {
     else
         visitor = std::make_unique<NameMatchVisitor>(*pattern_);
     {
-        WorkerReporter reporter(*this);
+        WorkerReporter reporter(*this, *workerStatus_[index]);
         // Ends: every task is handed out once, and Take returns nothing once the run is
         // stopped or no work is left.
         while (std::optional<WalkTask> task = queue_.Take(systemId, index)) {
@@ -313,19 +370,37 @@ bool SearchEngine::WaitUntilIdleFor(int milliseconds) {
                           [this] { return searchIdle.load(); });
 }
 
-void SearchEngine::EnterFolder(const std::string& path) {
-    ++foldersEntered_;
+uint64_t SearchEngine::FoldersEntered() const {
+    std::lock_guard guard(statusLock_);
+    uint64_t folders = foldersEntered_;
+    for (const auto& worker : workerStatus_)
+        folders += worker->folders;
+    return folders;
+}
+
+void SearchEngine::EnterFolder(WorkerStatus& worker, const std::string& path) {
+    // Only this worker writes its count.
+    worker.folders.store(worker.folders.load(std::memory_order_relaxed) + 1,
+                         std::memory_order_relaxed);
     // No status line shows more than the end of a path this long; copying a deep chain's whole
     // path at every folder would cost time that grows with the square of its depth.
     constexpr size_t MaxShown = 4096;
-    if (path.size() <= MaxShown) {
-        SetStatus(SearchPhase::Walking, path);
-        return;
+    std::string_view shown = path;
+    if (path.size() > MaxShown) {
+        size_t from = path.size() - MaxShown;
+        while (from < path.size() && (static_cast<unsigned char>(path[from]) & 0xc0) == 0x80)
+            ++from; // a character's first byte
+        shown = shown.substr(from);
     }
-    size_t from = path.size() - MaxShown;
-    while (from < path.size() && (static_cast<unsigned char>(path[from]) & 0xc0) == 0x80)
-        ++from; // a character's first byte
-    SetStatus(SearchPhase::Walking, "..." + path.substr(from));
+    {
+        // Copied into the text already there: a folder entered allocates nothing here.
+        std::lock_guard guard(worker.lock);
+        worker.folder.assign(shown.size() < path.size() ? "..." : "");
+        worker.folder.append(shown);
+        worker.stamp = StatusStamp();
+    }
+    if (onStatusChanged)
+        onStatusChanged();
 }
 
 void SearchEngine::AddSkippedPlace(const std::string& path, int error) {

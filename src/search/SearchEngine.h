@@ -133,7 +133,7 @@ public:
     // The merged results of every run since the tree was last emptied.
     [[nodiscard]] ResultTree& Results() { return results_; }
     // Containers entered and files reported since the engine was made.
-    [[nodiscard]] uint64_t FoldersEntered() const { return foldersEntered_; }
+    [[nodiscard]] uint64_t FoldersEntered() const;
     [[nodiscard]] uint64_t FilesReported() const { return filesReported_; }
 
     // Reports also go to sink; with keepResults off they go only there.
@@ -153,6 +153,8 @@ public:
 private:
     // The reporter of one worker: gathers its results and hands them on in batches.
     class WorkerReporter;
+    // The folder one worker entered last, for the status bar.
+    struct WorkerStatus;
 
     void StartRun(const std::vector<const ResourceNode*>& selection, bool expand, int workers);
     void WorkerProc(int32_t index);
@@ -163,7 +165,7 @@ private:
     // What the workers' reporters hand on, on the walking threads.
     void HandOn(std::vector<ResultPathList>& lists);
     void HandOn(PathBatch& paths);
-    void EnterFolder(const std::string& path);
+    void EnterFolder(WorkerStatus& worker, const std::string& path);
     void AddSkippedPlace(const std::string& path, int error);
 
     CQuarrowDoc& document_;
@@ -185,7 +187,6 @@ private:
     std::atomic<bool> searchIdle{true};
     std::atomic<bool> expandOnFound{false};
     ManualResetEvent pauseEvent{"PauseEvent"};
-    std::atomic<uint64_t> foldersEntered_{0};
     std::atomic<uint64_t> filesReported_{0};
     uint64_t runFirstFile_ = 0;              // filesReported_ when the current run started
     std::atomic<uint64_t> runBytes_{0};      // disk usage: the sizes reported in the current run
@@ -195,8 +196,17 @@ private:
     int workersLeft_ = 0;              // workers of the current run that have not finished
     std::vector<std::thread> threads_; // joined before the next search and at destruction
 
-    mutable std::mutex statusLock_; // guards status_
+    // Guards status_, statusStamp_, foldersEntered_ and workerStatus_ (not what each element
+    // holds).
+    mutable std::mutex statusLock_;
     SearchStatus status_;
+    int64_t statusStamp_ = 0;     // when status_ was written, as WorkerStatus::stamp counts
+    uint64_t foldersEntered_ = 0; // by the workers of the runs before the current one
+    // One for each worker of the current run, made before it starts: each worker counts the
+    // folders it enters and says where it is in its own, so that workers entering folders side
+    // by side never wait for each other nor write to memory the other reads. The status is the
+    // one written last, this or status_.
+    std::vector<std::unique_ptr<WorkerStatus>> workerStatus_;
     mutable std::mutex skippedLock_; // guards skipped_
     std::vector<SkippedPlace> skipped_;
     std::atomic<uint64_t> skippedCount_{0};

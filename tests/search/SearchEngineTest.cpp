@@ -26,6 +26,16 @@ public:
         if (onResult)
             onResult(list.Front().path);
     }
+    // With pathsOnly, the files come by path alone, as they do to the command line's printer.
+    [[nodiscard]] bool WantsPathsOnly() const override { return pathsOnly; }
+    void AddPaths(const PathBatch& batch) override {
+        for (size_t i = 0; i < batch.Size(); ++i) {
+            const std::string path(batch[i]);
+            paths.Add(path);
+            if (onResult)
+                onResult(path);
+        }
+    }
     [[nodiscard]] std::vector<std::thread::id> Threads() const {
         std::lock_guard guard(lock_);
         return threads_;
@@ -38,6 +48,7 @@ public:
 
     test::FoundPaths paths;
     std::function<void(const std::string&)> onResult; // set before the search starts
+    bool pathsOnly = false;                           // the same
 
 private:
     mutable std::mutex lock_; // guards threads_
@@ -148,6 +159,19 @@ TEST_F(Engine, ASecondSearchStartsAfreshAfterTheFirst) {
     EXPECT_EQ(engine_.Queue().Size(), 0u);
 }
 
+// Each worker counts the folders it enters on its own; the counts add up over every worker and
+// every run.
+TEST_F(Engine, FoldersEnteredCountsTheFoldersOfEveryRun) {
+    uint64_t expected = 0;
+    for (int threads : {1, 3, 0}) {
+        workers_ = threads;
+        ASSERT_TRUE(Start({"many", "small"}));
+        ASSERT_TRUE(WaitUntilIdle());
+        expected += 1 + FoldersPerTree + 2; // "many" and its folders, "small" and "small/sub"
+        EXPECT_EQ(engine_.FoldersEntered(), expected) << threads << " workers";
+    }
+}
+
 // A folder selected with one of its own sub-folders (in either order) is walked once: the
 // sub-folder is not queued again and its matches are reported once.
 TEST_F(Engine, AFolderAndOneOfItsSubFoldersReportEachMatchOnce) {
@@ -227,6 +251,32 @@ TEST_P(PauseResume, PausedWorkersEnterNoFolderUntilResumed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, PauseResume, testing::Values(1, 3));
+
+// A worker holds the paths it finds for a while before handing them on, but not while it rests:
+// what it found before the pause reaches the sink while the run stays paused.
+TEST_F(PausedEngine, AWorkerComingToRestHandsOnThePathsItHolds) {
+    workers_ = 1;
+    sink_.pathsOnly = true;
+    auto entered = std::make_shared<std::atomic<int>>(0);
+    auto found = std::make_shared<Latch>();
+    // Paused as it enters the second folder of "many", when the first one's match is found.
+    engine_.onStatusChanged = [this, entered] {
+        if (engine_.StatusText().starts_with(tree_.Path("many/d")) && ++*entered == 2) {
+            engine_.OnPauseFinding();
+            paused_.Open();
+        }
+    };
+    sink_.onResult = [found](const std::string&) { found->Open(); };
+    ASSERT_TRUE(Start({"many"}));
+    ASSERT_TRUE(paused_.WaitFor(WaitLimit));
+    ASSERT_TRUE(found->WaitFor(WaitLimit));
+    EXPECT_TRUE(engine_.Paused());
+    EXPECT_EQ(sink_.paths.Count(), 1u);
+
+    engine_.OnPauseFinding(); // resume
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(sink_.paths.Count(), static_cast<size_t>(FoldersPerTree));
+}
 
 TEST_F(PausedEngine, StopWhilePausedEndsTheSearchAndLeavesTheRestUnsearched) {
     workers_ = 1;
