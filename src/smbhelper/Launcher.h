@@ -7,10 +7,10 @@ namespace quarrow::helper {
 // starts, with that helper's socket in socket's place; the launcher itself exits in here.
 //
 // A copy is made with clone(CLONE_PARENT) rather than fork(), so that it is the program's
-// child; such a copy runs no fork handlers. Nothing of the library runs in the launcher before
-// a copy: it holds no connection, no context and no random generator state (the library's
-// generators seed themselves on first use, which is in each helper), so there is nothing a
-// copy would have to renew.
+// child; such a copy runs no fork handlers. The launcher only sets up the library's context
+// before it copies itself: it holds no connection and no login, and has drawn no random numbers
+// (the library's generators seed themselves on first use, which is in each copy), so there is
+// nothing a copy would have to renew.
 void ServeLaunches(int socket);
 
 } // namespace quarrow::helper

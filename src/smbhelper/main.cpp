@@ -135,13 +135,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quarrow-smb-helper: started without a valid configuration\n");
         return ExitUsage;
     }
-    if (argc > 1 && std::strcmp(argv[1], LauncherArgument) == 0)
-        ServeLaunches(ProgramSocket);
     SmbClient client;
     if (!client.Open(configure)) {
         std::fprintf(stderr, "quarrow-smb-helper: libsmbclient could not set up a context\n");
         return ExitLibrary;
     }
+    // A launcher's copies start with the context set up (it has read its configuration, and
+    // holds no connection yet).
+    if (argc > 1 && std::strcmp(argv[1], LauncherArgument) == 0)
+        ServeLaunches(ProgramSocket);
     for (;;) {
         const ReadResult read = ReadFrame(ProgramSocket, payload, -1);
         if (read == ReadResult::Closed)
