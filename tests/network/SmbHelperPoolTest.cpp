@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
@@ -50,6 +51,20 @@ pid_t ParentOf(pid_t pid) {
     pid_t parent = 0;
     fields >> state >> parent;
     return parent;
+}
+
+// The processes whose parent is this one, reaped or not.
+std::vector<pid_t> ChildrenOfThisProcess() {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(name));
+        if (ParentOf(pid) == ::getpid())
+            children.push_back(pid);
+    }
+    return children;
 }
 
 std::vector<std::string> Names(const std::vector<DirectoryEntry>& entries) {
@@ -182,6 +197,32 @@ TEST_F(SmbHelpers, HelpersAreChildrenOfTheProgram) {
     pool.Shutdown();
     EXPECT_EQ(first.get(), ECONNABORTED);
     EXPECT_EQ(second.get(), ECONNABORTED);
+}
+
+// Helpers idle past the limit are stopped, and the launcher with the last of them: an idle
+// program keeps no process.
+TEST_F(SmbHelpers, AnIdlePoolKeepsNoProcess) {
+    SmbHelperPool::Settings settings = PoolSettings();
+    settings.idleLimit = 200ms;
+    SmbHelperPool pool(settings);
+    std::vector<helper::BrowseEntry> entries;
+    std::vector<DirectoryEntry> files;
+    ASSERT_EQ(
+        pool.Call(ReadFolderRequest("smb://127.0.0.1/public/"), kAnsweredCall, entries, files), 0);
+    EXPECT_EQ(ChildrenOfThisProcess().size(), 2u); // the helper and its launcher
+    std::vector<pid_t> children = ChildrenOfThisProcess();
+    for (const auto giveUp = Clock::now() + test::PollLimit;
+         !children.empty() && Clock::now() < giveUp;) {
+        std::this_thread::sleep_for(50ms);
+        children = ChildrenOfThisProcess();
+    }
+    EXPECT_TRUE(children.empty()) << children.size();
+    EXPECT_EQ(pool.Running(), 0u);
+
+    files.clear();
+    EXPECT_EQ(
+        pool.Call(ReadFolderRequest("smb://127.0.0.1/public/"), kAnsweredCall, entries, files), 0);
+    EXPECT_EQ(files.size(), 6u);
 }
 
 TEST_F(SmbHelpers, ADeadlineKillsTheHelperAndTheNextCallGetsAFreshOne) {
