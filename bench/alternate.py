@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Runs commands side by side in rounds, one after the other in each round, and prints for each
-the median wall time and user+system CPU time, the ratio of each median wall time to the first
-command's, and the load average before and after. Alternating keeps a busy machine's changing
-load from favouring one command; the CPU time shows the work each did whatever the load.
+"""Times shell commands side by side: one run of each in turn, round after round, so that a
+machine whose load changes meanwhile weighs on all of them alike. Prints each command's median
+wall time and user+system CPU time (the work it did whatever the load), the median of the
+per-round ratios to the first command, and the load average.
 
 Usage: bench/alternate.py [--rounds N] [--warmup N] NAME COMMAND [NAME COMMAND ...]
 Each COMMAND is run by the shell with its output thrown away.
@@ -16,40 +16,44 @@ import time
 
 
 def run(command):
+    """Wall time, user+system CPU time of the command and its children, and whether it failed."""
     start = time.monotonic()
-    process = subprocess.Popen(command, shell=True, stdout=subprocess.DEVNULL)
-    _, _, usage = os.wait4(process.pid, 0)
-    return time.monotonic() - start, usage.ru_utime + usage.ru_stime
+    process = subprocess.Popen(command, shell=True, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    return time.monotonic() - start, usage.ru_utime + usage.ru_stime, status != 0
 
 
 def main():
-    parser = argparse.ArgumentParser()
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--rounds", type=int, default=9)
-    parser.add_argument("--warmup", type=int, default=1)
-    parser.add_argument("pairs", nargs="+")
+    parser.add_argument("--warmup", type=int, default=1, help="untimed rounds first")
+    parser.add_argument("pairs", nargs="+", help="NAME COMMAND, repeated")
     args = parser.parse_args()
-    if len(args.pairs) % 2 != 0:
+    if len(args.pairs) % 2:
         parser.error("every command needs a name")
-    commands = list(zip(args.pairs[0::2], args.pairs[1::2]))
-    load_before = os.getloadavg()
-    for _ in range(args.warmup):
-        for _, command in commands:
-            run(command)
-    results = {name: [] for name, _ in commands}
-    for _ in range(args.rounds):
-        for name, command in commands:
-            results[name].append(run(command))
-    load_after = os.getloadavg()
-    first = statistics.median(wall for wall, _ in results[commands[0][0]])
-    for name, _ in commands:
-        walls = [wall for wall, _ in results[name]]
-        cpus = [cpu for _, cpu in results[name]]
-        wall = statistics.median(walls)
-        print(f"  {name}: wall median {wall:.3f} s (min {min(walls):.3f}), "
-              f"user+sys median {statistics.median(cpus):.3f} s, "
-              f"{wall / first:.2f}x the first")
-    print(f"  {args.rounds} rounds; load average before {load_before[0]:.2f}, "
-          f"after {load_after[0]:.2f}")
+    names, commands = args.pairs[0::2], args.pairs[1::2]
+    results = [[] for _ in commands]
+    loads = [os.getloadavg()[0]]
+    for round_ in range(args.warmup + args.rounds):
+        for i, command in enumerate(commands):
+            outcome = run(command)
+            if round_ >= args.warmup:
+                results[i].append(outcome)
+        loads.append(os.getloadavg()[0])
+    for name, series in zip(names, results):
+        walls = [wall for wall, _, _ in series]
+        failures = sum(failed for _, _, failed in series)
+        note = f", {failures} failed" if failures else ""
+        print(f"  {name}: wall median {statistics.median(walls):.3f} s "
+              f"(min {min(walls):.3f}, max {max(walls):.3f}), user+sys median "
+              f"{statistics.median(cpu for _, cpu, _ in series):.3f} s{note}")
+    for name, series in zip(names[1:], results[1:]):
+        ratios = [wall / first[0] for (wall, _, _), first in zip(series, results[0])]
+        print(f"  median ratio {name} / {names[0]} = {statistics.median(ratios):.2f} "
+              f"over {args.rounds} rounds")
+    print(f"  load average meanwhile: {min(loads):.2f} to {max(loads):.2f}")
+    return 0
 
 
 if __name__ == "__main__":

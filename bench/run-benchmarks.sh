@@ -304,6 +304,12 @@ if [[ $what == network || $what == all ]]; then
     ratio_run "network listing of a through the proxy, smbclient against quarrow-cli -j 8" \
       -n "smbclient recurse ls" "$smbls -D a -c 'recurse; ls'" \
       -n "quarrow-cli -j 8" "$nfind -j 8 '*' //127.0.0.1/public/a"
+    # The same side by side, in turns: a load that comes and goes weighs on both alike.
+    echo
+    echo "## network listing of a, smbclient and quarrow-cli -j 8 in turns (medians)"
+    python3 bench/alternate.py --rounds 9 \
+      "smbclient recurse ls" "$smbls -D a -c 'recurse; ls'" \
+      "quarrow-cli -j 8" "$nfind -j 8 '*' //127.0.0.1/public/a"
 
     echo
     echo "## three start nodes on the silent server, --timeout 2 (expected: about 2 s)"

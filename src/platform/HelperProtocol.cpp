@@ -336,6 +336,33 @@ bool DecodeChanges(std::string_view payload, uint32_t& id, std::vector<Change>& 
     return Complete(reader);
 }
 
+std::string EncodeLaunch() {
+    return FrameWriter(MessageType::Launch).Finish();
+}
+
+bool DecodeLaunch(std::string_view payload) {
+    FrameReader reader(payload);
+    return Expect(reader, MessageType::Launch) && Complete(reader);
+}
+
+std::string EncodeLaunched(const Launched& launched) {
+    FrameWriter writer(MessageType::Launched);
+    writer.U32(launched.pid);
+    writer.U32(static_cast<uint32_t>(launched.error));
+    return writer.Finish();
+}
+
+bool DecodeLaunched(std::string_view payload, Launched& launched) {
+    FrameReader reader(payload);
+    if (!Expect(reader, MessageType::Launched))
+        return false;
+    launched.pid = reader.U32();
+    launched.error = static_cast<int32_t>(reader.U32());
+    // A process id fits a pid_t; a launch either started a helper or says why not.
+    return Complete(reader) && launched.pid <= 0x7fffffffu && launched.error >= 0 &&
+           launched.error < 4096 && (launched.pid != 0) == (launched.error == 0);
+}
+
 std::optional<MessageType> TypeOf(std::string_view payload) {
     if (payload.empty())
         return std::nullopt;
@@ -358,9 +385,61 @@ bool WriteFrame(int fd, const std::string& frame) {
     return true;
 }
 
+bool WriteFrameWithDescriptor(int fd, const std::string& frame, int descriptor) {
+    if (frame.empty())
+        return false;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    iovec first{const_cast<char*>(frame.data()), 1};
+    msghdr message{};
+    message.msg_iov = &first;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
+    ssize_t sent = 0;
+    while ((sent = ::sendmsg(fd, &message, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
+    }
+    return sent == 1 && WriteFrame(fd, frame.substr(1));
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Reads the first byte of a frame with recvmsg, keeping one descriptor that came with it.
+ReadResult ReadFirstByte(int fd, char& byte, UniqueFd& descriptor) {
+    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
+    iovec first{&byte, 1};
+    msghdr message{};
+    message.msg_iov = &first;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got = 0;
+    while ((got = ::recvmsg(fd, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+    }
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+            continue;
+        const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i) {
+            int received = -1;
+            std::memcpy(&received, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+            if (descriptor.Valid())
+                ::close(received);
+            else
+                descriptor.Reset(received);
+        }
+    }
+    if (got < 0)
+        return errno == ECONNRESET ? ReadResult::Closed : ReadResult::Failed;
+    return got == 0 ? ReadResult::Closed : ReadResult::Frame;
+}
 
 // Reads exactly size bytes into buffer by deadline (none when unbounded). Closed only when
 // nothing at all was read.
@@ -412,6 +491,25 @@ ReadResult ReadFrame(int fd, std::string& payload, int timeoutMilliseconds) {
         return ReadResult::Malformed;
     payload.resize(size);
     const ReadResult bodyRead = ReadExactly(fd, payload.data(), size, bounded, deadline);
+    return bodyRead == ReadResult::Closed ? ReadResult::Malformed : bodyRead;
+}
+
+ReadResult ReadFrameWithDescriptor(int fd, std::string& payload, UniqueFd& descriptor) {
+    descriptor.Reset();
+    char header[4];
+    const ReadResult firstRead = ReadFirstByte(fd, header[0], descriptor);
+    if (firstRead != ReadResult::Frame)
+        return firstRead;
+    const ReadResult headerRead = ReadExactly(fd, header + 1, sizeof header - 1, false, {});
+    if (headerRead != ReadResult::Frame)
+        return headerRead == ReadResult::Closed ? ReadResult::Malformed : headerRead;
+    uint32_t size = 0;
+    for (int i = 3; i >= 0; --i)
+        size = (size << 8) | static_cast<uint8_t>(header[i]);
+    if (size == 0 || size > MaxFrame)
+        return ReadResult::Malformed;
+    payload.resize(size);
+    const ReadResult bodyRead = ReadExactly(fd, payload.data(), size, false, {});
     return bodyRead == ReadResult::Closed ? ReadResult::Malformed : bodyRead;
 }
 

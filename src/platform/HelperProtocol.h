@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DirectoryListing.h"
+#include "platform/UniqueFd.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,16 @@ namespace quarrow::helper {
 // cannot notify, lost changes it could not hold, the connection broke). A watching helper
 // takes no other request: it is the watch's alone, and the program ends the watch by closing
 // the socket (the helper notices within WatchPollMilliseconds and exits) or killing it.
+//
+// A launcher is the helper program started with LauncherArgument. It takes Configure, then
+// only Launch frames, each written with one end of a new socket pair attached
+// (WriteFrameWithDescriptor). For each it copies itself into a new helper on that socket,
+// configured as the launcher was, and answers with a Launched frame: the new helper's process
+// id, or 0 and an errno value. The copy is a child of the program, not of the launcher, so the
+// program waits for it, signals it and learns how it ended as with a helper it started itself.
+// A copy of a running process comes without loading the library's hundred-odd shared
+// libraries again, which is most of what starting a helper costs. The launcher holds no
+// connection and no login; it exits when the program closes its socket.
 
 inline constexpr uint32_t MaxFrame = 1u << 20;     // bytes of one payload
 inline constexpr uint32_t MaxText = 256u << 10;    // bytes of one string field
@@ -36,11 +47,13 @@ inline constexpr uint32_t WatchPollMilliseconds = 250;
 enum class MessageType : uint8_t {
     Configure = 1,
     Request = 2,
+    Launch = 3,   // to a launcher: start a helper on the attached socket
     Entries = 10, // browse entries: workgroups, servers, shares
     Files = 11,   // folder entries with their details
     Done = 12,
     Watching = 13, // the watch of a WatchShare request is in place
     Changes = 14,  // changes a watched share reported
+    Launched = 15, // from a launcher: the helper a Launch started, or why none
 };
 
 enum class RequestKind : uint8_t {
@@ -50,6 +63,9 @@ enum class RequestKind : uint8_t {
     OpenFolder = 4,  // whether a folder or share can be opened; nothing but Done
     WatchShare = 5,  // the changes of a share, recursively, until the watch ends (see above)
 };
+
+// The argument that makes the helper program a launcher.
+inline constexpr const char* LauncherArgument = "--launcher";
 
 struct Configure {
     uint16_t port = 445;
@@ -114,6 +130,11 @@ struct Done {
     int32_t error = 0; // errno value; 0 when the request succeeded
 };
 
+struct Launched {
+    uint32_t pid = 0;  // the new helper; 0 when none was started
+    int32_t error = 0; // errno value when none was started
+};
+
 // Builds one frame. Strings longer than MaxText are cut to it (names never come close).
 class FrameWriter {
 public:
@@ -159,6 +180,8 @@ std::string EncodeDone(const Done& done);
 // Watching carries the request id; Changes the request id, a count and the changes.
 std::string EncodeWatching(uint32_t id);
 std::string EncodeChanges(uint32_t id, const std::vector<Change>& changes);
+std::string EncodeLaunch();
+std::string EncodeLaunched(const Launched& launched);
 
 // Each decoder takes a whole payload (type byte included) and is false when it is malformed:
 // the wrong type, a field out of bounds, or bytes left over.
@@ -169,6 +192,8 @@ bool DecodeFiles(std::string_view payload, uint32_t& id, std::vector<DirectoryEn
 bool DecodeDone(std::string_view payload, Done& done);
 bool DecodeWatching(std::string_view payload, uint32_t& id);
 bool DecodeChanges(std::string_view payload, uint32_t& id, std::vector<Change>& changes);
+bool DecodeLaunch(std::string_view payload);
+bool DecodeLaunched(std::string_view payload, Launched& launched);
 
 // The type of a payload; nullopt when it is empty.
 std::optional<MessageType> TypeOf(std::string_view payload);
@@ -176,10 +201,16 @@ std::optional<MessageType> TypeOf(std::string_view payload);
 // Writes a whole frame to a stream socket without raising SIGPIPE; false when the peer is gone.
 bool WriteFrame(int fd, const std::string& frame);
 
+// WriteFrame with descriptor passed along (SCM_RIGHTS) with the frame's first byte.
+bool WriteFrameWithDescriptor(int fd, const std::string& frame, int descriptor);
+
 enum class ReadResult { Frame, Closed, Malformed, TimedOut, Failed };
 // Reads one frame's payload. timeoutMilliseconds < 0 waits without bound; otherwise the whole
 // frame must arrive within it. A length over MaxFrame or zero is Malformed; the peer closing
 // before a frame starts is Closed, and part-way is Malformed.
 ReadResult ReadFrame(int fd, std::string& payload, int timeoutMilliseconds);
+// ReadFrame without a bound on time, keeping the descriptor that came with the frame's first
+// bytes (invalid when none did; any further ones are closed).
+ReadResult ReadFrameWithDescriptor(int fd, std::string& payload, UniqueFd& descriptor);
 
 } // namespace quarrow::helper

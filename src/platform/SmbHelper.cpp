@@ -76,6 +76,51 @@ std::string DefaultHelperProgram() {
 std::unique_ptr<SmbHelper> SmbHelper::Start(const std::string& program,
                                             const helper::Configure& configure,
                                             std::string& reason) {
+    return Spawn(program, false, configure, reason);
+}
+
+std::unique_ptr<SmbHelper> SmbHelper::StartLauncher(const std::string& program,
+                                                    const helper::Configure& configure,
+                                                    std::string& reason) {
+    return Spawn(program, true, configure, reason);
+}
+
+std::unique_ptr<SmbHelper> SmbHelper::Launch(SmbHelper& launcher, int deadlineMilliseconds,
+                                             std::string& reason) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        reason = std::string("no socket pair for the network helper: ") + std::strerror(errno);
+        return nullptr;
+    }
+    UniqueFd ours(ends[0]);
+    UniqueFd theirs(ends[1]);
+    const pid_t launcherPid = launcher.pid_;
+    std::string payload;
+    helper::Launched launched;
+    helper::ReadResult read = helper::ReadResult::Failed;
+    if (launcher.Usable() && helper::WriteFrameWithDescriptor(launcher.socket_.Get(),
+                                                              helper::EncodeLaunch(), theirs.Get()))
+        read = helper::ReadFrame(launcher.socket_.Get(), payload, deadlineMilliseconds);
+    theirs.Reset();
+    if (read != helper::ReadResult::Frame || !helper::DecodeLaunched(payload, launched)) {
+        reason = "the network helpers' launcher (pid " + std::to_string(launcherPid) + ") " +
+                 launcher.Stop(true) + " without starting a helper";
+        return nullptr;
+    }
+    if (launched.pid == 0) {
+        reason = std::string("the network helpers' launcher could not start a helper: ") +
+                 std::strerror(launched.error);
+        return nullptr;
+    }
+    // The new helper is this program's child: its number stays its own until it is reaped.
+    const auto pid = static_cast<pid_t>(launched.pid);
+    UniqueFd processFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    return std::unique_ptr<SmbHelper>(new SmbHelper(pid, std::move(ours), std::move(processFd)));
+}
+
+std::unique_ptr<SmbHelper> SmbHelper::Spawn(const std::string& program, bool launcher,
+                                            const helper::Configure& configure,
+                                            std::string& reason) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         reason = std::string("no socket pair for the network helper: ") + std::strerror(errno);
@@ -91,7 +136,8 @@ std::unique_ptr<SmbHelper> SmbHelper::Start(const std::string& program,
     posix_spawn_file_actions_adddup2(&actions, theirs.Get(), HelperSocket);
     // Nothing else of the program's (folders being walked, other helpers' sockets) goes along.
     posix_spawn_file_actions_addclosefrom_np(&actions, HelperSocket + 1);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()),
+                    launcher ? const_cast<char*>(helper::LauncherArgument) : nullptr, nullptr};
     pid_t pid = -1;
     const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

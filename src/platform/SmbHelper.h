@@ -19,6 +19,15 @@ public:
     // Starts program and sends it configure. Null, with a reason, when it cannot be started.
     static std::unique_ptr<SmbHelper>
     Start(const std::string& program, const helper::Configure& configure, std::string& reason);
+    // Starts program as a launcher (see HelperProtocol.h) and sends it configure.
+    static std::unique_ptr<SmbHelper> StartLauncher(const std::string& program,
+                                                    const helper::Configure& configure,
+                                                    std::string& reason);
+    // Has launcher (a helper from StartLauncher) make a new helper, configured as the launcher
+    // was. Null, with a reason, when it cannot; a launcher that failed to answer within
+    // deadlineMilliseconds, or answered anything malformed, is killed.
+    static std::unique_ptr<SmbHelper> Launch(SmbHelper& launcher, int deadlineMilliseconds,
+                                             std::string& reason);
     ~SmbHelper(); // closes the socket; a helper that does not end at once is killed
     SmbHelper(const SmbHelper&) = delete;
     SmbHelper& operator=(const SmbHelper&) = delete;
@@ -50,6 +59,9 @@ public:
 private:
     SmbHelper(pid_t pid, UniqueFd socket, UniqueFd processFd)
         : pid_(pid), socket_(std::move(socket)), processFd_(std::move(processFd)) {}
+    static std::unique_ptr<SmbHelper> Spawn(const std::string& program, bool launcher,
+                                            const helper::Configure& configure,
+                                            std::string& reason);
     // Kills the helper (when still running), reaps it and closes the socket; the words for how
     // it ended ("ended by signal 9").
     std::string Stop(bool kill);

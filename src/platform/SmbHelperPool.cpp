@@ -19,7 +19,7 @@ SmbHelperPool::~SmbHelperPool() {
         reaper_.join();
 }
 
-std::unique_ptr<SmbHelper> SmbHelperPool::Acquire(std::string& reason) {
+std::unique_ptr<SmbHelper> SmbHelperPool::Acquire(int deadlineMilliseconds, std::string& reason) {
     {
         std::unique_lock guard(lock_);
         // Ends when a helper is idle or there is room for a new one: every helper given out
@@ -40,8 +40,7 @@ std::unique_ptr<SmbHelper> SmbHelperPool::Acquire(std::string& reason) {
         if (!reaper_.joinable())
             reaper_ = std::thread([this] { Reap(); });
     }
-    std::unique_ptr<SmbHelper> helper =
-        SmbHelper::Start(settings_.program, settings_.configure, reason);
+    std::unique_ptr<SmbHelper> helper = StartHelper(deadlineMilliseconds, reason);
     std::unique_ptr<SmbHelper> dropped; // stopped outside the lock
     std::lock_guard guard(lock_);
     const auto place =
@@ -55,6 +54,29 @@ std::unique_ptr<SmbHelper> SmbHelperPool::Acquire(std::string& reason) {
     else
         busy_.erase(place);
     return helper;
+}
+
+std::unique_ptr<SmbHelper> SmbHelperPool::StartHelper(int deadlineMilliseconds,
+                                                      std::string& reason) {
+    {
+        std::lock_guard guard(launcherLock_);
+        if (!launcherFailed_ && !launcher_) {
+            launcher_ = SmbHelper::StartLauncher(settings_.program, settings_.configure, reason);
+            launcherFailed_ = !launcher_;
+        }
+        if (launcher_) {
+            const int deadline =
+                deadlineMilliseconds >= 0 ? deadlineMilliseconds : LaunchDeadlineMilliseconds;
+            std::unique_ptr<SmbHelper> helper = SmbHelper::Launch(*launcher_, deadline, reason);
+            if (helper)
+                return helper;
+            LogMessage(reason + "; network helpers are started afresh from now on");
+            launcher_.reset();
+            launcherFailed_ = true;
+        }
+    }
+    reason.clear();
+    return SmbHelper::Start(settings_.program, settings_.configure, reason);
 }
 
 void SmbHelperPool::GiveBack(std::unique_ptr<SmbHelper> helper, pid_t pid) {
@@ -75,7 +97,7 @@ int SmbHelperPool::Call(helper::Request request, int deadlineMilliseconds,
                         std::vector<helper::BrowseEntry>& entries,
                         std::vector<DirectoryEntry>& files) {
     std::string reason;
-    std::unique_ptr<SmbHelper> helper = Acquire(reason);
+    std::unique_ptr<SmbHelper> helper = Acquire(deadlineMilliseconds, reason);
     if (!helper) {
         std::lock_guard guard(lock_);
         if (stopping_)
@@ -134,8 +156,17 @@ void SmbHelperPool::Reap() {
             idle_.erase(idle_.begin());
         }
         if (!expired.empty()) {
+            // The launcher goes with the last helper: an idle program keeps no process.
+            const bool none = idle_.empty() && busy_.empty();
             guard.unlock();
             expired.clear();
+            if (none) {
+                std::unique_ptr<SmbHelper> launcher;
+                {
+                    std::lock_guard launching(launcherLock_);
+                    launcher = std::move(launcher_);
+                }
+            }
             guard.lock();
             continue;
         }

@@ -17,6 +17,9 @@ namespace quarrow {
 // stopped after idling for idleLimit, and all stopped when the pool goes. Call may run on any
 // number of threads at once; each call has a helper to itself, so calls never wait for each
 // other (up to MaxHelpers at once; callers beyond that wait for a helper to come back).
+// Helpers are copies made by a launcher process (see HelperProtocol.h), started with the first
+// helper and stopped when the last is, which spares each helper the loading of the library;
+// once the launcher fails, helpers are started afresh.
 class SmbHelperPool {
 public:
     struct Settings {
@@ -25,6 +28,9 @@ public:
         std::chrono::milliseconds idleLimit{20000};
     };
     static constexpr size_t MaxHelpers = 64;
+    // How long a launcher may take to make a helper for a call without a deadline (a call's
+    // own deadline bounds it otherwise); it answers at once unless it is stuck.
+    static constexpr int LaunchDeadlineMilliseconds = 10000;
 
     explicit SmbHelperPool(Settings settings);
     ~SmbHelperPool(); // no call may be under way
@@ -51,7 +57,9 @@ private:
         std::unique_ptr<SmbHelper> helper;
         std::chrono::steady_clock::time_point since;
     };
-    std::unique_ptr<SmbHelper> Acquire(std::string& reason);
+    std::unique_ptr<SmbHelper> Acquire(int deadlineMilliseconds, std::string& reason);
+    // A new helper from the launcher (started here when there is none), else started afresh.
+    std::unique_ptr<SmbHelper> StartHelper(int deadlineMilliseconds, std::string& reason);
     void GiveBack(std::unique_ptr<SmbHelper> helper, pid_t pid);
     // Runs on reaper_: stops helpers idle for longer than the limit. Ends when stopping_ is set.
     void Reap();
@@ -69,6 +77,10 @@ private:
     uint32_t nextId_ = 1;
     bool stopping_ = false;
     std::thread reaper_; // started with the first helper
+
+    std::mutex launcherLock_;             // guards the launcher; taken without lock_ held
+    std::unique_ptr<SmbHelper> launcher_; // started with the first helper, stopped with the last
+    bool launcherFailed_ = false;         // it failed once: helpers are started afresh
 };
 
 } // namespace quarrow

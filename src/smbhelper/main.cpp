@@ -5,12 +5,16 @@
 // when the program closes the socket or sends anything malformed. A share watch keeps its
 // helper until the watch ends. Deadlines and logins are the
 // program's business: a helper that overstays is killed.
+// Started with LauncherArgument, the program is a launcher instead: it makes the program's
+// helpers as copies of itself, each a child of the program (see HelperProtocol.h).
 
+#include "Launcher.h"
 #include "SmbClient.h"
 #include "platform/HelperProtocol.h"
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
@@ -122,7 +126,7 @@ int Answer(SmbClient& client, const Request& request) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::string payload;
     Configure configure;
@@ -136,6 +140,10 @@ int main() {
         std::fprintf(stderr, "quarrow-smb-helper: libsmbclient could not set up a context\n");
         return ExitLibrary;
     }
+    // A launcher's copies start with the context set up (it has read its configuration, and
+    // holds no connection yet).
+    if (argc > 1 && std::strcmp(argv[1], LauncherArgument) == 0)
+        ServeLaunches(ProgramSocket);
     for (;;) {
         const ReadResult read = ReadFrame(ProgramSocket, payload, -1);
         if (read == ReadResult::Closed)

@@ -9,11 +9,14 @@
 //   //HOST/early/       a change before the watch is said to be in place;
 //   //HOST/twice/       a watch said to be in place twice;
 //   anything else       a server that cannot notify (EOPNOTSUPP).
+// Started as a launcher, it makes its copies as the real helper does.
 #include "platform/HelperProtocol.h"
+#include "smbhelper/Launcher.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -104,13 +107,15 @@ int Watch(const Request& request) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::string payload;
     Configure configure;
     if (ReadFrame(ProgramSocket, payload, -1) != ReadResult::Frame ||
         !DecodeConfigure(payload, configure))
         return 2;
+    if (argc > 1 && std::strcmp(argv[1], LauncherArgument) == 0)
+        ServeLaunches(ProgramSocket); // returns in each stand-in it makes
     for (;;) {
         Request request;
         if (ReadFrame(ProgramSocket, payload, -1) != ReadResult::Frame ||

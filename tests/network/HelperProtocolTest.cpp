@@ -6,6 +6,7 @@
 
 #include "platform/UniqueFd.h"
 
+#include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -176,6 +177,61 @@ TEST(HelperProtocol, FramesOnASocketAreBoundedInSizeAndTime) {
     writer.Reset();
     EXPECT_EQ(ReadFrame(reader.Get(), payload, 1000), ReadResult::Malformed);
     EXPECT_EQ(ReadFrame(reader.Get(), payload, 1000), ReadResult::Closed);
+}
+
+// A launcher's answer is a helper or a reason, never both or neither; a Launch carries nothing.
+TEST(HelperProtocol, LaunchAnswersAreAHelperOrAReason) {
+    Launched launched;
+    ASSERT_TRUE(DecodeLaunched(PayloadOf(EncodeLaunched({4242, 0})), launched));
+    EXPECT_EQ(launched.pid, 4242u);
+    ASSERT_TRUE(DecodeLaunched(PayloadOf(EncodeLaunched({0, EAGAIN})), launched));
+    EXPECT_EQ(launched.error, EAGAIN);
+    EXPECT_TRUE(DecodeLaunch(PayloadOf(EncodeLaunch())));
+
+    const std::pair<const char*, Launched> refused[] = {
+        {"neither a helper nor a reason", {0, 0}},
+        {"a helper and a reason", {4242, EAGAIN}},
+        {"a process number beyond a pid", {0x80000000u, 0}},
+        {"a negative reason", {0, -1}},
+    };
+    for (const auto& [what, answer] : refused) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(DecodeLaunched(PayloadOf(EncodeLaunched(answer)), launched));
+    }
+    EXPECT_FALSE(DecodeLaunch(PayloadOf(EncodeLaunch()) + "x"));
+    EXPECT_FALSE(DecodeLaunch(PayloadOf(EncodeDone({1, 0}))));
+}
+
+// A descriptor written with a frame arrives with it, still open on the same socket; a frame
+// without one reads as a frame with none, and the stream stays in step after both.
+TEST(HelperProtocol, ADescriptorTravelsWithItsFrame) {
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    UniqueFd reader(ends[0]);
+    UniqueFd writer(ends[1]);
+    int passed[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, passed), 0);
+    UniqueFd kept(passed[0]);
+    UniqueFd sent(passed[1]);
+
+    ASSERT_TRUE(WriteFrameWithDescriptor(writer.Get(), EncodeLaunch(), sent.Get()));
+    sent.Reset();
+    ASSERT_TRUE(WriteFrame(writer.Get(), EncodeLaunch()));
+    std::string payload;
+    UniqueFd received;
+    ASSERT_EQ(ReadFrameWithDescriptor(reader.Get(), payload, received), ReadResult::Frame);
+    EXPECT_TRUE(DecodeLaunch(payload));
+    ASSERT_TRUE(received.Valid());
+    ASSERT_EQ(::write(received.Get(), "x", 1), 1);
+    char byte = 0;
+    EXPECT_EQ(::read(kept.Get(), &byte, 1), 1);
+    EXPECT_EQ(byte, 'x');
+
+    ASSERT_EQ(ReadFrameWithDescriptor(reader.Get(), payload, received), ReadResult::Frame);
+    EXPECT_TRUE(DecodeLaunch(payload));
+    EXPECT_FALSE(received.Valid());
+    writer.Reset();
+    EXPECT_EQ(ReadFrameWithDescriptor(reader.Get(), payload, received), ReadResult::Closed);
 }
 
 } // namespace

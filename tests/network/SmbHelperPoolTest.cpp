@@ -16,8 +16,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace quarrow {
 namespace {
@@ -33,6 +36,35 @@ using Clock = std::chrono::steady_clock;
 
 bool Alive(pid_t pid) {
     return ::kill(pid, 0) == 0;
+}
+
+// The parent of a running process, from its stat line (0 when it cannot be read).
+pid_t ParentOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), {});
+    // The state and the parent follow the command name, whose closing parenthesis is the last.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(close + 1));
+    std::string state;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return parent;
+}
+
+// The processes whose parent is this one, reaped or not.
+std::vector<pid_t> ChildrenOfThisProcess() {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(name));
+        if (ParentOf(pid) == ::getpid())
+            children.push_back(pid);
+    }
+    return children;
 }
 
 std::vector<std::string> Names(const std::vector<DirectoryEntry>& entries) {
@@ -141,6 +173,56 @@ TEST_F(SmbHelpers, CallsFromSeveralThreadsRunAtOnce) {
         EXPECT_EQ(call.get(), ETIMEDOUT);
     EXPECT_EQ(FailureText(ETIMEDOUT, "//127.0.0.3/a/", network.TimeoutSeconds()),
               "127.0.0.3 did not answer within 2 s");
+}
+
+// The launcher makes each helper as a child of the program itself, so that the program can
+// signal it and wait for it as for a helper it started; two helpers at once are two processes.
+TEST_F(SmbHelpers, HelpersAreChildrenOfTheProgram) {
+    LocalSocket silent("127.0.0.3", true, server_.Port());
+    ASSERT_NE(silent.Port(), 0);
+    SmbHelperPool pool(PoolSettings());
+    std::future<int> first = CallSilentServer(pool);
+    std::future<int> second = CallSilentServer(pool);
+    std::vector<pid_t> busy;
+    for (const auto giveUp = Clock::now() + test::PollLimit;
+         busy.size() < 2 && Clock::now() < giveUp;) {
+        std::this_thread::sleep_for(10ms);
+        busy = pool.BusyPids();
+        std::erase(busy, 0);
+    }
+    ASSERT_EQ(busy.size(), 2u);
+    EXPECT_NE(busy[0], busy[1]);
+    for (const pid_t pid : busy)
+        EXPECT_EQ(ParentOf(pid), ::getpid()) << pid;
+    pool.Shutdown();
+    EXPECT_EQ(first.get(), ECONNABORTED);
+    EXPECT_EQ(second.get(), ECONNABORTED);
+}
+
+// Helpers idle past the limit are stopped, and the launcher with the last of them: an idle
+// program keeps no process.
+TEST_F(SmbHelpers, AnIdlePoolKeepsNoProcess) {
+    SmbHelperPool::Settings settings = PoolSettings();
+    settings.idleLimit = 200ms;
+    SmbHelperPool pool(settings);
+    std::vector<helper::BrowseEntry> entries;
+    std::vector<DirectoryEntry> files;
+    ASSERT_EQ(
+        pool.Call(ReadFolderRequest("smb://127.0.0.1/public/"), kAnsweredCall, entries, files), 0);
+    EXPECT_EQ(ChildrenOfThisProcess().size(), 2u); // the helper and its launcher
+    std::vector<pid_t> children = ChildrenOfThisProcess();
+    for (const auto giveUp = Clock::now() + test::PollLimit;
+         !children.empty() && Clock::now() < giveUp;) {
+        std::this_thread::sleep_for(50ms);
+        children = ChildrenOfThisProcess();
+    }
+    EXPECT_TRUE(children.empty()) << children.size();
+    EXPECT_EQ(pool.Running(), 0u);
+
+    files.clear();
+    EXPECT_EQ(
+        pool.Call(ReadFolderRequest("smb://127.0.0.1/public/"), kAnsweredCall, entries, files), 0);
+    EXPECT_EQ(files.size(), 6u);
 }
 
 TEST_F(SmbHelpers, ADeadlineKillsTheHelperAndTheNextCallGetsAFreshOne) {
