@@ -73,33 +73,46 @@ void DesktopCatalog::Update(const std::string& place) {
 }
 
 void DesktopCatalog::ReadAfterLogin(const std::string& place) {
-    if (loggingIn_.contains(place))
-        return; // its listing is under way
-    NodeChain chain;
-    std::string reason;
-    if (!ChainForAddress(*session_.Document(), place, chain, reason)) {
-        Say(reason);
+    if (std::find(loggingIn_.begin(), loggingIn_.end(), place) != loggingIn_.end())
+        return; // listed already, or waiting to be
+    loggingIn_.push_back(place);
+    if (loggingIn_.size() == 1)
+        ListForLogin();
+    Q_EMIT placesChanged();
+}
+
+void DesktopCatalog::ListForLogin() {
+    // One place at a time: a second share of a server asks for no login of its own while the
+    // first one's is being typed, and lists with it once the server has taken it.
+    while (!loggingIn_.empty()) {
+        const std::string place = loggingIn_.front();
+        NodeChain chain;
+        std::string reason;
+        if (!ChainForAddress(*session_.Document(), place, chain, reason)) {
+            Say(reason);
+            loggingIn_.pop_front();
+            continue;
+        }
+        // The browse tree's way to a listing: the session tries the keyring's login and asks
+        // the user as often as the server refuses, and keeps what the server took.
+        session_.ListInBackground(
+            session_.Document(), *chain.Target(), ListFiles | ListDirectories, this,
+            [] { return true; },
+            [this, place](const ListingOutcome& outcome) {
+                loggingIn_.pop_front();
+                const int error = outcome.listing.error;
+                if (error == EACCES || error == EPERM) {
+                    // Declined: a reading now would only find the place refused.
+                    Say(outcome.listing.reason.empty() ? place + ": " + std::strerror(error)
+                                                       : outcome.listing.reason);
+                    Q_EMIT placesChanged();
+                } else {
+                    PostRead(place);
+                }
+                ListForLogin();
+            });
         return;
     }
-    loggingIn_.insert(place);
-    // The browse tree's way to a listing: the session tries the keyring's login and asks the
-    // user as often as the server refuses, and keeps what the server took.
-    session_.ListInBackground(
-        session_.Document(), *chain.Target(), ListFiles | ListDirectories, this,
-        [] { return true; },
-        [this, place](const ListingOutcome& outcome) {
-            loggingIn_.erase(place);
-            const int error = outcome.listing.error;
-            if (error == EACCES || error == EPERM) {
-                // Declined: a reading now would only find the place refused.
-                Say(outcome.listing.reason.empty() ? place + ": " + std::strerror(error)
-                                                   : outcome.listing.reason);
-                Q_EMIT placesChanged();
-                return;
-            }
-            PostRead(place);
-        });
-    Q_EMIT placesChanged();
 }
 
 void DesktopCatalog::PostRead(const std::string& place) {
@@ -154,7 +167,8 @@ std::vector<DesktopCatalog::PlaceRow> DesktopCatalog::Rows() const {
         if (reading_ == state.place.path) {
             row.work = PlaceRow::Work::Reading;
             row.foldersRead = foldersRead_;
-        } else if (loggingIn_.contains(state.place.path) ||
+        } else if (std::find(loggingIn_.begin(), loggingIn_.end(), state.place.path) !=
+                       loggingIn_.end() ||
                    std::any_of(jobs_.begin(), jobs_.end(),
                                [&](const auto& job) { return job.second == state.place.path; })) {
             row.work = PlaceRow::Work::Waiting;

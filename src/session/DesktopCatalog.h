@@ -15,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +121,8 @@ private:
     // On the user-interface thread: lists the network place at place (asking for a login when
     // refused), then has it read.
     void ReadAfterLogin(const std::string& place);
+    // Lists the first of loggingIn_, and the next when it is done.
+    void ListForLogin();
     void PostRead(const std::string& place);
 
     void Post(Job job, std::string waitingPlace = {});
@@ -144,8 +145,9 @@ private:
     Settings settings_;
     std::shared_ptr<Catalog> catalog_;
     std::vector<CatalogPlaceState> places_;
-    bool countWaiting_ = false;       // a count after changes is among the jobs
-    std::set<std::string> loggingIn_; // network places listed before they are read
+    bool countWaiting_ = false; // a count after changes is among the jobs
+    // Network places to list before they are read, the first one being listed.
+    std::deque<std::string> loggingIn_;
     std::chrono::milliseconds answerWait_ = DefaultAnswerWait;
     std::shared_ptr<Preparation> preparing_; // the last run's side prepared
 
