@@ -1,7 +1,8 @@
 // An indexed share whose server refuses the guest, against the test Samba server and a private
 // Secret Service (with-keyring.sh): the watches never ask for a login, Update on the Options
 // page asks with the login dialog, keeps the login in the keyring, and reads and watches the
-// share with it; a later session's Update takes the keyring's login without asking.
+// share with it; a later session's Update takes the keyring's login without asking; places of
+// one server added together ask once.
 
 #include "CatalogTestSupport.h"
 #include "LocalServers.h"
@@ -53,6 +54,9 @@ private Q_SLOTS:
                  reason.c_str());
         KeyringLogins keyring;
         QVERIFY2(keyring.Usable(), qPrintable("no Secret Service: " + keyring.Problem()));
+    }
+    void init() {
+        KeyringLogins keyring;
         QVERIFY(keyring.Remove(Server));
         ResetProfile();
         RemoveCatalog();
@@ -123,6 +127,38 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(row->text(CatalogPage::StateColumn), QString("Live"), PollWait);
         QCOMPARE(prompts, 0);
         QVERIFY(frame.Session().Logins().For(Server).has_value());
+    }
+
+    // Two places of the server added at once ask for one login, which both are read with.
+    void placesOfOneServerAskOnce() {
+        CMainFrame frame;
+        int prompts = 0;
+        frame.Session().SetLoginPrompt([&](const LoginRequest&) {
+            ++prompts;
+            return std::optional<LoginReply>(LoginReply{login_, false});
+        });
+        COptionsDlg dialog(&frame);
+        dialog.SetCatalog(&frame.UserCatalog());
+        dialog.show();
+        CatalogPage& page = *dialog.CatalogTab();
+        for (const char* place : {"//127.0.0.1/private", "//127.0.0.1/private/reports"}) {
+            page.findChild<QLineEdit*>("placeAddressEdit")->setText(place);
+            page.findChild<QPushButton*>("addPlaceButton")->click();
+        }
+        QTreeWidget& list = *page.PlaceList();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (frame.UserCatalog().Busy() || list.topLevelItemCount() != 2)
+                    return false;
+                for (int row = 0; row < 2; ++row)
+                    if (list.topLevelItem(row)->text(CatalogPage::ReadColumn) == "Never")
+                        return false;
+                return true;
+            },
+            PollWait));
+        QCOMPARE(prompts, 1);
+        QCOMPARE(list.topLevelItem(0)->text(CatalogPage::FilesColumn), QString("2"));
+        QCOMPARE(list.topLevelItem(1)->text(CatalogPage::FilesColumn), QString("1"));
     }
 };
 
