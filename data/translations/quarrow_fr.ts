@@ -457,6 +457,10 @@
 <context>
     <name>quarrow::CMainFrame</name>
     <message>
+        <source>The catalog did not answer in time; this run walks</source>
+        <translation>Le catalogue n&apos;a pas répondu à temps ; les dossiers sont parcourus</translation>
+    </message>
+    <message>
         <source>Ready</source>
         <translation>Prêt</translation>
     </message>
@@ -907,6 +911,10 @@ Aide</translation>
 </context>
 <context>
     <name>quarrow::CatalogPage</name>
+    <message>
+        <source>Read the selected places again, whole; a server that refuses the login asks for one, as browsing it does</source>
+        <translation>Relire entièrement les endroits choisis ; un serveur qui refuse l&apos;identifiant en demande un, comme quand on le parcourt</translation>
+    </message>
     <message>
         <source>Never</source>
         <translation>Jamais</translation>

@@ -208,6 +208,7 @@ private:
     };
     std::map<std::string, CatalogStart> catalogStarts_;
     int64_t runStarted_ = 0; // seconds since 1970
+    QString runNote_;        // said with the last run's state: its catalog was passed by
 
     std::map<int, QAction*> actions_;        // owned by this window (Qt parent)
     std::map<int, QAction*> contextActions_; // the left tree's menu entries, same commands

@@ -47,6 +47,9 @@ COutputBar::COutputBar(ResultTree& results, QWidget* parent)
                        columnWidths_[static_cast<size_t>(column)]);
         resultTree_->setColumnWidth(column, columnWidths_[static_cast<size_t>(column)]);
     }
+    // Widths the user left are kept as they are; a first start's names take the panel's width.
+    if (!settings->contains("UI/ColumnOutput0"))
+        FillWithFirstColumn(*resultTree_, columnWidths_[0]);
 
     connect(resultTree_, &CTreeListCtrl::itemDoubleClicked, this,
             [this](const QModelIndex& item) { Q_EMIT resultActivated(model_->IdOf(item)); });

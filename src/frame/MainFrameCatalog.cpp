@@ -27,36 +27,31 @@ DesktopCatalog::Settings CMainFrame::CatalogSettings() const {
 
 bool CMainFrame::StartThroughCatalog(const std::vector<const ResourceNode*>& starts,
                                      const std::function<bool()>& run) {
-    // Every indexed place answers from the catalog, live or not: the window keeps its local
-    // places live itself, a share is meant to show at once, and the thread manager says how
-    // fresh each answer is (Update reads a place again).
-    const std::shared_ptr<Catalog> catalog = catalog_->Get();
-    std::unique_ptr<CatalogLister> lister;
-    std::map<std::string, CatalogStart> fromCatalog;
-    if (catalog) {
-        lister = catalog->Lister(session_->Network(), Catalog::Answers::Always);
-        // Live as the lister takes it: kept so by this window or by another program.
-        const std::vector<std::string> live = catalog->LivePlaces();
-        for (const ResourceNode* start : starts) {
-            const auto kept = catalog->Find(start->path);
-            if (!kept || !catalog->Covers(start->path))
-                continue;
-            CatalogStart answer{false, kept->readAt};
-            for (const std::string& place : live)
-                answer.live = answer.live || InTree(start->path, place);
-            fromCatalog.emplace(start->path, answer);
-        }
+    // The catalog is asked on a thread of the session: its file may be on a slow or locked
+    // disk. One that does not answer in time is passed by, and the run walks.
+    std::vector<std::string> paths;
+    for (const ResourceNode* start : starts)
+        paths.push_back(start->path);
+    std::optional<DesktopCatalog::RunSide> side = catalog_->PrepareRun(std::move(paths));
+    QString note;
+    if (!side) {
+        side.emplace();
+        note = tr("The catalog did not answer in time; this run walks");
     }
-    engine_->SetFolderLister(lister.get());
+    std::map<std::string, CatalogStart> fromCatalog;
+    for (const auto& [path, start] : side->starts)
+        fromCatalog.emplace(path, CatalogStart{start.live, start.readAt});
+    engine_->SetFolderLister(side->lister.get());
     if (!run()) {
         engine_->SetFolderLister(runLister_.get()); // the run it was given for never started
         return false;
     }
     // The last run's workers are joined once the next has started: its lister may go.
-    runLister_ = std::move(lister);
-    runCatalog_ = catalog;
+    runLister_ = std::move(side->lister);
+    runCatalog_ = side->catalog;
     catalogStarts_ = std::move(fromCatalog);
     runStarted_ = std::time(nullptr);
+    runNote_ = note;
     return true;
 }
 

@@ -140,12 +140,16 @@ void CMainFrame::PollSearch() {
     const SearchStatus status = engine_->Status();
     if (finished || (statusChanged && status.phase == SearchPhase::Complete)) {
         // What the catalog could not keep of the run (its bound reached) is said with its end.
+        // So is a catalog passed by because it did not answer in time.
         const std::string problem = runCatalog_ ? runCatalog_->Problem() : std::string();
-        SetMessageText(problem.empty() ? RunEndText(engine_->LastRun())
-                                       : tr("%1; %2").arg(RunEndText(engine_->LastRun()),
-                                                          ShownMessage(problem)));
+        QString said = RunEndText(engine_->LastRun());
+        for (const QString& note : {runNote_, ShownMessage(problem)})
+            if (!note.isEmpty())
+                said = tr("%1; %2").arg(said, note);
+        SetMessageText(said);
     } else if (statusChanged)
-        SetMessageText(StatusMessage(status));
+        SetMessageText(runNote_.isEmpty() ? StatusMessage(status)
+                                          : tr("%1; %2").arg(StatusMessage(status), runNote_));
     // An open list follows the run too; a closed one is filled when shown.
     if (skippedDialog_ != nullptr && skippedDialog_->isVisible() &&
         (finished || skippedDialog_->Count() != skipped))

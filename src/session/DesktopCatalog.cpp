@@ -1,7 +1,9 @@
 #include "session/DesktopCatalog.h"
 
 #include "catalog/CatalogLister.h"
+#include "catalog/CatalogPaths.h"
 #include "catalog/CatalogWatch.h"
+#include "platform/FailureText.h"
 #include "resources/NodeChain.h"
 #include "search/SearchEngine.h"
 #include "session/DesktopSession.h"
@@ -9,9 +11,20 @@
 #include "session/QtText.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace quarrow {
+
+// A run's side as a thread of the session prepares it; shared with that thread, which may end
+// after the run has stopped waiting for it.
+struct DesktopCatalog::Preparation {
+    std::mutex lock;
+    std::condition_variable ready;
+    bool done = false; // side holds the answer
+    RunSide side;
+};
 
 DesktopCatalog::DesktopCatalog(DesktopSession& session, std::string file, Settings settings)
     : session_(session), file_(std::move(file)), settings_(settings),
@@ -53,6 +66,56 @@ void DesktopCatalog::Remove(const std::string& place) {
 }
 
 void DesktopCatalog::Update(const std::string& place) {
+    if (!ServerOfPath(place).empty())
+        ReadAfterLogin(place);
+    else
+        PostRead(place);
+}
+
+void DesktopCatalog::ReadAfterLogin(const std::string& place) {
+    if (std::find(loggingIn_.begin(), loggingIn_.end(), place) != loggingIn_.end())
+        return; // listed already, or waiting to be
+    loggingIn_.push_back(place);
+    if (loggingIn_.size() == 1)
+        ListForLogin();
+    Q_EMIT placesChanged();
+}
+
+void DesktopCatalog::ListForLogin() {
+    // One place at a time: a second share of a server asks for no login of its own while the
+    // first one's is being typed, and lists with it once the server has taken it.
+    while (!loggingIn_.empty()) {
+        const std::string place = loggingIn_.front();
+        NodeChain chain;
+        std::string reason;
+        if (!ChainForAddress(*session_.Document(), place, chain, reason)) {
+            Say(reason);
+            loggingIn_.pop_front();
+            continue;
+        }
+        // The browse tree's way to a listing: the session tries the keyring's login and asks
+        // the user as often as the server refuses, and keeps what the server took.
+        session_.ListInBackground(
+            session_.Document(), *chain.Target(), ListFiles | ListDirectories, this,
+            [] { return true; },
+            [this, place](const ListingOutcome& outcome) {
+                loggingIn_.pop_front();
+                const int error = outcome.listing.error;
+                if (error == EACCES || error == EPERM) {
+                    // Declined: a reading now would only find the place refused.
+                    Say(outcome.listing.reason.empty() ? place + ": " + std::strerror(error)
+                                                       : outcome.listing.reason);
+                    Q_EMIT placesChanged();
+                } else {
+                    PostRead(place);
+                }
+                ListForLogin();
+            });
+        return;
+    }
+}
+
+void DesktopCatalog::PostRead(const std::string& place) {
     Post(
         [this, place] {
             const std::shared_ptr<Catalog> catalog = OpenOnJobs(false);
@@ -104,7 +167,9 @@ std::vector<DesktopCatalog::PlaceRow> DesktopCatalog::Rows() const {
         if (reading_ == state.place.path) {
             row.work = PlaceRow::Work::Reading;
             row.foldersRead = foldersRead_;
-        } else if (std::any_of(jobs_.begin(), jobs_.end(),
+        } else if (std::find(loggingIn_.begin(), loggingIn_.end(), state.place.path) !=
+                       loggingIn_.end() ||
+                   std::any_of(jobs_.begin(), jobs_.end(),
                                [&](const auto& job) { return job.second == state.place.path; })) {
             row.work = PlaceRow::Work::Waiting;
         }
@@ -115,7 +180,47 @@ std::vector<DesktopCatalog::PlaceRow> DesktopCatalog::Rows() const {
 
 bool DesktopCatalog::Busy() const {
     std::lock_guard guard(lock_);
-    return running_ || !jobs_.empty();
+    return running_ || !jobs_.empty() || !loggingIn_.empty();
+}
+
+std::optional<DesktopCatalog::RunSide> DesktopCatalog::PrepareRun(std::vector<std::string> starts) {
+    const std::shared_ptr<Catalog> catalog = catalog_;
+    if (!catalog)
+        return RunSide{};
+    if (preparing_) {
+        std::lock_guard guard(preparing_->lock);
+        if (!preparing_->done)
+            return std::nullopt; // the catalog has not answered the run before yet
+    }
+    auto preparation = std::make_shared<Preparation>();
+    preparing_ = preparation;
+    session_.Run([preparation, catalog, &network = session_.Network(), starts = std::move(starts)] {
+        // Every indexed place answers, live or not: the window keeps its local places live
+        // itself, a share is meant to show at once, and the thread manager says how fresh each
+        // answer is (Update reads a place again).
+        RunSide side;
+        side.catalog = catalog;
+        side.lister = catalog->Lister(network, Catalog::Answers::Always);
+        // Live as the lister takes it: kept so by this window or by another program.
+        const std::vector<std::string> live = catalog->LivePlaces();
+        for (const std::string& start : starts) {
+            const auto kept = catalog->Find(start);
+            if (!kept || !catalog->Covers(start))
+                continue;
+            RunStart answer{false, kept->readAt};
+            for (const std::string& place : live)
+                answer.live = answer.live || InTree(start, place);
+            side.starts.emplace(start, answer);
+        }
+        std::lock_guard guard(preparation->lock);
+        preparation->side = std::move(side);
+        preparation->done = true;
+        preparation->ready.notify_all();
+    });
+    std::unique_lock guard(preparation->lock);
+    if (!preparation->ready.wait_for(guard, answerWait_, [&] { return preparation->done; }))
+        return std::nullopt;
+    return std::move(preparation->side);
 }
 
 void DesktopCatalog::Post(Job job, std::string waitingPlace) {
@@ -184,6 +289,14 @@ void DesktopCatalog::AddOnJobs(const std::string& address) {
     std::string error;
     if (!catalog->AddPlace(node.path, error)) {
         Say(node.path + ": " + error);
+        return;
+    }
+    if (!ServerOfPath(node.path).empty()) {
+        // Listed first on the user-interface thread, which may ask for a login; shown waiting
+        // from the moment it is listed.
+        QMetaObject::invokeMethod(
+            this, [this, place = node.path] { ReadAfterLogin(place); }, Qt::QueuedConnection);
+        CountOnJobs(catalog);
         return;
     }
     {

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +48,23 @@ public:
         uint64_t foldersRead = 0; // so far, while Reading
     };
 
+    // What a run takes from the catalog: the catalog and a lister through it (both null when
+    // there is no catalog), and the start nodes it answers, by path, with whether their place
+    // is live and when their own listing was read.
+    struct RunStart {
+        bool live = false;
+        int64_t readAt = 0;
+    };
+    struct RunSide {
+        std::shared_ptr<Catalog> catalog;
+        std::unique_ptr<CatalogLister> lister;
+        std::map<std::string, RunStart> starts;
+    };
+
+    // How long a run's start waits for the catalog's answer: it comes in milliseconds unless
+    // the file is on a slow or locked disk.
+    static constexpr std::chrono::milliseconds DefaultAnswerWait{2000};
+
     DesktopCatalog(DesktopSession& session, std::string file, Settings settings);
     ~DesktopCatalog() override; // stops a reading under way and the watches
     DesktopCatalog(const DesktopCatalog&) = delete;
@@ -64,6 +83,18 @@ public:
     void Remove(const std::string& place);
     // Reads the place again, whole.
     void Update(const std::string& place);
+    // Add and Update list a network place first as the browse tree lists it: a server that
+    // refuses the session's login is offered the keyring's, else the user is asked with the
+    // program's prompt, and the login is kept as browsing keeps it; the place is then read and
+    // watched with it. Declined, the place stays as it was and problem says why. Only the
+    // user's actions ask: the watches never do.
+
+    // Prepares a run's side for the start nodes at starts on a thread of the session and waits
+    // for it up to AnswerWait(). None when the catalog did not answer by then, or a preparation
+    // before still waits for it: the run walks.
+    [[nodiscard]] std::optional<RunSide> PrepareRun(std::vector<std::string> starts);
+    [[nodiscard]] std::chrono::milliseconds AnswerWait() const { return answerWait_; }
+    void SetAnswerWait(std::chrono::milliseconds wait) { answerWait_ = wait; }
     // The bound takes effect as the catalog is opened again (at once when it changed), the
     // interval as the watches start again.
     void SetSettings(const Settings& settings);
@@ -85,6 +116,14 @@ Q_SIGNALS:
 
 private:
     using Job = std::function<void()>;
+    struct Preparation;
+
+    // On the user-interface thread: lists the network place at place (asking for a login when
+    // refused), then has it read.
+    void ReadAfterLogin(const std::string& place);
+    // Lists the first of loggingIn_, and the next when it is done.
+    void ListForLogin();
+    void PostRead(const std::string& place);
 
     void Post(Job job, std::string waitingPlace = {});
     void RunJobs();
@@ -107,6 +146,10 @@ private:
     std::shared_ptr<Catalog> catalog_;
     std::vector<CatalogPlaceState> places_;
     bool countWaiting_ = false; // a count after changes is among the jobs
+    // Network places to list before they are read, the first one being listed.
+    std::deque<std::string> loggingIn_;
+    std::chrono::milliseconds answerWait_ = DefaultAnswerWait;
+    std::shared_ptr<Preparation> preparing_; // the last run's side prepared
 
     mutable std::mutex lock_; // guards settings_, places_ and the members below
     // Made and ended by the jobs (ending waits for a round of reading); read under lock_, so

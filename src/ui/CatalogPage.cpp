@@ -68,6 +68,8 @@ CatalogPage::CatalogPage(DesktopCatalog* catalog, QWidget* parent)
     chooseButton_->setObjectName("chooseFolderButton");
     removeButton_->setObjectName("removePlaceButton");
     updateButton_->setObjectName("updatePlaceButton");
+    updateButton_->setToolTip(tr("Read the selected places again, whole; a server that refuses the "
+                                 "login asks for one, as browsing it does"));
     problem_->setObjectName("catalogProblem");
     problem_->setWordWrap(true);
     problem_->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -5,11 +5,57 @@
 #include "views/SizeShareDelegate.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
+#include <QHeaderView>
 #include <QStyle>
+#include <QTreeView>
 #include <cstdint>
 #include <ctime>
 
 namespace quarrow {
+namespace {
+
+// Fits the first column at each resize of the view's viewport; gone once the user resizes a
+// column.
+class FirstColumnFiller : public QObject {
+public:
+    FirstColumnFiller(QTreeView& view, int minimum)
+        : QObject(&view), view_(view), viewport_(view.viewport()), minimum_(minimum) {
+        view.viewport()->installEventFilter(this);
+        connect(view.header(), &QHeaderView::sectionResized, this, [this] {
+            if (!fitting_)
+                deleteLater();
+        });
+        Fit();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The viewport given at the start: the view may be part-destroyed as its children are.
+        if (watched == viewport_ && event->type() == QEvent::Resize)
+            Fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Fit() {
+        const QHeaderView& header = *view_.header();
+        int others = 0;
+        for (int section = 1; section < header.count(); ++section)
+            if (!header.isSectionHidden(section))
+                others += header.sectionSize(section);
+        fitting_ = true;
+        view_.setColumnWidth(0, std::max(minimum_, view_.viewport()->width() - others));
+        fitting_ = false;
+    }
+
+    QTreeView& view_;
+    QObject* const viewport_;
+    const int minimum_;
+    bool fitting_ = false; // the width set is this object's own
+};
+
+} // namespace
+
 int CellWidth(const QAbstractItemView& view, const QString& text) {
     // An item delegate leaves the focus frame's margin and one pixel on either side of its text;
     // the rest is room for a style that draws wider frames.
@@ -37,6 +83,10 @@ QString WidestTimeText() {
 
 QString WidestShareText() {
     return SizeShareDelegate::ShareText(1.0);
+}
+
+void FillWithFirstColumn(QTreeView& view, int minimum) {
+    new FirstColumnFiller(view, minimum);
 }
 
 } // namespace quarrow

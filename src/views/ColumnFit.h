@@ -3,6 +3,7 @@
 #include <QString>
 
 class QAbstractItemView;
+class QTreeView;
 
 namespace quarrow {
 
@@ -22,5 +23,10 @@ QString WidestTimeText();
 
 // The widest percentage a share of a size takes in the default locale ("100,0 %").
 QString WidestShareText();
+
+// Keeps the first column of view as wide as the room its other columns leave (never narrower
+// than minimum) while the view changes size, until the user resizes a column: a first start
+// fills the view however wide its window opens.
+void FillWithFirstColumn(QTreeView& view, int minimum);
 
 } // namespace quarrow

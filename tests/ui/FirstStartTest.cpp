@@ -104,6 +104,12 @@ private Q_SLOTS:
             if (needed > results->header()->sectionSize(1))
                 cut.append("share beside " + index.data().toString());
         }
+        // The three columns fill the panel's width, however wide the window opened.
+        int filled = 0;
+        for (int column = 0; column < 3; ++column)
+            filled += results->header()->sectionSize(column);
+        QVERIFY2(filled >= results->viewport()->width() - 2,
+                 qPrintable(QString("%1 < %2").arg(filled).arg(results->viewport()->width())));
         const int type = results->header()->sectionSize(2);
         for (QModelIndex index = results->model()->index(0, 2); index.isValid();
              index = results->indexBelow(index))
