@@ -219,6 +219,7 @@ if [[ $what == catalog || $what == all ]]; then
   for pattern in zzqqxxnomatch Makefile '*.c' '*'; do
     peak "$q" find -j 1 --catalog "$pattern" "$tree"
   done
+  peak "$q" find -j 1 --catalog -e '\.[ch]$' "$tree"
   unset XDG_CACHE_HOME
   rm -rf "$cache"
 fi
