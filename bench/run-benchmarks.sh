@@ -209,6 +209,13 @@ if [[ $what == catalog || $what == all ]]; then
           cut -d, -f1 | tail -n 1)" "$command"
       done
     done
+    # The regular expression, and what starting the program costs before it answers anything.
+    for command in "$cache/plocate -d $db -b -r \\.[ch]\$" "$q find -j 1 --catalog -e \\.[ch]\$ $tree" \
+      "$q --version"; do
+      # shellcheck disable=SC2086 # the words of the command
+      printf '  %8s ms  %s\n' "$(perf stat -r 10 -x, -e task-clock $command 2>&1 >/dev/null |
+        cut -d, -f1 | tail -n 1)" "$command"
+    done
     set +f
   fi
   echo
@@ -219,6 +226,7 @@ if [[ $what == catalog || $what == all ]]; then
   for pattern in zzqqxxnomatch Makefile '*.c' '*'; do
     peak "$q" find -j 1 --catalog "$pattern" "$tree"
   done
+  peak "$q" find -j 1 --catalog -e '\.[ch]$' "$tree"
   unset XDG_CACHE_HOME
   rm -rf "$cache"
 fi

@@ -19,11 +19,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-# The library packages come from what the programs link (dpkg-shlibdeps).
+# The library packages come from what the programs link (dpkg-shlibdeps), and the ones they
+# load when first used: libmount and libblkid list the drives, so they are needed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The desktop's secret store is reached through libsecret, loaded at run time; avahi-daemon
-# answers DNS-SD browsing; neither is needed to start.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsecret-1-0, avahi-daemon")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmount1, libblkid1")
+# The desktop's secret store is reached through libsecret, loaded at run time; DNS-SD browsing
+# loads avahi's client library and asks avahi-daemon; none is needed to start.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsecret-1-0, libavahi-client3, avahi-daemon")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 
 include(CPack)

@@ -4,10 +4,61 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace quarrow {
 
 namespace {
+
+// Reads the name at bytes[at] as the table keeps it (a length byte, two more for a long name,
+// then its bytes), within size bytes; moves at past it. False when it does not fit.
+bool NextName(const unsigned char* bytes, size_t size, size_t& at, std::string_view& name,
+              bool& ascii) {
+    if (at >= size)
+        return false;
+    const unsigned char lead = bytes[at++];
+    size_t length = lead & ~NameTable::NotAscii;
+    if (length == NameTable::LongName) {
+        if (size - at < 2)
+            return false;
+        uint16_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        at += 2;
+        length = word;
+    }
+    if (length == 0 || size - at < length)
+        return false;
+    name = std::string_view(reinterpret_cast<const char*>(bytes) + at, length);
+    ascii = (lead & NameTable::NotAscii) == 0;
+    at += length;
+    return true;
+}
+
+// The matcher's answer for each distinct name of the table, when trying each name once costs
+// less than trying the scan's names one by one: a pattern that goes to the regular-expression
+// engine, over more files than the table has distinct names. Empty when the names are tried
+// one by one; false when the table is found damaged.
+bool AnswerDistinctNames(const NameTable& table, const NameMatcher& matcher, uint64_t files,
+                         std::vector<unsigned char>& answers, const std::atomic<bool>* cancel) {
+    if (!matcher.UsesEngine() || files <= table.DistinctCount())
+        return true;
+    if (!table.DistinctUsable())
+        return false;
+    const std::string_view names = table.DistinctNames();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(names.data());
+    answers.resize(table.DistinctCount());
+    size_t at = 0;
+    for (uint64_t id = 0; id < answers.size(); ++id) {
+        if ((id & 0xfff) == 0 && cancel != nullptr && cancel->load(std::memory_order_relaxed))
+            return true;
+        std::string_view name;
+        bool ascii = false;
+        if (!NextName(bytes, names.size(), at, name, ascii))
+            return false;
+        answers[id] = matcher.Matches(name, ascii) ? 1 : 0;
+    }
+    return at == names.size();
+}
 
 // Whole names are looked up in the table's index: only the files that may bear them are read,
 // in walk order.
@@ -23,6 +74,8 @@ bool FindWholeNames(const NameTable& table, uint32_t top, const NameMatcher& mat
         if (!table.ExactCandidates(name, files))
             return false;
     const uint32_t* odd = table.OddNames();
+    if (odd == nullptr)
+        return false;
     for (uint64_t i = 0; i < table.OddCount(); ++i) {
         if (odd[i] >= table.FileCount())
             return false;
@@ -46,45 +99,56 @@ bool FindWholeNames(const NameTable& table, uint32_t top, const NameMatcher& mat
 
 } // namespace
 
-bool ScanNames(const NameTable& table, uint32_t top, const NameMatcher& matcher,
+bool ScanNames(const NameTable& table, std::span<const uint32_t> tops, const NameMatcher& matcher,
                const std::function<void(const NameHit&)>& take, const std::atomic<bool>* cancel) {
-    if (const std::optional<std::vector<std::string>> whole = matcher.WholeNames())
-        return FindWholeNames(table, top, matcher, *whole, take, cancel);
-    const uint32_t first = top + 1 - table.Folder(top).subtree;
+    if (const std::optional<std::vector<std::string>> whole = matcher.WholeNames()) {
+        for (const uint32_t top : tops)
+            if (!FindWholeNames(table, top, matcher, *whole, take, cancel))
+                return false;
+        return true;
+    }
+    uint64_t files = 0;
+    for (const uint32_t top : tops)
+        files += table.Folder(top + 1).firstFile -
+                 table.Folder(top + 1 - table.Folder(top).subtree).firstFile;
+    std::vector<unsigned char> answers;
+    if (!AnswerDistinctNames(table, matcher, files, answers, cancel))
+        return false;
+    const uint32_t* nameIds = table.NameIds();
     table.WillReadAllNames();
-    for (uint32_t folder = first; folder <= top; ++folder) {
-        if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
-            return true;
-        if (!table.NamesSound(folder))
-            return false;
-        const std::string_view names = table.NamesOf(folder);
-        uint64_t file = table.Folder(folder).firstFile;
-        const uint64_t pastFile = table.Folder(folder + 1).firstFile;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(names.data());
-        size_t at = 0;
-        while (at < names.size()) {
-            if (file >= pastFile)
+    for (const uint32_t top : tops) {
+        const uint32_t first = top + 1 - table.Folder(top).subtree;
+        for (uint32_t folder = first; folder <= top; ++folder) {
+            if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
+                return true;
+            if (!table.NamesSound(folder))
                 return false;
-            const unsigned char lead = bytes[at++];
-            size_t length = lead & ~NameTable::NotAscii;
-            if (length == NameTable::LongName) {
-                if (names.size() - at < 2)
+            const std::string_view names = table.NamesOf(folder);
+            uint64_t file = table.Folder(folder).firstFile;
+            const uint64_t pastFile = table.Folder(folder + 1).firstFile;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(names.data());
+            size_t at = 0;
+            while (at < names.size()) {
+                std::string_view name;
+                bool ascii = false;
+                if (file >= pastFile || !NextName(bytes, names.size(), at, name, ascii))
                     return false;
-                uint16_t word;
-                std::memcpy(&word, bytes + at, sizeof word);
-                at += 2;
-                length = word;
+                bool matches = false;
+                if (answers.empty()) {
+                    matches = matcher.Matches(name, ascii);
+                } else {
+                    const uint32_t id = nameIds[file];
+                    if (id >= answers.size())
+                        return false;
+                    matches = answers[id] != 0;
+                }
+                if (matches)
+                    take(NameHit{folder, file, name});
+                ++file;
             }
-            if (length == 0 || names.size() - at < length)
+            if (file != pastFile)
                 return false;
-            const std::string_view name(names.data() + at, length);
-            if (matcher.Matches(name, (lead & NameTable::NotAscii) == 0))
-                take(NameHit{folder, file, name});
-            at += length;
-            ++file;
         }
-        if (file != pastFile)
-            return false;
     }
     return true;
 }

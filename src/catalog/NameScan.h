@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 namespace quarrow {
@@ -17,12 +18,12 @@ struct NameHit {
     std::string_view name;
 };
 
-// Calls take for every file in the tree of the table's folder top whose name matches, in the
-// order a one-worker walk of top reports them. Stops early when cancel becomes true. False
-// when the table is found damaged: a damaged sum is found before anything is reported; a name
-// that does not fit its folder's part of the table (which a sound sum rules out) stops the
-// scan where it is.
-bool ScanNames(const NameTable& table, uint32_t top, const NameMatcher& matcher,
+// Calls take for every file in the trees of the table's folders tops whose name matches, tree
+// after tree, each in the order a one-worker walk of its top reports them. Stops early when
+// cancel becomes true. False when the table is found damaged: a damaged sum is found before
+// anything is reported; a name that does not fit its folder's part of the table (which a sound
+// sum rules out) stops the scan where it is.
+bool ScanNames(const NameTable& table, std::span<const uint32_t> tops, const NameMatcher& matcher,
                const std::function<void(const NameHit&)>& take,
                const std::atomic<bool>* cancel = nullptr);
 

@@ -1,5 +1,6 @@
 #include "catalog/NameTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -120,6 +121,11 @@ bool NameTable::Check(std::string& why) {
         return false;
     }
     const uint64_t recordBytes = (uint64_t{header.folderCount} + 1) * sizeof(FolderRecord);
+    // Each count is bounded by the file's size before it is multiplied.
+    const uint64_t exactBytes =
+        header.bucketCount <= bytes_ && header.exactEntries <= bytes_ && header.oddCount <= bytes_
+            ? (header.bucketCount + 1 + header.exactEntries + header.oddCount) * sizeof(uint32_t)
+            : UINT64_MAX;
     const uint64_t readAtBytes = uint64_t{header.folderCount} * sizeof(int64_t);
     if (header.totalBytes != bytes_ || header.identityLength > sizeof header.identity ||
         header.foldersOffset % alignof(FolderRecord) != 0 ||
@@ -137,9 +143,14 @@ bool NameTable::Check(std::string& why) {
         header.oddCount > header.fileCount || header.namePiecesOffset % alignof(uint64_t) != 0 ||
         !Within(header.namePiecesOffset,
                 (header.namesBytes + NamePiece - 1) / NamePiece * sizeof(uint64_t), bytes_) ||
-        !Within(header.exactOffset,
-                (header.bucketCount + 1 + header.exactEntries + header.oddCount) * sizeof(uint32_t),
-                bytes_)) {
+        header.exactPiecesOffset % alignof(uint64_t) != 0 ||
+        !Within(header.exactPiecesOffset,
+                (exactBytes + NamePiece - 1) / NamePiece * sizeof(uint64_t), bytes_) ||
+        header.nameIdsOffset % alignof(uint32_t) != 0 ||
+        !Within(header.nameIdsOffset, header.fileCount * sizeof(uint32_t), bytes_) ||
+        !Within(header.distinctOffset, header.distinctBytes, bytes_) ||
+        header.distinctCount > header.fileCount ||
+        !Within(header.exactOffset, exactBytes, bytes_)) {
         why = "the name table is damaged";
         return false;
     }
@@ -149,13 +160,28 @@ bool NameTable::Check(std::string& why) {
     readAts_ = reinterpret_cast<const int64_t*>(map_ + header.readAtsOffset);
     details_ = reinterpret_cast<const FileDetails*>(map_ + header.detailsOffset);
     exact_ = reinterpret_cast<const uint32_t*>(map_ + header.exactOffset);
-    namePieces_ = reinterpret_cast<const uint64_t*>(map_ + header.namePiecesOffset);
+    namePieces_.data = names_;
+    namePieces_.bytes = header.namesBytes;
+    namePieces_.sums = reinterpret_cast<const uint64_t*>(map_ + header.namePiecesOffset);
+    exactPieces_.data = reinterpret_cast<const char*>(exact_);
+    exactPieces_.bytes = exactBytes;
+    exactPieces_.sums = reinterpret_cast<const uint64_t*>(map_ + header.exactPiecesOffset);
+    distinct_ = reinterpret_cast<const char*>(map_ + header.distinctOffset);
+    nameIds_ = reinterpret_cast<const uint32_t*>(map_ + header.nameIdsOffset);
     const uint64_t pieces = (header.namesBytes + NamePiece - 1) / NamePiece;
+    const uint64_t exactPieces = (exactBytes + NamePiece - 1) / NamePiece;
+    // The folders and their names are read whole below: mapped in one call rather than a
+    // fault for each page (a kernel without the call faults them in as before).
+    ::madvise(const_cast<unsigned char*>(map_),
+              std::max(header.foldersOffset + recordBytes,
+                       header.folderNamesOffset + header.folderNamesBytes),
+              MADV_POPULATE_READ);
     // The names are summed as they are read (NamesSound), the index of whole names when it is
     // used.
     if (Sum(folders_, recordBytes) != header.foldersSum ||
         Sum(folderNames_, header.folderNamesBytes) != header.folderNamesSum ||
-        Sum(namePieces_, pieces * sizeof(uint64_t)) != header.namePiecesSum) {
+        Sum(namePieces_.sums, pieces * sizeof(uint64_t)) != header.namePiecesSum ||
+        Sum(exactPieces_.sums, exactPieces * sizeof(uint64_t)) != header.exactPiecesSum) {
         why = "the name table is damaged";
         return false;
     }
@@ -163,24 +189,33 @@ bool NameTable::Check(std::string& why) {
     // folders before it, parents after their folders (so a path is made in a bounded number of
     // steps), files and names in order and within theirs. The names of a folder's files are
     // read within its own part of the names, so they need no more here.
-    piecesChecked_ = std::make_unique<std::atomic<unsigned char>[]>(pieces);
-    for (uint32_t i = 0; i <= header.folderCount; ++i) {
+    namePieces_.checked = std::make_unique<std::atomic<unsigned char>[]>(pieces);
+    exactPieces_.checked = std::make_unique<std::atomic<unsigned char>[]>(exactPieces);
+    // Every process that answers from the table checks every folder, so the checks are
+    // gathered without a branch each: a sound table, the usual one, takes one pass.
+    const uint32_t count = header.folderCount;
+    bool damaged = header.folderNamesBytes == 0 && count > 0;
+    for (uint32_t i = 0; i < count && !damaged; ++i) {
         const FolderRecord& record = folders_[i];
-        const bool last = i == header.folderCount;
-        if (!Within(record.nameOffset, record.nameLength, header.folderNamesBytes) ||
-            (!last && (record.subtree == 0 || record.subtree > i + 1 ||
-                       (record.parent != NoParent &&
-                        (record.parent <= i || record.parent >= header.folderCount)) ||
-                       (record.parent == NoParent) != NameOf(i).starts_with('/') ||
-                       record.nameLength == 0)) ||
-            record.firstFile > header.fileCount || record.fileNames > header.namesBytes ||
-            (i > 0 && (record.firstFile < folders_[i - 1].firstFile ||
-                       record.fileNames < folders_[i - 1].fileNames)) ||
-            (last &&
-             (record.firstFile != header.fileCount || record.fileNames != header.namesBytes))) {
-            why = "the name table is damaged";
-            return false;
-        }
+        const FolderRecord& next = folders_[i + 1];
+        const bool nameWithin =
+            Within(record.nameOffset, record.nameLength, header.folderNamesBytes) &
+            (record.nameLength != 0);
+        // A top's name is its whole path; read only within the names.
+        const char lead = folderNames_[nameWithin ? record.nameOffset : 0];
+        damaged =
+            !nameWithin | (record.subtree == 0) | (record.subtree > i + 1) |
+            ((record.parent != NoParent) & ((record.parent <= i) | (record.parent >= count))) |
+            ((record.parent == NoParent) != (lead == '/')) | (next.firstFile < record.firstFile) |
+            (next.fileNames < record.fileNames);
+    }
+    // The record past the last one ends the files and their names; the ones before it lie
+    // within them, since each begins where the one before it does or later.
+    const FolderRecord& past = folders_[count];
+    if (damaged || !Within(past.nameOffset, past.nameLength, header.folderNamesBytes) ||
+        past.firstFile != header.fileCount || past.fileNames != header.namesBytes) {
+        why = "the name table is damaged";
+        return false;
     }
     return true;
 }
@@ -241,15 +276,20 @@ void NameTable::WillReadAllNames() const {
 }
 
 bool NameTable::NamesSound(uint64_t offset, uint64_t bytes) const {
-    if (bytes == 0)
+    return namePieces_.Sound(offset, bytes);
+}
+
+bool NameTable::SummedPieces::Sound(uint64_t offset, uint64_t length) const {
+    if (length == 0)
         return true;
-    for (uint64_t piece = offset / NamePiece; piece <= (offset + bytes - 1) / NamePiece; ++piece) {
-        unsigned char state = piecesChecked_[piece].load(std::memory_order_relaxed);
+    for (uint64_t piece = offset / NamePiece; piece <= (offset + length - 1) / NamePiece; ++piece) {
+        unsigned char state = checked[piece].load(std::memory_order_relaxed);
         if (state == 0) {
             const uint64_t start = piece * NamePiece;
-            const uint64_t length = std::min<uint64_t>(NamePiece, header_->namesBytes - start);
-            state = Sum(names_ + start, length) == namePieces_[piece] ? 1 : 2;
-            piecesChecked_[piece].store(state, std::memory_order_relaxed);
+            state = Sum(data + start, std::min<uint64_t>(NamePiece, bytes - start)) == sums[piece]
+                        ? 1
+                        : 2;
+            checked[piece].store(state, std::memory_order_relaxed);
         }
         if (state != 1)
             return false;
@@ -268,13 +308,14 @@ uint64_t NameTable::NameHash(std::string_view name) {
 
 bool NameTable::ExactCandidates(std::string_view name, std::vector<uint32_t>& files) const {
     const Header& header = *header_;
-    const size_t words = header.bucketCount + 1 + header.exactEntries + header.oddCount;
-    if (!PartSound(exactChecked_, exact_, words * sizeof(uint32_t), header.exactSum))
-        return false;
     const uint64_t bucket = NameHash(name) & (header.bucketCount - 1);
+    if (!exactPieces_.Sound(bucket * sizeof(uint32_t), 2 * sizeof(uint32_t)))
+        return false;
     const uint32_t first = exact_[bucket];
     const uint32_t past = exact_[bucket + 1];
-    if (first > past || past > header.exactEntries)
+    if (first > past || past > header.exactEntries ||
+        !exactPieces_.Sound((header.bucketCount + 1 + first) * sizeof(uint32_t),
+                            (past - first) * sizeof(uint32_t)))
         return false;
     const uint32_t* entries = exact_ + header.bucketCount + 1;
     for (uint32_t i = first; i < past; ++i) {
@@ -286,7 +327,10 @@ bool NameTable::ExactCandidates(std::string_view name, std::vector<uint32_t>& fi
 }
 
 const uint32_t* NameTable::OddNames() const {
-    return exact_ + header_->bucketCount + 1 + header_->exactEntries;
+    const uint64_t start = header_->bucketCount + 1 + header_->exactEntries;
+    if (!exactPieces_.Sound(start * sizeof(uint32_t), header_->oddCount * sizeof(uint32_t)))
+        return nullptr;
+    return exact_ + start;
 }
 
 uint32_t NameTable::FolderOfFile(uint64_t file) const {
@@ -332,6 +376,12 @@ std::optional<std::pair<std::string_view, bool>> NameTable::FileName(uint32_t fo
         }
         at += length;
     }
+}
+
+bool NameTable::DistinctUsable() const {
+    return PartSound(distinctChecked_, distinct_, header_->distinctBytes, header_->distinctSum) &&
+           PartSound(nameIdsChecked_, nameIds_, header_->fileCount * sizeof(uint32_t),
+                     header_->nameIdsSum);
 }
 
 bool NameTable::DetailsUsable() const {

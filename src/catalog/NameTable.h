@@ -27,7 +27,8 @@ namespace quarrow {
 // attributes. An index of whole names (a hash of each ASCII name in lower case, leading to the
 // files of that name in walk order) answers a pattern without wildcards without reading every
 // name; names with other bytes are listed apart and always tried, since letters outside ASCII
-// may fold to ASCII ones.
+// may fold to ASCII ones. Each name is also kept once, with the place of every file's name
+// among them, so that a pattern that costs much to try is tried once on each name.
 //
 // The file is never trusted: opening checks its header, the sums of the folders and every
 // bound the reads rely on; the names are summed in pieces of NamePiece bytes, each checked as
@@ -37,7 +38,7 @@ namespace quarrow {
 // table or the new one, never a mix.
 class NameTable {
 public:
-    static constexpr uint32_t Version = 1;
+    static constexpr uint32_t Version = 2;
     static constexpr uint32_t NoParent = UINT32_MAX;
     // A folder's flags.
     static constexpr uint16_t Complete = 1;    // every folder below it has its listing kept
@@ -82,10 +83,14 @@ public:
         // numbers that follow them (exactEntries), then the files whose names it leaves out
         // (oddCount: those with bytes outside ASCII).
         uint64_t exactOffset, bucketCount, exactEntries, oddCount;
-        // The names are summed piece by piece (NamePiece bytes each), so that a reader checks
-        // the pieces it reads as it reads them.
-        uint64_t namePiecesOffset;
-        uint64_t foldersSum, folderNamesSum, namePiecesSum, readAtsSum, detailsSum, exactSum;
+        // The names and the index of whole names are summed piece by piece (NamePiece bytes
+        // each), so that a reader checks the pieces it reads as it reads them.
+        uint64_t namePiecesOffset, exactPiecesOffset;
+        uint64_t foldersSum, folderNamesSum, namePiecesSum, readAtsSum, detailsSum, exactPiecesSum;
+        // Each name once (distinctCount of them, kept as the names are), and for each file
+        // the place of its name among them.
+        uint64_t distinctOffset, distinctBytes, distinctCount, nameIdsOffset;
+        uint64_t distinctSum, nameIdsSum;
         uint64_t headerSum; // of everything above
     };
 
@@ -123,10 +128,22 @@ public:
     [[nodiscard]] bool DetailsUsable() const;
     [[nodiscard]] const FileDetails& Details(uint64_t file) const { return details_[file]; }
 
+    // Each name once, kept as the names of a folder's files are, and the place of each file's
+    // name among them: a pattern that costs much to try on a name is tried once on each (a
+    // tree holds the same names many times over). Checks both parts' sums on first use; false
+    // when they are damaged.
+    [[nodiscard]] bool DistinctUsable() const;
+    [[nodiscard]] uint64_t DistinctCount() const { return header_->distinctCount; }
+    [[nodiscard]] std::string_view DistinctNames() const {
+        return {distinct_, header_->distinctBytes};
+    }
+    [[nodiscard]] const uint32_t* NameIds() const { return nameIds_; }
+
     // The files whose whole name may be name when case is ignored (a superset, in walk order,
     // of the ASCII names among them, and every name that is not ASCII); false when the index
     // is damaged.
     bool ExactCandidates(std::string_view name, std::vector<uint32_t>& files) const;
+    // The files the index leaves out (OddCount of them); null when that part is damaged.
     [[nodiscard]] const uint32_t* OddNames() const;
     // The hash the index keeps of a name: of its ASCII letters in lower case.
     static uint64_t NameHash(std::string_view name);
@@ -164,13 +181,26 @@ private:
     const int64_t* readAts_ = nullptr;
     const uint32_t* exact_ = nullptr;
     const FileDetails* details_ = nullptr;
+    const char* distinct_ = nullptr;
+    const uint32_t* nameIds_ = nullptr;
+    mutable std::atomic<int> distinctChecked_{0};
+    mutable std::atomic<int> nameIdsChecked_{0};
     // The parts checked on first use: 0 not yet, 1 sound, -1 damaged.
     mutable std::atomic<int> readAtsChecked_{0};
-    const uint64_t* namePieces_ = nullptr;
-    // Each piece of the names: 0 not checked yet, 1 sound, 2 damaged.
-    std::unique_ptr<std::atomic<unsigned char>[]> piecesChecked_;
-    mutable std::atomic<int> exactChecked_{0};
     mutable std::atomic<int> detailsChecked_{0};
+    // A part summed piece by piece, each piece checked when first read.
+    struct SummedPieces {
+        const char* data = nullptr;
+        uint64_t bytes = 0;
+        const uint64_t* sums = nullptr;
+        // Each piece: 0 not checked yet, 1 sound, 2 damaged.
+        std::unique_ptr<std::atomic<unsigned char>[]> checked;
+
+        // Whether the sums of the pieces that hold [offset, offset + length) hold.
+        [[nodiscard]] bool Sound(uint64_t offset, uint64_t length) const;
+    };
+    SummedPieces namePieces_;
+    SummedPieces exactPieces_;
 };
 
 } // namespace quarrow

@@ -76,7 +76,24 @@ struct Parts {
     std::vector<int64_t> readAts;
     std::vector<NameTable::FileDetails> details;
     std::vector<uint64_t> hashes; // of each file's name; 0 marks one that is not ASCII
+    // Each name once, as the names are kept, and each file's place among them.
+    std::string distinct;
+    uint32_t distinctCount = 0;
+    std::unordered_map<std::string, uint32_t> distinctIds;
+    std::vector<uint32_t> nameIds;
 };
+
+// A name as the table keeps it: its length byte (and two more for a long one), then its bytes.
+void AppendName(std::string& out, std::string_view name, unsigned char ascii) {
+    if (name.size() < NameTable::LongName) {
+        out.push_back(static_cast<char>(name.size() | ascii));
+    } else {
+        const auto length = static_cast<uint16_t>(name.size());
+        out.push_back(static_cast<char>(NameTable::LongName | ascii));
+        out.append(reinterpret_cast<const char*>(&length), sizeof length);
+    }
+    out += name;
+}
 
 // The index of whole names: the bucket starts, the files of each bucket in walk order, then
 // the files whose names are not ASCII.
@@ -208,14 +225,14 @@ private:
                 continue;
             }
             const unsigned char ascii = IsAscii(entry.name) ? 0 : NameTable::NotAscii;
-            if (entry.name.size() < NameTable::LongName) {
-                parts_.names.push_back(static_cast<char>(entry.name.size() | ascii));
-            } else {
-                const auto length = static_cast<uint16_t>(entry.name.size());
-                parts_.names.push_back(static_cast<char>(NameTable::LongName | ascii));
-                parts_.names.append(reinterpret_cast<const char*>(&length), sizeof length);
+            AppendName(parts_.names, entry.name, ascii);
+            const auto [id, added] =
+                parts_.distinctIds.try_emplace(entry.name, parts_.distinctCount);
+            if (added) {
+                AppendName(parts_.distinct, entry.name, ascii);
+                ++parts_.distinctCount;
             }
-            parts_.names += entry.name;
+            parts_.nameIds.push_back(id->second);
             parts_.hashes.push_back(ascii != 0 ? 0 : NameTable::NameHash(entry.name));
             parts_.details.push_back(NameTable::FileDetails{
                 entry.size, entry.modified.tv_sec, static_cast<uint32_t>(entry.modified.tv_nsec),
@@ -240,6 +257,14 @@ private:
 
 void Append(std::string& out, const void* data, size_t bytes) {
     out.append(static_cast<const char*>(data), bytes);
+}
+
+// The sum of each piece of NamePiece bytes of a part summed piece by piece.
+std::vector<uint64_t> PieceSums(const char* data, size_t bytes) {
+    std::vector<uint64_t> sums;
+    for (size_t start = 0; start < bytes; start += NameTable::NamePiece)
+        sums.push_back(NameTable::Sum(data + start, std::min(NameTable::NamePiece, bytes - start)));
+    return sums;
 }
 
 void PadTo8(std::string& out) {
@@ -279,7 +304,8 @@ std::string Serialise(Parts& parts, const CatalogStamp& stamp) {
         WholeNameIndex(parts, header.bucketCount, header.exactEntries, header.oddCount);
     header.exactOffset = out.size();
     Append(out, index.data(), index.size() * sizeof(uint32_t));
-    header.exactSum = NameTable::Sum(index.data(), index.size() * sizeof(uint32_t));
+    const std::vector<uint64_t> exactPieces =
+        PieceSums(reinterpret_cast<const char*>(index.data()), index.size() * sizeof(uint32_t));
     PadTo8(out);
     header.readAtsOffset = out.size();
     Append(out, parts.readAts.data(), parts.readAts.size() * sizeof(int64_t));
@@ -288,14 +314,24 @@ std::string Serialise(Parts& parts, const CatalogStamp& stamp) {
     header.foldersSum = NameTable::Sum(out.data() + header.foldersOffset,
                                        parts.folders.size() * sizeof(NameTable::FolderRecord));
     header.folderNamesSum = NameTable::Sum(parts.folderNames.data(), parts.folderNames.size());
-    std::vector<uint64_t> pieces;
-    for (size_t start = 0; start < parts.names.size(); start += NameTable::NamePiece)
-        pieces.push_back(
-            NameTable::Sum(parts.names.data() + start,
-                           std::min(NameTable::NamePiece, parts.names.size() - start)));
+    const std::vector<uint64_t> pieces = PieceSums(parts.names.data(), parts.names.size());
     header.namePiecesOffset = out.size();
     Append(out, pieces.data(), pieces.size() * sizeof(uint64_t));
     header.namePiecesSum = NameTable::Sum(pieces.data(), pieces.size() * sizeof(uint64_t));
+    header.exactPiecesOffset = out.size();
+    Append(out, exactPieces.data(), exactPieces.size() * sizeof(uint64_t));
+    header.exactPiecesSum =
+        NameTable::Sum(exactPieces.data(), exactPieces.size() * sizeof(uint64_t));
+    PadTo8(out);
+    header.nameIdsOffset = out.size();
+    Append(out, parts.nameIds.data(), parts.nameIds.size() * sizeof(uint32_t));
+    header.nameIdsSum =
+        NameTable::Sum(parts.nameIds.data(), parts.nameIds.size() * sizeof(uint32_t));
+    header.distinctOffset = out.size();
+    header.distinctBytes = parts.distinct.size();
+    header.distinctCount = parts.distinctCount;
+    out += parts.distinct;
+    header.distinctSum = NameTable::Sum(parts.distinct.data(), parts.distinct.size());
     header.totalBytes = out.size();
     header.readAtsSum =
         NameTable::Sum(parts.readAts.data(), parts.readAts.size() * sizeof(int64_t));

@@ -113,30 +113,30 @@ QuickAnswer QuickSearch::Answer(const Request& request) {
     uint32_t folder = NameTable::NoParent;
     std::string path;
     // Every tree the table holds lies in an indexed place.
-    for (uint32_t top = 0; top < table.FolderCount() && !cancel_; ++top) {
-        if (table.Folder(top).parent != NameTable::NoParent)
-            continue;
-        ScanNames(
-            table, top, matcher,
-            [&](const NameHit& hit) {
-                ++answer.found;
-                if (answer.hits.size() >= limit_)
-                    return;
-                if (hit.folder != folder) {
-                    folder = hit.folder;
-                    path = table.PathOf(folder);
-                }
-                QuickHit shown{path, std::string(hit.name)};
-                if (details) {
-                    const NameTable::FileDetails& file = table.Details(hit.file);
-                    shown.size = file.size;
-                    shown.modified = file.modified;
-                    shown.attributes = file.attributes;
-                }
-                answer.hits.push_back(std::move(shown));
-            },
-            &cancel_);
-    }
+    std::vector<uint32_t> tops;
+    for (uint32_t top = 0; top < table.FolderCount(); ++top)
+        if (table.Folder(top).parent == NameTable::NoParent)
+            tops.push_back(top);
+    ScanNames(
+        table, tops, matcher,
+        [&](const NameHit& hit) {
+            ++answer.found;
+            if (answer.hits.size() >= limit_)
+                return;
+            if (hit.folder != folder) {
+                folder = hit.folder;
+                path = table.PathOf(folder);
+            }
+            QuickHit shown{path, std::string(hit.name)};
+            if (details) {
+                const NameTable::FileDetails& file = table.Details(hit.file);
+                shown.size = file.size;
+                shown.modified = file.modified;
+                shown.attributes = file.attributes;
+            }
+            answer.hits.push_back(std::move(shown));
+        },
+        &cancel_);
     return answer;
 }
 

@@ -77,7 +77,7 @@ bool Scan(const NameTable& table, uint32_t top, const NameMatcher& matcher,
     // A folder's path is made once, at its first match.
     uint32_t folder = NameTable::NoParent;
     std::string path;
-    const bool whole = ScanNames(table, top, matcher, [&](const NameHit& hit) {
+    const bool whole = ScanNames(table, {&top, 1}, matcher, [&](const NameHit& hit) {
         if (hit.folder != folder) {
             folder = hit.folder;
             path = table.PathOf(folder);

@@ -6,6 +6,7 @@
 #include "cli/ResultOutput.h"
 #include "cli/Session.h"
 #include "cli/TerminalText.h"
+#include "platform/DirectoryListing.h"
 #include "resources/AddressForms.h"
 #include "resources/NodeChain.h"
 #include "search/AddressLookup.h"
@@ -168,11 +169,43 @@ std::string LookupAddress(Session& session, const std::string& address) {
     return address;
 }
 
+// The folder path a start typed as a local path ("/...", "./...", "~/...", "dir/sub") names,
+// ending with '/', as its chain names it: the drive above it is only a prefix of that path, so
+// the path is known without listing the drives. None for any other start (a network address, a
+// bare name that may be one of the Desktop's, a file, a path that cannot be read).
+std::optional<std::string> LocalFolderOf(const std::string& address) {
+    std::string path;
+    if (const std::optional<std::string> home = HomePathOf(address))
+        path = LocalPath(*home);
+    else if (!address.empty() && !NetworkPathOf(address) &&
+             (address.front() == '/' || address.front() == '.' ||
+              address.find('/') != std::string::npos))
+        path = LocalPath(address);
+    else
+        return std::nullopt;
+    DirectoryEntry entry;
+    int error = 0;
+    if (!StatPath(path, entry, error) || (entry.attributes & AttrDirectory) == 0)
+        return std::nullopt;
+    return path == "/" ? path : path + "/";
+}
+
 } // namespace
 
 ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
     if (!CheckSaveFile(options, err))
         return ExitBadInput;
+    // One local folder in an indexed place is answered from the catalog's names before the
+    // session is set up: such an answer needs no login, no drive list and no network, and
+    // starts in a few milliseconds. A login given on the command line is read first, as always.
+    std::optional<std::string> localStart;
+    if (options.operands.size() == 2 && !options.authenticationFile && !options.user) {
+        localStart = LocalFolderOf(options.operands[1]);
+        if (localStart)
+            if (const std::optional<ExitCode> answered =
+                    FindByNameTable(options, *localStart, out, err))
+                return *answered;
+    }
     Session session;
     std::string reason;
     if (!session.Open(options, reason)) {
@@ -191,8 +224,9 @@ ExitCode RunFind(const CliOptions& options, std::FILE* out, std::FILE* err) {
         selection.push_back(starts[i - 1].Target());
     }
 
-    // One start in an indexed place is answered from the catalog's names at once.
-    if (selection.size() == 1)
+    // One start in an indexed place is answered from the catalog's names at once (a local
+    // folder was tried above).
+    if (selection.size() == 1 && selection.front()->path != localStart)
         if (const std::optional<ExitCode> answered =
                 FindByNameTable(options, selection.front()->path, out, err))
             return *answered;

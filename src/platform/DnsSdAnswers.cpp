@@ -1,6 +1,7 @@
 #include "platform/DnsSdAnswers.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 
 namespace quarrow {
@@ -61,12 +62,13 @@ bool DnsSdAnswers::Announce(std::string_view name) {
 std::optional<DiscoveredServer> DnsSdAnswers::Resolve(std::string_view name,
                                                       const AvahiAddress& address) {
     Found* entry = FindByName(name);
-    // avahi_address_snprint asserts on any other protocol, ending the program.
     if (entry == nullptr ||
         (address.proto != AVAHI_PROTO_INET && address.proto != AVAHI_PROTO_INET6))
         return std::nullopt;
+    // The text avahi's own avahi_address_snprint gives, without loading avahi's library for it.
     char text[AVAHI_ADDRESS_STR_MAX] = {};
-    if (avahi_address_snprint(text, sizeof text, &address) == nullptr)
+    if (::inet_ntop(address.proto == AVAHI_PROTO_INET ? AF_INET : AF_INET6, address.data.data, text,
+                    sizeof text) == nullptr)
         return std::nullopt;
     AddUnique(address.proto == AVAHI_PROTO_INET ? entry->ipv4 : entry->ipv6, text);
     return ServerOf(*entry);

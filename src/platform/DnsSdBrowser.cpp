@@ -1,15 +1,11 @@
 #include "platform/DnsSdBrowser.h"
 
 #include "platform/DnsSdAnswers.h"
+#include "platform/DnsSdLibrary.h"
 #include "platform/EngineLog.h"
 
 #include <algorithm>
 #include <atomic>
-#include <avahi-client/client.h>
-#include <avahi-client/lookup.h>
-#include <avahi-common/address.h>
-#include <avahi-common/error.h>
-#include <avahi-common/simple-watch.h>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -28,9 +24,11 @@ using Clock = std::chrono::steady_clock;
 // about 25 s for a daemon that accepts the connection but does not answer. The caller takes
 // what was found by its deadline and leaves the thread to finish; the state outlives both.
 struct BrowseState {
-    explicit BrowseState(const DnsSdBrowseOptions& browse)
-        : options(browse), deadline(Clock::now() + browse.timeout), answers(browse.maxServers) {}
+    BrowseState(const DnsSdLibrary& library, const DnsSdBrowseOptions& browse)
+        : avahi(library), options(browse), deadline(Clock::now() + browse.timeout),
+          answers(browse.maxServers) {}
 
+    const DnsSdLibrary& avahi;
     DnsSdBrowseOptions options;
     Clock::time_point deadline;
     AvahiClient* client = nullptr; // browse thread only
@@ -56,7 +54,7 @@ void OnResolved(AvahiServiceResolver* resolver, AvahiIfIndex, AvahiProtocol,
             state.options.progress.Found(*server);
     }
     // A resolver answers once (found or failed) for what it was asked; its result is kept.
-    avahi_service_resolver_free(resolver);
+    state.avahi.serviceResolverFree(resolver);
 }
 
 void OnBrowse(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol,
@@ -77,9 +75,9 @@ void OnBrowse(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protoc
         // Each interface and protocol the service shows up on is resolved: together they give
         // every address it can be reached at. A resolver that cannot be made only costs that
         // address; the name stays listed.
-        (void)avahi_service_resolver_new(state.client, interface, protocol, name, type, domain,
-                                         AVAHI_PROTO_UNSPEC, AvahiLookupFlags{}, OnResolved,
-                                         &state);
+        (void)state.avahi.serviceResolverNew(state.client, interface, protocol, name, type, domain,
+                                             AVAHI_PROTO_UNSPEC, AvahiLookupFlags{}, OnResolved,
+                                             &state);
         break;
     }
     case AVAHI_BROWSER_FAILURE:
@@ -98,26 +96,31 @@ void OnClientState(AvahiClient*, AvahiClientState clientState, void* userdata) {
     }
 }
 
-void SayUnavailableOnce(int error) {
+void SayUnavailableOnce(const std::string& message) {
     static std::atomic<bool> said{false};
-    if (!said.exchange(true)) {
-        if (error == AVAHI_ERR_NO_DAEMON) {
-            LogMessage("DNS-SD is not available: no avahi-daemon is running");
-        } else {
-            LogMessage(std::string("DNS-SD is not available: ") + avahi_strerror(error));
-        }
-    }
+    if (!said.exchange(true))
+        LogMessage(message);
+}
+
+void SayUnavailableOnce(const DnsSdLibrary& avahi, int error) {
+    if (error == AVAHI_ERR_NO_DAEMON)
+        SayUnavailableOnce("DNS-SD is not available: no avahi-daemon is running");
+    else
+        SayUnavailableOnce(std::string("DNS-SD is not available: ") + avahi.strerror(error));
 }
 
 struct PollDeleter {
-    void operator()(AvahiSimplePoll* poll) const { avahi_simple_poll_free(poll); }
+    const DnsSdLibrary* avahi;
+    void operator()(AvahiSimplePoll* poll) const { avahi->simplePollFree(poll); }
 };
 struct ClientDeleter {
-    void operator()(AvahiClient* client) const { avahi_client_free(client); }
+    const DnsSdLibrary* avahi;
+    void operator()(AvahiClient* client) const { avahi->clientFree(client); }
 };
 
 void RunBrowse(BrowseState& state) {
-    std::unique_ptr<AvahiSimplePoll, PollDeleter> poll(avahi_simple_poll_new());
+    const DnsSdLibrary& avahi = state.avahi;
+    std::unique_ptr<AvahiSimplePoll, PollDeleter> poll(avahi.simplePollNew(), PollDeleter{&avahi});
     if (!poll) {
         LogMessage("DNS-SD browse failed: out of memory");
         return;
@@ -125,17 +128,19 @@ void RunBrowse(BrowseState& state) {
     int error = 0;
     // Without AVAHI_CLIENT_NO_FAIL, creation fails at once when the bus or the daemon is
     // missing, rather than waiting for one to appear.
-    std::unique_ptr<AvahiClient, ClientDeleter> client(avahi_client_new(
-        avahi_simple_poll_get(poll.get()), AvahiClientFlags{}, OnClientState, &state, &error));
+    std::unique_ptr<AvahiClient, ClientDeleter> client(
+        avahi.clientNew(avahi.simplePollGet(poll.get()), AvahiClientFlags{}, OnClientState, &state,
+                        &error),
+        ClientDeleter{&avahi});
     if (!client) {
-        SayUnavailableOnce(error);
+        SayUnavailableOnce(avahi, error);
         return;
     }
     state.client = client.get();
-    if (avahi_service_browser_new(client.get(), AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, "_smb._tcp",
-                                  nullptr, AvahiLookupFlags{}, OnBrowse, &state) == nullptr) {
+    if (avahi.serviceBrowserNew(client.get(), AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, "_smb._tcp",
+                                nullptr, AvahiLookupFlags{}, OnBrowse, &state) == nullptr) {
         LogMessage(std::string("DNS-SD browse failed: ") +
-                   avahi_strerror(avahi_client_errno(client.get())));
+                   avahi.strerror(avahi.clientErrno(client.get())));
         return;
     }
     // The browse runs its full time even after "all for now": that only means the daemon's
@@ -147,7 +152,7 @@ void RunBrowse(BrowseState& state) {
             break;
         }
         int slice = static_cast<int>(std::min<long long>(left.count(), 100));
-        if (avahi_simple_poll_iterate(poll.get(), slice) != 0) {
+        if (avahi.simplePollIterate(poll.get(), slice) != 0) {
             break;
         }
     }
@@ -163,12 +168,18 @@ std::atomic<int> browseThreads{0};
 } // namespace
 
 std::vector<DiscoveredServer> BrowseDnsSd(const DnsSdBrowseOptions& options) {
+    const DnsSdLibrary* avahi = LoadDnsSdLibrary();
+    if (avahi == nullptr) {
+        SayUnavailableOnce("DNS-SD is not available: the avahi client library "
+                           "(libavahi-client.so.3) cannot be loaded");
+        return {};
+    }
     if (browseThreads.fetch_add(1) >= kMaxBrowseThreads) {
         browseThreads.fetch_sub(1);
         LogMessage("DNS-SD browse skipped: earlier browses still wait for the avahi-daemon");
         return {};
     }
-    auto state = std::make_shared<BrowseState>(options);
+    auto state = std::make_shared<BrowseState>(*avahi, options);
     try {
         std::thread([state] {
             RunBrowse(*state);

@@ -1,12 +1,11 @@
 #include "platform/LocalSystem.h"
 
+#include "platform/LocalSystemLibraries.h"
 #include "platform/RegularFile.h"
 
-#include <blkid.h>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
-#include <libmount.h>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -147,17 +146,20 @@ DriveType DriveTypeOfFileSystem(const MountEntry& entry) {
 
 std::vector<MountEntry> LocalSystem::Drives() const {
     std::vector<MountEntry> mounts;
-    std::unique_ptr<libmnt_table, decltype(&mnt_unref_table)> table(mnt_new_table(),
-                                                                    &mnt_unref_table);
-    if (!table || mnt_table_parse_file(table.get(), sources_.mountInfo.c_str()) != 0)
+    const MountLibrary* mount = LoadMountLibrary();
+    if (mount == nullptr)
         return mounts;
-    std::unique_ptr<libmnt_iter, decltype(&mnt_free_iter)> iter(mnt_new_iter(MNT_ITER_FORWARD),
-                                                                &mnt_free_iter);
+    std::unique_ptr<libmnt_table, decltype(mount->unrefTable)> table(mount->newTable(),
+                                                                     mount->unrefTable);
+    if (!table || mount->tableParseFile(table.get(), sources_.mountInfo.c_str()) != 0)
+        return mounts;
+    std::unique_ptr<libmnt_iter, decltype(mount->freeIter)> iter(mount->newIter(MNT_ITER_FORWARD),
+                                                                 mount->freeIter);
     libmnt_fs* fs = nullptr;
-    while (iter && mnt_table_next_fs(table.get(), iter.get(), &fs) == 0) {
-        const char* target = mnt_fs_get_target(fs);
-        const char* type = mnt_fs_get_fstype(fs);
-        const char* source = mnt_fs_get_source(fs);
+    while (iter && mount->tableNextFs(table.get(), iter.get(), &fs) == 0) {
+        const char* target = mount->fsGetTarget(fs);
+        const char* type = mount->fsGetFstype(fs);
+        const char* source = mount->fsGetSource(fs);
         if (target != nullptr)
             mounts.push_back({target, type ? type : "", source ? source : ""});
     }
@@ -199,9 +201,9 @@ std::optional<std::string> LocalSystem::VolumeLabel(const MountEntry& drive,
         return std::nullopt;
     const std::string device = RealPath(drive.source);
     std::optional<std::string> label = LabelFromByLabelLinks(device);
-    if (!label) {
+    if (const BlkidLibrary* blkid = LoadBlkidLibrary(); !label && blkid != nullptr) {
         std::unique_ptr<char, decltype(&std::free)> value(
-            blkid_get_tag_value(nullptr, "LABEL", device.c_str()), &std::free);
+            blkid->getTagValue(nullptr, "LABEL", device.c_str()), &std::free);
         if (value)
             label = std::string(value.get());
     }

@@ -256,7 +256,16 @@ constexpr MessageTranslation Entries[] = {
      "Les serveurs qui s'annoncent ne sont pas interrogés : aucun thread : %1"},
     {"DNS-SD is not available: no avahi-daemon is running",
      "DNS-SD n'est pas disponible : aucun avahi-daemon n'est lancé"},
+    {"DNS-SD is not available: the avahi client library (libavahi-client.so.3) cannot be loaded",
+     "DNS-SD n'est pas disponible : la bibliothèque cliente d'avahi (libavahi-client.so.3) ne "
+     "peut pas être chargée"},
     {"DNS-SD is not available: %1", "DNS-SD n'est pas disponible : %1"},
+    {"The drives cannot be listed: libmount (libmount.so.1) cannot be loaded",
+     "Les lecteurs ne peuvent pas être listés : libmount (libmount.so.1) ne peut pas être "
+     "chargée"},
+    {"Drive labels cannot be read: libblkid (libblkid.so.1) cannot be loaded",
+     "Les noms de volume des lecteurs ne peuvent pas être lus : libblkid (libblkid.so.1) ne peut "
+     "pas être chargée"},
     {"DNS-SD browse failed: out of memory", "La recherche DNS-SD a échoué : mémoire épuisée"},
     {"DNS-SD browse failed: no thread to run it: %1",
      "La recherche DNS-SD a échoué : aucun thread pour la mener : %1"},

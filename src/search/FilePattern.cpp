@@ -165,27 +165,43 @@ std::unique_ptr<re2::RE2> CompileForm(const std::string& expression, bool matchC
 
 } // namespace
 
+std::vector<std::string_view> WildcardAlternatives(std::string_view pattern) {
+    std::vector<std::string_view> alternatives;
+    size_t start = 0;
+    while (true) {
+        const size_t end = std::min(pattern.find(';', start), pattern.size());
+        alternatives.push_back(pattern.substr(start, end - start));
+        if (end == pattern.size())
+            return alternatives;
+        start = end + 1;
+    }
+}
+
 std::string ExpressionForPattern(std::string_view pattern, bool regularExpression) {
     if (regularExpression)
         return std::string(pattern);
     std::string text;
     text.reserve(pattern.size() * 2);
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        if (c == '*') {
-            // A run of stars matches what one star matches, and costs more on long names.
-            if (i == 0 || pattern[i - 1] != '*')
-                text += ".*";
-        } else if (c == '?') {
-            text += ".?";
-        } else if (c == ';') {
+    bool first = true;
+    for (const std::string_view alternative : WildcardAlternatives(pattern)) {
+        if (!first)
             text += '|';
-        } else {
-            // Every other character is itself: names such as "file(1).txt" or "$HOME" are
-            // common, and the regular-expression mode is there for expressions.
-            if (std::string_view(ExpressionSyntax).find(c) != std::string_view::npos)
-                text += '\\';
-            text += c;
+        first = false;
+        for (size_t i = 0; i < alternative.size(); ++i) {
+            const char c = alternative[i];
+            if (c == '*') {
+                // A run of stars matches what one star matches, and costs more on long names.
+                if (i == 0 || alternative[i - 1] != '*')
+                    text += ".*";
+            } else if (c == '?') {
+                text += ".?";
+            } else {
+                // Every other character is itself: names such as "file(1).txt" or "$HOME" are
+                // common, and the regular-expression mode is there for expressions.
+                if (std::string_view(ExpressionSyntax).find(c) != std::string_view::npos)
+                    text += '\\';
+                text += c;
+            }
         }
     }
     if (pattern.find(';') == std::string_view::npos)

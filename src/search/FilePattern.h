@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace re2 {
 class RE2;
@@ -16,6 +17,9 @@ namespace quarrow {
 // result is anchored so that a name must match one ";"-separated alternative as a whole. In
 // regular-expression mode the text is used as it is.
 std::string ExpressionForPattern(std::string_view pattern, bool regularExpression);
+
+// The ";"-separated alternatives of a wildcard pattern, in order (empty ones included).
+std::vector<std::string_view> WildcardAlternatives(std::string_view pattern);
 
 // A compiled file-name pattern in POSIX extended syntax, matched by RE2 in time linear in the
 // name's length whatever the pattern. A UTF-8 name is matched character by character (with

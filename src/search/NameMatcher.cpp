@@ -35,25 +35,20 @@ bool NameMatcher::Compile(std::string_view pattern, bool regularExpression, bool
         MakeFilter(ExpressionForPattern(pattern, regularExpression), matchCase);
         return true;
     }
-    size_t start = 0;
-    while (true) {
-        const size_t end = std::min(pattern.find(';', start), pattern.size());
+    for (const std::string_view alternative : WildcardAlternatives(pattern)) {
         Glob glob;
         std::string piece;
-        for (size_t i = start; i < end; ++i) {
-            if (pattern[i] == '*') {
+        for (const char c : alternative) {
+            if (c == '*') {
                 glob.starred = true;
                 glob.pieces.push_back(std::move(piece));
                 piece.clear();
             } else {
-                piece += matchCase ? pattern[i] : Lower(pattern[i]);
+                piece += matchCase ? c : Lower(c);
             }
         }
         glob.pieces.push_back(std::move(piece));
         globs_.push_back(std::move(glob));
-        if (end == pattern.size())
-            break;
-        start = end + 1;
     }
     lastBytes_.reset();
     byLastByte_ = true;

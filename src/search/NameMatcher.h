@@ -40,6 +40,9 @@ public:
     NameMatcher(const NameMatcher&) = delete;
     NameMatcher& operator=(const NameMatcher&) = delete;
     [[nodiscard]] bool Matches(std::string_view name) const;
+    // Whether a name may go to the regular-expression engine, which costs far more than
+    // comparing pieces: then a name met many times is worth trying once.
+    [[nodiscard]] bool UsesEngine() const { return !quick_; }
     // A wildcard pattern without wildcards names whole names: its alternatives (in lower case
     // when case is ignored). Nothing for any other pattern.
     [[nodiscard]] std::optional<std::vector<std::string>> WholeNames() const;

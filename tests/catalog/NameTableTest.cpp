@@ -11,8 +11,8 @@
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quarrow {
@@ -40,7 +40,7 @@ std::vector<std::string> Answer(const NameTable& table, const std::string& top,
     const std::optional<uint32_t> folder = table.Find(top);
     if (!folder)
         return paths;
-    EXPECT_TRUE(ScanNames(table, *folder, matcher, [&](const NameHit& hit) {
+    EXPECT_TRUE(ScanNames(table, {&*folder, 1}, matcher, [&](const NameHit& hit) {
         paths.push_back(table.PathOf(hit.folder) + std::string(hit.name));
     }));
     return paths;
