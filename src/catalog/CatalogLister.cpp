@@ -38,17 +38,24 @@ void AddToListing(const ResourceNode& folder, const std::string& path, Directory
 }
 
 // The most entries a thread's listing keeps room for between folders.
-constexpr size_t kKeptRoom = 16384;
+constexpr size_t kKeptRoom = 4096;
 
 // A local folder's whole listing packed as the catalog keeps it: the sub-folders first, by
 // name and attributes, then the files, each group in the order it was listed.
+// Packed in a thread's own room, then copied at its size: the memory keeps the packing as
+// long as the catalog does, and a text grown while packing holds up to twice what it needs.
 std::string PackWhole(const WholeListing& whole) {
-    EntryPacker packer(whole.Size(), whole.NameBytes());
+    thread_local std::string room;
+    EntryPacker packer(whole.Size(), whole.NameBytes(), std::move(room));
     for (const bool folders : {true, false})
         for (size_t i = 0; i < whole.Size(); ++i)
             if (((whole.Entry(i).attributes & AttrDirectory) != 0) == folders)
                 packer.Add(whole.Entry(i), whole.Name(i));
-    return packer.Take();
+    room = packer.Take();
+    std::string packed(room);
+    if (room.capacity() > kKeptRoom * 64)
+        room = std::string();
+    return packed;
 }
 
 // The listing a walk asked for, made of a folder's whole listing.
