@@ -4,8 +4,9 @@ machine whose load changes meanwhile weighs on all of them alike. Prints each co
 wall time and user+system CPU time (the work it did whatever the load), the median of the
 per-round ratios to the first command, and the load average.
 
-Usage: bench/alternate.py [--rounds N] [--warmup N] NAME COMMAND [NAME COMMAND ...]
-Each COMMAND is run by the shell with its output thrown away.
+Usage: bench/alternate.py [--rounds N] [--warmup N] [--prepare CMD] NAME COMMAND [NAME COMMAND ...]
+Each COMMAND is run by the shell with its output thrown away. --prepare runs, untimed, before
+every command whose NAME starts with '+' (the '+' is not printed).
 """
 import argparse
 import os
@@ -28,15 +29,20 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--rounds", type=int, default=9)
     parser.add_argument("--warmup", type=int, default=1, help="untimed rounds first")
+    parser.add_argument("--prepare", help="untimed command run before each '+NAME' command")
     parser.add_argument("pairs", nargs="+", help="NAME COMMAND, repeated")
     args = parser.parse_args()
     if len(args.pairs) % 2:
         parser.error("every command needs a name")
     names, commands = args.pairs[0::2], args.pairs[1::2]
+    prepared = [name.startswith("+") for name in names]
+    names = [name.removeprefix("+") for name in names]
     results = [[] for _ in commands]
     loads = [os.getloadavg()[0]]
     for round_ in range(args.warmup + args.rounds):
         for i, command in enumerate(commands):
+            if prepared[i] and args.prepare:
+                subprocess.run(args.prepare, shell=True, stdout=subprocess.DEVNULL)
             outcome = run(command)
             if round_ >= args.warmup:
                 results[i].append(outcome)

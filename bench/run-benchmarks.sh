@@ -4,7 +4,7 @@
 # bfs, fd, du, gdu and ncdu, a chain of 5,000 nested folders, and a search in the window; and network searches on the private Samba
 # server of the tests behind a delaying proxy (section network, needs root).
 # The catalog (section catalog): answers from it against plocate over a database of the same
-# tree, and building it against the same walk without it.
+# tree, and building it against the same walk without it (also taking turns, bench/alternate.py).
 # Usage: bench/run-benchmarks.sh [find|du|window|network|catalog|all]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -174,6 +174,15 @@ if [[ $what == catalog || $what == all ]]; then
   ratio_run "building: a disk-usage walk, then the same walk keeping the catalog" \
     -n "du walk" "$q du -j 1 --depth 0 $tree" \
     -n "index add" --prepare "rm -rf $cache/quarrow" "$q index add -j 1 $tree"
+  # The same two taking turns, so that both meet the same load on a shared machine; the walk
+  # without the catalog runs with a cache folder of its own, where no catalog lies.
+  echo
+  echo "## building, the two in turn: medians of wall and CPU time (user and system)"
+  nocache=$(mktemp -d)
+  bench/alternate.py --rounds 7 --prepare "rm -rf $cache/quarrow" \
+    "du walk" "XDG_CACHE_HOME=$nocache $q du -j 1 --depth 0 $tree" \
+    "+index add" "$q index add -j 1 $tree"
+  rm -rf "$nocache"
   [[ -s $cache/quarrow/catalog.sqlite ]] || $q index add -j 1 "$tree" >/dev/null
   updatedb -U "$abs" -o "$db" -l 0
   echo "  catalog file $(stat -c %s "$cache/quarrow/catalog.sqlite") bytes, plocate database $(stat -c %s "$db") bytes"

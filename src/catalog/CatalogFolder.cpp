@@ -130,7 +130,8 @@ private:
 
 } // namespace
 
-EntryPacker::EntryPacker(size_t count, size_t nameBytes) {
+EntryPacker::EntryPacker(size_t count, size_t nameBytes, std::string room) : out_(std::move(room)) {
+    out_.clear();
     // Room for the names and the usual fields, so that the text grows once or not at all.
     out_.reserve(1 + 10 + nameBytes + count * 32);
     AppendStart(out_, count);

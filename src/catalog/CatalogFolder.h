@@ -53,7 +53,8 @@ std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text);
 class EntryPacker {
 public:
     // count: how many entries will be added; nameBytes: the length of their names together.
-    EntryPacker(size_t count, size_t nameBytes);
+    // room: a text whose memory the packing may reuse (what a former Take gave).
+    EntryPacker(size_t count, size_t nameBytes, std::string room = {});
     // Adds entry under name (a sub-folder is kept by its name and attributes alone).
     void Add(const DirectoryEntry& entry, std::string_view name);
     // The packing, once the count of entries given at the start has been added.

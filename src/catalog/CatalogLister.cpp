@@ -37,6 +37,27 @@ void AddToListing(const ResourceNode& folder, const std::string& path, Directory
     }
 }
 
+// The most entries a thread's listing keeps room for between folders.
+constexpr size_t kKeptRoom = 4096;
+
+// A local folder's whole listing packed as the catalog keeps it: the sub-folders first, by
+// name and attributes, then the files, each group in the order it was listed.
+// Packed in a thread's own room, then copied at its size: the memory keeps the packing as
+// long as the catalog does, and a text grown while packing holds up to twice what it needs.
+std::string PackWhole(const WholeListing& whole) {
+    thread_local std::string room;
+    EntryPacker packer(whole.Size(), whole.NameBytes(), std::move(room));
+    for (const bool folders : {true, false})
+        for (size_t i = 0; i < whole.Size(); ++i)
+            if (((whole.Entry(i).attributes & AttrDirectory) != 0) == folders)
+                packer.Add(whole.Entry(i), whole.Name(i));
+    room = packer.Take();
+    std::string packed(room);
+    if (room.capacity() > kKeptRoom * 64)
+        room = std::string();
+    return packed;
+}
+
 // The listing a walk asked for, made of a folder's whole listing.
 void FillListing(const ResourceNode& folder, const std::string& path,
                  std::vector<DirectoryEntry>& entries, const WalkListingRequest& request,
@@ -118,49 +139,22 @@ WalkListing CatalogLister::Read(const ResourceNode& folder, const std::string& p
         kept->entries = PackEntries(entries);
         FillListing(folder, path, entries, request, listing);
     } else {
-        WalkListingRequest whole = request;
-        whole.mode = ListFiles | ListDirectories;
-        whole.statFiles = true;
-        whole.wholeFiles = true; // the catalog keeps every file as it is
-        WalkListing read = ListForWalk(network_, folder, path, whole);
-        if (read.error != 0 || read.cutShort || !read.detailsKnown)
-            return read; // not remembered: the walk lists it again next time
-        kept->details = read.details;
+        // The catalog keeps every entry as it is. One listing's room serves every folder a
+        // thread reads, unless a huge folder took it.
+        thread_local WholeListing whole;
+        WalkListingRequest wholeRequest = request;
+        wholeRequest.whole = &whole;
+        whole.Clear();
+        listing = ListForWalk(network_, folder, path, wholeRequest);
+        const bool complete = listing.error == 0 && !listing.cutShort && listing.detailsKnown;
+        if (complete)
+            kept->entries = PackWhole(whole);
+        whole.Trim(kKeptRoom);
+        if (!complete)
+            return listing; // not remembered: the walk lists it again next time
+        kept->details = listing.details;
         kept->details.device = 0;
-        kept->otherDevice = read.otherDevice;
-        // Packed straight from what was read, sub-folders by name and attributes, files
-        // whole; then handed on to the walk.
-        size_t nameBytes = 0;
-        for (const auto& child : read.folders)
-            nameBytes += child->name.size();
-        for (const DirectoryEntry& file : read.wholeFiles)
-            nameBytes += file.name.size();
-        EntryPacker packer(read.folders.size() + read.wholeFiles.size(), nameBytes);
-        DirectoryEntry child;
-        for (const auto& node : read.folders) {
-            child.attributes = node->attributes;
-            packer.Add(child, node->name);
-        }
-        for (const DirectoryEntry& file : read.wholeFiles)
-            packer.Add(file, file.name);
-        kept->entries = packer.Take();
-        listing.details = read.details;
-        listing.detailsKnown = true;
-        listing.device = read.device;
-        listing.otherDevice = read.otherDevice;
-        listing.folder = std::move(read.folder);
-        if (!read.otherDevice) {
-            // The walk's sub-folders are made as when it is answered from the catalog: of
-            // their names and attributes.
-            listing.fileDetailsKnown = true;
-            for (const auto& node : read.folders) {
-                child.name = std::move(node->name);
-                child.attributes = node->attributes;
-                AddToListing(folder, path, child, request, listing);
-            }
-            for (DirectoryEntry& file : read.wholeFiles)
-                AddToListing(folder, path, file, request, listing);
-        }
+        kept->otherDevice = listing.otherDevice;
     }
     ++read_;
     index_.Put(path, kept);

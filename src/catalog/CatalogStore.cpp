@@ -90,6 +90,21 @@ private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
+// Turns the triggers of a connection off while it lives: statements prepared meanwhile run
+// without them.
+class TriggersOff {
+public:
+    explicit TriggersOff(sqlite3* db) : db_(db) {
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    }
+    ~TriggersOff() { sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr); }
+    TriggersOff(const TriggersOff&) = delete;
+    TriggersOff& operator=(const TriggersOff&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
 // Creates the folders of path's parent, for the user alone.
 void MakeParentFolders(const std::string& path) {
     for (size_t slash = path.find('/', 1); slash != std::string::npos;
@@ -374,10 +389,16 @@ CatalogStore::WriteOutcome CatalogStore::WritePacked(const std::vector<PackedFol
         return WriteOutcome::Full;
     if (!Execute("BEGIN IMMEDIATE"))
         return WriteOutcome::Failed;
+    // The file's triggers count every folder written; run for each row they make SQLite keep a
+    // copy of every page the row changes (a statement within a transaction that writes more
+    // than one table must be undoable alone), gigabytes for a large place. The rows are written
+    // without them, and the count moves by as much in the same transaction.
+    const TriggersOff triggersOff(db_);
     Statement write(db_, "INSERT INTO folders(path, read_at, other_device, details, entries) "
                          "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(path) DO UPDATE SET "
                          "read_at = ?2, other_device = ?3, details = ?4, entries = ?5");
-    if (!write.Ready()) {
+    Statement count(db_, "UPDATE changes SET count = count + ?1");
+    if (!write.Ready() || !count.Ready()) {
         Failed(sqlite3_errcode(db_), "writing the catalog");
         return WriteOutcome::Failed;
     }
@@ -394,6 +415,11 @@ CatalogStore::WriteOutcome CatalogStore::WritePacked(const std::vector<PackedFol
             return WriteOutcome::Failed;
         }
         write.Reset();
+    }
+    count.Bind(1, static_cast<int64_t>(folders.size()));
+    if (const int code = count.Step(); code != SQLITE_DONE) {
+        Failed(code, "writing the catalog");
+        return WriteOutcome::Failed;
     }
     if (!Execute("COMMIT")) {
         Failed(sqlite3_errcode(db_), "writing the catalog");

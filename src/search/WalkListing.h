@@ -10,11 +10,47 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarrow {
 
 class NetworkServices;
+
+// A local folder's listing as it is kept (WalkListingRequest::whole): its sub-folders by
+// name and attributes and its files with every detail, in the order they were listed. The
+// names lie back to back in one text, so a folder of any size costs a few allocations.
+class WholeListing {
+public:
+    // Empties it, keeping its room.
+    void Clear() {
+        names_.clear();
+        ends_.clear();
+        entries_.clear();
+    }
+    // Gives its room back once it holds more than entries.
+    void Trim(size_t entries);
+    void Reserve(size_t entries, size_t nameBytes) {
+        names_.reserve(nameBytes);
+        ends_.reserve(entries);
+        entries_.reserve(entries);
+    }
+    // Adds entry under name; only the attributes of a sub-folder are kept.
+    void Add(const DirectoryEntry& entry, std::string_view name);
+    [[nodiscard]] size_t Size() const { return entries_.size(); }
+    [[nodiscard]] size_t NameBytes() const { return names_.size(); }
+    [[nodiscard]] std::string_view Name(size_t index) const {
+        const size_t start = index == 0 ? 0 : ends_[index - 1];
+        return std::string_view(names_).substr(start, ends_[index] - start);
+    }
+    // The entry at index, its name left empty (Name gives it).
+    [[nodiscard]] const DirectoryEntry& Entry(size_t index) const { return entries_[index]; }
+
+private:
+    std::string names_;
+    std::vector<size_t> ends_; // where each name ends in names_
+    std::vector<DirectoryEntry> entries_;
+};
 
 // How a walk wants one folder, drive or share listed.
 struct WalkListingRequest {
@@ -30,9 +66,11 @@ struct WalkListingRequest {
     int parentFolder = -1;
     // Disk usage: the size each local file read with its details counts for. Not owned.
     const DiskUsageMeasure* measure = nullptr;
-    // Puts a local folder's files in WalkListing::wholeFiles with every detail read (blocks,
-    // inode and links too) instead of in files, for a listing that is kept as it is.
-    bool wholeFiles = false;
+    // Also fills whole with a local folder's whole listing, every file with every detail read
+    // (blocks, inode and links too), for a listing that is kept as it is; the files the walk
+    // gets then come with their details. Not owned: the caller's, so that its room serves one
+    // folder after another.
+    WholeListing* whole = nullptr;
 };
 
 // A folder's children as a search walk wants them: the sub-folders as nodes without their paths
@@ -43,7 +81,6 @@ struct WalkListingRequest {
 struct WalkListing {
     std::vector<std::unique_ptr<ResourceNode>> folders; // without times until listed in turn
     ListedFiles files;
-    std::vector<DirectoryEntry> wholeFiles; // what WalkListingRequest::wholeFiles asked for
     bool fileDetailsKnown = false;
     int error = 0;            // errno value when the folder could not be listed
     bool cutShort = false;    // reading the listing failed part-way: it holds what was read

@@ -1,5 +1,6 @@
 #include "catalog/CatalogStore.h"
 
+#include "catalog/CatalogChanges.h"
 #include "catalog/CatalogWriter.h"
 #include "support/TempTree.h"
 #include "support/Waits.h"
@@ -192,6 +193,34 @@ TEST_F(CatalogStoreTest, RemovingAPlaceKeepsWhatOtherPlacesHold) {
     EXPECT_EQ(PathsOf(store.ReadTree("/srv/")),
               (std::vector<std::string>{"/srv/", "/srv/x/", "/srv/y/"}));
     EXPECT_EQ(store.Places().size(), 2u);
+}
+
+// The name table beside the file is made again when the change count moves: every folder
+// written, new or again, forgotten, and every place added moves it by one, whichever way a
+// write goes about it.
+TEST_F(CatalogStoreTest, TheChangeCountMovesByOneForEveryFolderAndPlaceChanged) {
+    auto opened = Open();
+    ASSERT_TRUE(opened.store) << opened.message;
+    CatalogStore& store = *opened.store;
+    const auto count = [&] {
+        CatalogSnapshot snapshot;
+        EXPECT_TRUE(ReadCatalogSnapshot(file_, snapshot));
+        return snapshot.stamp.changes;
+    };
+    const int64_t start = count();
+    ASSERT_EQ(store.WriteFolders(
+                  {NumberedFolder("/a/", 1), NumberedFolder("/a/b/", 2), NumberedFolder("/c/", 1)}),
+              CatalogStore::WriteOutcome::Written);
+    EXPECT_EQ(count(), start + 3);
+    // One written again and one new, in one batch.
+    ASSERT_EQ(store.WriteFolders({NumberedFolder("/a/b/", 3), NumberedFolder("/d/", 1)}),
+              CatalogStore::WriteOutcome::Written);
+    EXPECT_EQ(count(), start + 5);
+    ASSERT_TRUE(store.ForgetTree("/a/"));
+    EXPECT_EQ(count(), start + 7);
+    ASSERT_TRUE(store.AddPlace("/c/", 100));
+    EXPECT_EQ(count(), start + 8);
+    EXPECT_EQ(PathsOf(store.ReadTree("/")), (std::vector<std::string>{"/c/", "/d/"}));
 }
 
 TEST_F(CatalogStoreTest, SaysWhenItsBoundIsReached) {
