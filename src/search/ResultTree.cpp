@@ -791,9 +791,9 @@ ResultTreeSnapshot ResultTree::TakeSnapshot() const {
     }
 }
 
-uint64_t ResultTree::Generation() const {
+ResultTree::Stamp ResultTree::CurrentStamp() const {
     std::lock_guard guard(lock_);
-    return changes_.generation;
+    return Stamp{changes_.generation, run_};
 }
 
 uint32_t ResultTree::FindChain(const ResultPathList& chain) const {
@@ -880,10 +880,10 @@ void ResultTree::RemoveIfEmpty(uint32_t container) {
     }
 }
 
-bool ResultTree::ApplyFolder(const FolderState& state, uint64_t generation) {
+ResultTree::Applied ResultTree::ApplyFolder(const FolderState& state, Stamp stamp) {
     std::lock_guard guard(lock_);
-    if (changes_.generation != generation)
-        return false;
+    if (Stamp{changes_.generation, run_} != stamp)
+        return Applied::Outdated;
     const uint32_t folder = FindChain(state.folder);
     const size_t removedBefore = removedItems_;
     const size_t addedBefore = containers_.size() + files_.size();
@@ -943,9 +943,10 @@ bool ResultTree::ApplyFolder(const FolderState& state, uint64_t generation) {
     }
     updated = updated || removedItems_ != removedBefore ||
               containers_.size() + files_.size() != addedBefore;
-    if (updated)
-        revision_.fetch_add(1, std::memory_order_release);
-    return updated;
+    if (!updated)
+        return Applied::Unchanged;
+    revision_.fetch_add(1, std::memory_order_release);
+    return Applied::Changed;
 }
 
 void ResultTree::TrackChanges(bool on) {

@@ -100,16 +100,23 @@ public:
     void BeginRun();
     // Empties the tree; reports arriving afterwards start a new one.
     void ClearResults();
-    // Grows at every ClearResults.
-    [[nodiscard]] uint64_t Generation() const;
+    // Which tree and which run of it: a state read under one stamp applies under it alone.
+    struct Stamp {
+        uint64_t generation = 0; // grows at every ClearResults
+        uint32_t runs = 0;       // counts BeginRun calls
+        bool operator==(const Stamp&) const = default;
+    };
+    [[nodiscard]] Stamp CurrentStamp() const;
+    enum class Applied { Changed, Unchanged, Outdated };
     // Makes the folder's items what a fresh listing of it found, unless the tree was emptied
-    // since generation: files no longer there are removed, files whose size, time or
+    // or a run began since stamp (Outdated: a run may be adding to the folder, and it adds
+    // each file once only where it knows what came before it): files no longer there are removed, files whose size, time or
     // attributes changed take the new ones, new files are added (with the containers above
     // them where the folder was not shown), sub-folders no longer there are removed with
     // everything below them, and a container left without items goes too, as a run would
     // not have shown it. The sums above follow. Removed ids are never handed out again and
-    // read as an id from before an emptying does. Whether anything changed.
-    bool ApplyFolder(const FolderState& state, uint64_t generation);
+    // read as an id from before an emptying does.
+    Applied ApplyFolder(const FolderState& state, Stamp stamp);
     [[nodiscard]] bool Empty() const;
 
     // Reading: an id from before the last ClearResults (or out of range) reads as the root,

@@ -549,7 +549,9 @@ TEST(ResultTree, TakesAFoldersCurrentStateAndEverySumFollows) {
         tree.AddSearchResult(FileIn("/data/a/", "two", 20), false);
         tree.AddSearchResult(FileIn("/data/b/", "three", 1000), false);
         const uint64_t revision = tree.Revision();
-        EXPECT_EQ(tree.ApplyFolder(test.state, tree.Generation()), test.lines != unchanged);
+        EXPECT_EQ(tree.ApplyFolder(test.state, tree.CurrentStamp()),
+                  test.lines != unchanged ? ResultTree::Applied::Changed
+                                          : ResultTree::Applied::Unchanged);
         EXPECT_EQ(Lines(tree), test.lines);
         EXPECT_EQ(tree.Revision() != revision, test.lines != unchanged);
         EXPECT_EQ(tree.ItemCount(), test.lines.size());
@@ -557,9 +559,12 @@ TEST(ResultTree, TakesAFoldersCurrentStateAndEverySumFollows) {
         const ResultTreeSnapshot snapshot = tree.TakeSnapshot();
         EXPECT_EQ(snapshot.nodes.size(), test.lines.size() + 1);
         EXPECT_EQ(snapshot.nodes[0].size, tree.Data(tree.Child(ResultTree::Root, 0)).size);
-        // Emptied since the listing was read: the state is of a tree that is gone.
+        // Emptied, or a run begun, since the listing was read: the state waits.
+        const ResultTree::Stamp before = tree.CurrentStamp();
+        tree.BeginRun();
+        EXPECT_EQ(tree.ApplyFolder(test.state, before), ResultTree::Applied::Outdated);
         tree.ClearResults();
-        EXPECT_FALSE(tree.ApplyFolder(test.state, tree.Generation() - 1));
+        EXPECT_EQ(tree.ApplyFolder(test.state, before), ResultTree::Applied::Outdated);
         EXPECT_TRUE(tree.Empty());
     }
 }
@@ -596,7 +601,8 @@ TEST(ResultTree, RemovedItemsLeaveTheIndexesAndTheirIdsReadAsGone) {
         keptFiles.push_back(files[static_cast<size_t>(i)]);
         keptFolders.push_back(folders[static_cast<size_t>(i)]);
     }
-    ASSERT_TRUE(tree.ApplyFolder(StateOf("/data/a/", keptFiles, keptFolders), tree.Generation()));
+    ASSERT_EQ(tree.ApplyFolder(StateOf("/data/a/", keptFiles, keptFolders), tree.CurrentStamp()),
+              ResultTree::Applied::Changed);
     EXPECT_EQ(tree.Data(a).size, uint64_t{Count / 2} * 101);
     EXPECT_EQ(tree.ChildCount(a), size_t{Count});
     const ResultTreeChanges changes = tree.TakeChanges();
@@ -613,11 +619,13 @@ TEST(ResultTree, RemovedItemsLeaveTheIndexesAndTheirIdsReadAsGone) {
         EXPECT_EQ(tree.RowOf(tree.Child(a, row)), row);
 
     // All back: each once, and the sub-folders kept are still found by their chains.
-    ASSERT_TRUE(tree.ApplyFolder(StateOf("/data/a/", files, folders), tree.Generation()));
+    ASSERT_EQ(tree.ApplyFolder(StateOf("/data/a/", files, folders), tree.CurrentStamp()),
+              ResultTree::Applied::Changed);
     EXPECT_EQ(tree.ChildCount(a), size_t{Count} + Count / 2);
     EXPECT_EQ(tree.Data(a).size, uint64_t{Count / 2} * 101 + Count / 2);
-    EXPECT_TRUE(tree.ApplyFolder(StateOf("/data/a/d38/", {test::File("/data/a/d38/x", 5)}),
-                                 tree.Generation()));
+    EXPECT_EQ(tree.ApplyFolder(StateOf("/data/a/d38/", {test::File("/data/a/d38/x", 5)}),
+                               tree.CurrentStamp()),
+              ResultTree::Applied::Changed);
     EXPECT_EQ(tree.Data(FindChildByName(tree, a, "d38")).size, 5u);
     EXPECT_NE(FindChildByName(tree, a, "f3"), f3); // a new item, never the old id
 }
