@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <unordered_set>
 
 namespace quarrow {
 namespace {
@@ -134,7 +135,7 @@ void LiveResults::Run() {
         const bool busy = busy_();
         guard.lock();
         if (busy) {
-            wake_.wait_for(guard, BusyPause, [this] { return stopping_; });
+            wake_.wait_for(guard, BusyPause, [this] { return stopping_.load(); });
             continue;
         }
         const std::set<std::string> folders = std::move(waiting_);
@@ -148,18 +149,39 @@ void LiveResults::Run() {
         const std::unique_ptr<CatalogLister> lister =
             catalog->Lister(network_, Catalog::Answers::Always);
         for (const std::string& folder : folders) {
+            if (stopping_)
+                return;
+            // Every run that reached the folder put its own matches there: the folder shows
+            // what any of them matches now.
+            FolderState shown;
+            bool matched = false;
+            bool failed = false;
+            std::unordered_set<std::string> names;
             for (const auto& run : runs) {
                 if (run->generation != stamp.generation)
                     continue;
                 for (const LiveRun::NodeChain& start : run->starts) {
-                    if (!InTree(folder, start.back()->path))
+                    if (failed || !InTree(folder, start.back()->path))
                         continue;
                     FolderState state;
-                    if (Rematch(*catalog, *lister, *run, start, folder, state) &&
-                        tree_.ApplyFolder(state, stamp) == ResultTree::Applied::Outdated)
-                        again.insert(folder);
+                    failed = !Rematch(*catalog, *lister, *run, start, folder, state);
+                    if (failed || (matched && shown.gone))
+                        continue;
+                    if (!matched) {
+                        shown = std::move(state);
+                        matched = true;
+                        for (const ResourceNode& file : shown.files)
+                            names.insert(file.name);
+                        continue;
+                    }
+                    for (ResourceNode& file : state.files)
+                        if (names.insert(file.name).second)
+                            shown.files.push_back(std::move(file));
                 }
             }
+            if (matched && !failed &&
+                tree_.ApplyFolder(shown, stamp) == ResultTree::Applied::Outdated)
+                again.insert(folder);
         }
 
         guard.lock();

@@ -4,6 +4,7 @@
 #include "search/ResultTree.h"
 #include "search/SearchEngine.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -21,7 +22,7 @@ class CQuarrowDoc;
 class NetworkServices;
 
 // What one run asked for, kept so that its results can follow the catalog's changes: its start
-// nodes in indexed places (each with copies of the nodes above it), and how it matched files.
+// nodes (each with copies of the nodes above it), and how it matched files.
 struct LiveRun {
     // A start node and everything above it, top first, each linked to the one before.
     using NodeChain = std::vector<std::shared_ptr<const ResourceNode>>;
@@ -37,10 +38,11 @@ struct LiveRun {
 
 // Keeps the result tree's runs in step with the catalog: every folder the catalog read again
 // that lies below a run's start node is listed from the catalog and matched as the run
-// matched, on a thread of its own, and the tree takes the folder's current state (new, gone,
-// changed files; sub-folders gone). A new sub-folder comes as a folder read again itself. While
-// a run goes, the folders wait: a run adds each file once only where it knows what came before
-// it. Runs that did not start in an indexed place are not followed.
+// matched (the files any of the runs there matches), on a thread of its own, and the tree takes
+// the folder's current state (new, gone, changed files; sub-folders gone). A new sub-folder
+// comes as a folder read again itself. While a run goes, the folders wait: a run adds each file
+// once only where it knows what came before it. Only indexed places are read again, so the
+// results of a run that reached none stay as it left them.
 class LiveResults {
 public:
     // busy says, on the thread, whether a run is going.
@@ -72,8 +74,8 @@ private:
     std::vector<std::shared_ptr<const LiveRun>> runs_;
     std::shared_ptr<Catalog> catalog_;
     std::set<std::string> waiting_;
-    bool stopping_ = false;
-    std::thread thread_; // last: it starts once everything above is made
+    std::atomic<bool> stopping_{false}; // also read between folders, without the lock
+    std::thread thread_;                // last: it starts once everything above is made
 };
 
 } // namespace quarrow

@@ -14,13 +14,10 @@ void CMainFrame::CreateLiveResults() {
 
 void CMainFrame::NoteLiveRun(const std::vector<const ResourceNode*>& starts, bool diskUsage,
                              const SearchRequest& request) {
-    const std::shared_ptr<Catalog> catalog = catalog_->Get();
-    if (!catalog)
-        return;
+    // Every start: one above an indexed place reached it too.
     LiveRun run;
     for (const ResourceNode* start : starts)
-        if (catalog->Covers(start->path))
-            run.starts.push_back(LiveRun::CopyChain(*start));
+        run.starts.push_back(LiveRun::CopyChain(*start));
     run.diskUsage = diskUsage;
     run.size = diskUsageAllocated ? DiskUsageSize::Allocated : DiskUsageSize::Apparent;
     run.request = request;

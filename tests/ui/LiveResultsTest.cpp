@@ -132,6 +132,28 @@ private Q_SLOTS:
         QTest::qWait(500); // what the change would have added, had it been followed
         QVERIFY(frame.Engine().Results().Empty());
     }
+
+    // Two searches into one tree, of one folder: a change there keeps what each matches.
+    void theResultsOfEveryRunInAFolderFollow() {
+        TempTree tree;
+        tree.File("x.txt", "abc").File("y.dat", "defgh");
+        CMainFrame frame;
+        QVERIFY(Index(frame, tree.Root()));
+        SelectFolders(frame, {tree.Root()});
+        for (const char* pattern : {"*.txt", "*.dat"}) {
+            SearchRequest request;
+            request.pattern = pattern;
+            QVERIFY(frame.StartFind(request));
+            QVERIFY(WaitIdle(frame));
+        }
+        const QString top = Q(tree.Root().substr(tree.Root().rfind('/') + 1));
+        QCOMPARE(RowsBelow(frame, top), Sorted({".|8 B", "x.txt|3 B", "y.dat|5 B"}));
+        tree.File("z.txt", "1").File("w.dat", "12").File("v.log", "123");
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            RowsBelow(frame, top) ==
+                Sorted({".|11 B", "w.dat|2 B", "x.txt|3 B", "y.dat|5 B", "z.txt|1 B"}),
+            qPrintable(RowsBelow(frame, top).join('\n')), PollWait);
+    }
 };
 
 } // namespace quarrow::test
