@@ -179,7 +179,7 @@ uint32_t ResultTree::FindOrAddContainer(uint32_t parent, const ResourceNode& nod
         return 0;
     const auto index = static_cast<uint32_t>(containers_.size());
     Container& item = containers_.emplace_back();
-    item.createdRun = run_;
+    item.createdRun = applyingFolder_ ? OutsideRuns : run_;
     item.name = name;
     item.parent = parent;
     item.row = static_cast<uint32_t>(owner.children.size());
@@ -896,10 +896,13 @@ ResultTree::Applied ResultTree::ApplyFolder(const FolderState& state, Stamp stam
         }
     } else if (folder == 0) {
         // Not shown: nothing of it was reported before, so what it holds now is simply new.
+        applyingFolder_ = true;
         for (const ResourceNode& file : state.files)
             AddSearchResultLocked(ResultPathList(ResultPathList::Link(file, state.folder.First())),
                                   false);
+        applyingFolder_ = false;
     } else {
+        containers_[folder].createdRun = OutsideRuns;
         std::unordered_map<std::string_view, const ResourceNode*> wanted;
         for (const ResourceNode& file : state.files)
             wanted.emplace(file.name, &file);

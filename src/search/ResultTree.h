@@ -110,11 +110,11 @@ public:
     enum class Applied { Changed, Unchanged, Outdated };
     // Makes the folder's items what a fresh listing of it found, unless the tree was emptied
     // or a run began since stamp (Outdated: a run may be adding to the folder, and it adds
-    // each file once only where it knows what came before it): files no longer there are removed, files whose size, time or
-    // attributes changed take the new ones, new files are added (with the containers above
-    // them where the folder was not shown), sub-folders no longer there are removed with
-    // everything below them, and a container left without items goes too, as a run would
-    // not have shown it. The sums above follow. Removed ids are never handed out again and
+    // each file once only where it knows what came before it): files no longer there are removed,
+    // files whose size, time or attributes changed take the new ones, new files are added (with the
+    // containers above them where the folder was not shown), sub-folders no longer there are
+    // removed with everything below them, and a container left without items goes too, as a run
+    // would not have shown it. The sums above follow. Removed ids are never handed out again and
     // read as an id from before an emptying does.
     Applied ApplyFolder(const FolderState& state, Stamp stamp);
     [[nodiscard]] bool Empty() const;
@@ -229,7 +229,11 @@ private:
         uint64_t size = 0;
     };
     std::unordered_map<uint32_t, ChangedFile> changedFiles_;
-    uint32_t run_ = 0;                  // counts BeginRun calls
+    uint32_t run_ = 0; // counts BeginRun calls
+    // The run of containers that ApplyFolder made or added to: a run that lists them again
+    // looks for each file among those they hold, whenever it began.
+    static constexpr uint32_t OutsideRuns = UINT32_MAX;
+    bool applyingFolder_ = false;
     std::atomic<uint64_t> revision_{0}; // written under the lock, read without it
     bool trackChanges_ = false;
     ResultTreeChanges changes_;

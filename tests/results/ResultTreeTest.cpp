@@ -630,5 +630,26 @@ TEST(ResultTree, RemovedItemsLeaveTheIndexesAndTheirIdsReadAsGone) {
     EXPECT_NE(FindChildByName(tree, a, "f3"), f3); // a new item, never the old id
 }
 
+// A run still adding to folders that took a fresh state meanwhile lists each file once: in a
+// folder the state added and in one the run had made.
+TEST(ResultTree, ARunReportingWhatAFreshStateAddedListsItOnce) {
+    using test::File;
+    ResultTree tree;
+    tree.BeginRun();
+    tree.AddSearchResult(FileIn("/data/a/", "one", 1), false);
+    ASSERT_EQ(
+        tree.ApplyFolder(StateOf("/data/a/", {File("/data/a/one", 1), File("/data/a/three", 4)}),
+                         tree.CurrentStamp()),
+        ResultTree::Applied::Changed);
+    ASSERT_EQ(tree.ApplyFolder(StateOf("/data/b/", {File("/data/b/two", 2)}), tree.CurrentStamp()),
+              ResultTree::Applied::Changed);
+    tree.AddSearchResult(FileIn("/data/a/", "three", 4), false);
+    tree.AddSearchResult(FileIn("/data/b/", "two", 2), false);
+    EXPECT_EQ(Lines(tree), (std::vector<std::string>{
+                               "0:Work Area|7 B| WorkArea", "1:(/)|7 B| Drive",
+                               "2:data|7 B| Directory", "3:a|5 B| Directory", "4:one|1 B| File",
+                               "4:three|4 B| File", "3:b|2 B| Directory", "4:two|2 B| File"}));
+}
+
 } // namespace
 } // namespace quarrow
