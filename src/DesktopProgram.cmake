@@ -23,6 +23,8 @@ add_library(quarrow_gui STATIC
     frame/CommandState.cpp
     frame/MainFrameBrowse.cpp
     frame/MainFrameCatalog.cpp
+    frame/LiveResults.cpp
+    frame/MainFrameLiveResults.cpp
     frame/MainFrameCommands.cpp
     frame/MainFrameQuickSearch.cpp
     frame/MainFrameSearch.cpp

@@ -3,6 +3,7 @@
 #include "catalog/CatalogLister.h"
 #include "controls/CAddressBar.h"
 #include "frame/COutputBar.h"
+#include "frame/LiveResults.h"
 #include "frame/TreemapFrame.h"
 #include "session/KindIcons.h"
 #include "session/ProfileSettings.h"
@@ -47,6 +48,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     CreateOutputBar();
     ConnectSearchCommands();
     CreateCatalog();
+    CreateLiveResults();
 
     resize(900, 600);
     if (const std::optional<QRect> placed = RectFromText(windowPos))
@@ -80,6 +82,7 @@ CMainFrame::~CMainFrame() {
     // The catalog's reading and watches end with the window, before the session they list
     // through.
     engine_->SetFolderLister(nullptr);
+    liveResults_.reset();
     runLister_.reset();
     runCatalog_.reset();
     catalog_.reset();

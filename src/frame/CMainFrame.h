@@ -33,6 +33,7 @@ class COutputBar;
 class QuickSearchBar;
 class CLeftView;
 class HelpDialog;
+class LiveResults;
 class SkippedPlacesDialog;
 class CQuarrowView;
 class TreemapFrame;
@@ -170,6 +171,11 @@ private:
     void PlaceOutputBar();
     void ConnectSearchCommands();
     void CreateCatalog();
+    // Open results follow what the catalog reads again: runs note what they asked for.
+    void CreateLiveResults();
+    void NoteLiveRun(const std::vector<const ResourceNode*>& starts, bool diskUsage,
+                     const SearchRequest& request);
+    void FollowCatalog(const QStringList& folders);
     // The settings the catalog runs with, as the members say.
     [[nodiscard]] DesktopCatalog::Settings CatalogSettings() const;
     // Lists the next run's start nodes through the catalog where it holds them; run starts the
@@ -207,8 +213,9 @@ private:
         int64_t readAt = 0;
     };
     std::map<std::string, CatalogStart> catalogStarts_;
-    int64_t runStarted_ = 0; // seconds since 1970
-    QString runNote_;        // said with the last run's state: its catalog was passed by
+    std::unique_ptr<LiveResults> liveResults_; // ends before the catalog and the session
+    int64_t runStarted_ = 0;                   // seconds since 1970
+    QString runNote_; // said with the last run's state: its catalog was passed by
 
     std::map<int, QAction*> actions_;        // owned by this window (Qt parent)
     std::map<int, QAction*> contextActions_; // the left tree's menu entries, same commands

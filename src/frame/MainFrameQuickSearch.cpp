@@ -57,6 +57,7 @@ void CMainFrame::StartQuickSearchRun(const QString& pattern, bool regularExpress
         QMessageBox::warning(this, QStringLiteral("Quarrow"), ShownMessage(error));
         return;
     }
+    NoteLiveRun(starts, false, request);
     PollSearch();
 }
 

@@ -193,6 +193,7 @@ bool CMainFrame::StartFind(const SearchRequest& request) {
         QMessageBox::warning(this, QStringLiteral("Quarrow"), ShownMessage(error));
         return false;
     }
+    NoteLiveRun(selection, false, run);
     PollSearch();
     return true;
 }
@@ -209,8 +210,8 @@ void CMainFrame::OnDiskUsage() {
                                     diskUsageAllocated ? DiskUsageSize::Allocated
                                                        : DiskUsageSize::Apparent);
     };
-    if (engine_->SearchIdle())
-        StartThroughCatalog({node}, measure);
+    if (engine_->SearchIdle() && StartThroughCatalog({node}, measure))
+        NoteLiveRun({node}, true, {});
     UpdateCommands();
 }
 

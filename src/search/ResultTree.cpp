@@ -7,9 +7,11 @@
 #include "search/ResultTreeSnapshot.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <unordered_set>
 
 namespace quarrow {
 
@@ -145,33 +147,39 @@ bool ResultTree::IsSameNode(uint32_t container, const ResourceNode& node) const 
     return SameNode(existing, probe);
 }
 
+uint32_t ResultTree::FindContainer(uint32_t parent, const ResourceNode& node, uint32_t hash,
+                                   size_t& siblings) const {
+    const Container& owner = containers_[parent];
+    siblings = 0;
+    if (owner.extras && owner.extras->subcontainers.Made())
+        return owner.extras->subcontainers
+            .Find(hash, [&](ResultItemId id) { return IsSameNode(id.Index(), node); })
+            .Index();
+    for (const ResultItemId child : owner.children) {
+        if (child.IsFile())
+            continue;
+        if (IsSameNode(child.Index(), node))
+            return child.Index();
+        ++siblings;
+    }
+    return 0;
+}
+
 uint32_t ResultTree::FindOrAddContainer(uint32_t parent, const ResourceNode& node,
                                         bool expandOnFound) {
     Container& owner = containers_[parent];
     const uint32_t hash = SiblingHash(node.kind, node.name);
     const bool indexed = owner.extras && owner.extras->subcontainers.Made();
     size_t siblings = 0;
-    if (indexed) {
-        const ResultItemId found = owner.extras->subcontainers.Find(
-            hash, [&](ResultItemId id) { return IsSameNode(id.Index(), node); });
-        if (found != Root)
-            return found.Index();
-    } else {
-        for (const ResultItemId child : owner.children) {
-            if (child.IsFile())
-                continue;
-            if (IsSameNode(child.Index(), node))
-                return child.Index();
-            ++siblings;
-        }
-    }
+    if (const uint32_t found = FindContainer(parent, node, hash, siblings); found != 0)
+        return found;
 
     uint32_t name = 0;
     if (containers_.size() >= MaxItems || !names_.Add(node.name, name))
         return 0;
     const auto index = static_cast<uint32_t>(containers_.size());
     Container& item = containers_.emplace_back();
-    item.createdRun = run_;
+    item.createdRun = applyingFolder_ ? OutsideRuns : run_;
     item.name = name;
     item.parent = parent;
     item.row = static_cast<uint32_t>(owner.children.size());
@@ -353,6 +361,10 @@ void ResultTree::ClearResults() {
     containers_.emplace_back();
     files_.Clear();
     names_.Clear();
+    removedContainers_.clear();
+    removedFiles_.clear();
+    removedItems_ = 0;
+    changedFiles_.clear();
     lastParentLink_.reset();
     lastParent_ = 0;
     lastChain_.clear();
@@ -364,13 +376,20 @@ void ResultTree::ClearResults() {
 
 size_t ResultTree::ChildCount(ResultItemId parent) const {
     std::lock_guard guard(lock_);
-    if (parent.IsFile() || parent.Index() >= containers_.size())
+    if (parent.IsFile() || !ValidLocked(parent))
         return 0;
     return containers_[parent.Index()].children.size();
 }
 
+bool ResultTree::RemovedLocked(ResultItemId item) const {
+    const std::vector<bool>& removed = item.IsFile() ? removedFiles_ : removedContainers_;
+    return item.Index() < removed.size() && removed[item.Index()];
+}
+
 bool ResultTree::ValidLocked(ResultItemId item) const {
-    return item.IsFile() ? item.Index() < files_.size() : item.Index() < containers_.size();
+    const bool held =
+        item.IsFile() ? item.Index() < files_.size() : item.Index() < containers_.size();
+    return held && !RemovedLocked(item);
 }
 
 ResultItemId ResultTree::Child(ResultItemId parent, size_t row) const {
@@ -400,7 +419,14 @@ size_t ResultTree::RowOf(ResultItemId item) const {
 }
 
 FileFields ResultTree::FileLocked(uint32_t file) const {
-    return files_.Get(file);
+    FileFields fields = files_.Get(file);
+    if (!changedFiles_.empty())
+        if (const auto changed = changedFiles_.find(file); changed != changedFiles_.end()) {
+            fields.attributes = changed->second.attributes;
+            fields.modified = changed->second.modified;
+            fields.size = changed->second.size;
+        }
+    return fields;
 }
 
 uint32_t ResultTree::ParentLocked(ResultItemId item) const {
@@ -576,7 +602,7 @@ int CompareKeys(const SortKey& a, const SortKey& b, int column) {
 
 size_t ResultTree::ItemCount() const {
     std::lock_guard guard(lock_);
-    return containers_.size() - 1 + files_.size();
+    return containers_.size() - 1 + files_.size() - removedItems_;
 }
 
 void ResultTree::Sort(int column, bool ascending) {
@@ -763,6 +789,167 @@ ResultTreeSnapshot ResultTree::TakeSnapshot() const {
         }
         // Emptied meanwhile: the ids copied are void. The new tree is copied instead.
     }
+}
+
+ResultTree::Stamp ResultTree::CurrentStamp() const {
+    std::lock_guard guard(lock_);
+    return Stamp{changes_.generation, run_};
+}
+
+uint32_t ResultTree::FindChain(const ResultPathList& chain) const {
+    if (chain.Empty())
+        return 0;
+    std::vector<const ChainLink*> links; // below the Desktop, bottom first
+    for (const ChainLink* link = chain.First().get(); link != nullptr && link->above;
+         link = link->above.get())
+        links.push_back(link);
+    uint32_t at = 0;
+    for (auto it = links.rbegin(); it != links.rend(); ++it) {
+        size_t siblings = 0;
+        at = FindContainer(at, (*it)->node, SiblingHash((*it)->node.kind, (*it)->node.name),
+                           siblings);
+        if (at == 0)
+            return 0;
+    }
+    return at;
+}
+
+void ResultTree::SubtractFromSums(uint32_t container, uint64_t size) {
+    for (uint32_t at = container; at != 0; at = containers_[at].parent) {
+        containers_[at].size -= size;
+        if (trackChanges_)
+            changes_.resized.push_back(ResultItemId{at});
+    }
+    containers_[0].size -= size;
+}
+
+void ResultTree::MarkRemoved(ResultItemId item) {
+    std::vector<bool>& removed = item.IsFile() ? removedFiles_ : removedContainers_;
+    if (removed.size() <= item.Index())
+        removed.resize(item.IsFile() ? files_.size() : containers_.size());
+    removed[item.Index()] = true;
+    ++removedItems_;
+    if (item.IsFile())
+        changedFiles_.erase(item.Index());
+}
+
+void ResultTree::RemoveItem(ResultItemId item) {
+    const uint32_t parent = ParentLocked(item);
+    Container& owner = containers_[parent];
+    const std::string_view name = NameLocked(item);
+    if (item.IsFile()) {
+        SubtractFromSums(parent, FileLocked(item.Index()).size);
+        if (owner.extras)
+            owner.extras->listedFiles.Remove(FileNameHash(name), item);
+    } else {
+        const Container& gone = containers_[item.Index()];
+        SubtractFromSums(parent, gone.size);
+        if (owner.extras)
+            owner.extras->subcontainers.Remove(SiblingHash(gone.kind, name), item);
+    }
+    owner.children.EraseIf([&](ResultItemId child) { return child == item; });
+    for (uint32_t row = 0; row < owner.children.size(); ++row)
+        if (!owner.children[row].IsFile())
+            containers_[owner.children[row].Index()].row = row;
+    // Everything below goes with it: its lists are given back, its records stay unused.
+    std::vector<ResultItemId> pending{item};
+    while (!pending.empty()) {
+        const ResultItemId at = pending.back();
+        pending.pop_back();
+        MarkRemoved(at);
+        if (at.IsFile())
+            continue;
+        Container& container = containers_[at.Index()];
+        pending.insert(pending.end(), container.children.begin(), container.children.end());
+        container.children.Clear();
+        container.extras.reset();
+    }
+    if (trackChanges_)
+        changes_.removed.push_back(item);
+    // The chain kept for the next report may lead through what went.
+    lastChain_.clear();
+    lastParentLink_.reset();
+    lastParent_ = 0;
+}
+
+void ResultTree::RemoveIfEmpty(uint32_t container) {
+    while (container != 0 && containers_[container].children.empty()) {
+        const uint32_t parent = containers_[container].parent;
+        RemoveItem(ResultItemId{container});
+        container = parent;
+    }
+}
+
+ResultTree::Applied ResultTree::ApplyFolder(const FolderState& state, Stamp stamp) {
+    std::lock_guard guard(lock_);
+    if (Stamp{changes_.generation, run_} != stamp)
+        return Applied::Outdated;
+    const uint32_t folder = FindChain(state.folder);
+    const size_t removedBefore = removedItems_;
+    const size_t addedBefore = containers_.size() + files_.size();
+    bool updated = false;
+    if (state.gone) {
+        if (folder != 0) {
+            const uint32_t parent = containers_[folder].parent;
+            RemoveItem(ResultItemId{folder});
+            RemoveIfEmpty(parent);
+        }
+    } else if (folder == 0) {
+        // Not shown: nothing of it was reported before, so what it holds now is simply new.
+        applyingFolder_ = true;
+        for (const ResourceNode& file : state.files)
+            AddSearchResultLocked(ResultPathList(ResultPathList::Link(file, state.folder.First())),
+                                  false);
+        applyingFolder_ = false;
+    } else {
+        containers_[folder].createdRun = OutsideRuns;
+        std::unordered_map<std::string_view, const ResourceNode*> wanted;
+        for (const ResourceNode& file : state.files)
+            wanted.emplace(file.name, &file);
+        std::unordered_set<std::string_view> folders(state.folders.begin(), state.folders.end());
+        std::vector<ResultItemId> gone;
+        for (const ResultItemId child : containers_[folder].children) {
+            const std::string_view name = NameLocked(child);
+            if (!child.IsFile()) {
+                if (containers_[child.Index()].kind == NodeKind::Directory &&
+                    !folders.contains(name))
+                    gone.push_back(child);
+                continue;
+            }
+            const auto found = wanted.find(name);
+            if (found == wanted.end()) {
+                gone.push_back(child);
+                continue;
+            }
+            const ResourceNode& now = *found->second;
+            wanted.erase(found);
+            const FileFields before = FileLocked(child.Index());
+            if (before.size == now.size && before.attributes == now.attributes &&
+                before.modified.status == now.modified.status &&
+                std::bit_cast<uint64_t>(before.modified.date) ==
+                    std::bit_cast<uint64_t>(now.modified.date))
+                continue;
+            changedFiles_[child.Index()] = ChangedFile{now.attributes, now.modified, now.size};
+            SubtractFromSums(folder, before.size);
+            AddToSums(folder, now.size);
+            if (trackChanges_)
+                changes_.resized.push_back(child);
+            updated = true;
+        }
+        for (const ResultItemId item : gone)
+            RemoveItem(item);
+        // In the order the listing gave them, as a run adds them.
+        for (const ResourceNode& file : state.files)
+            if (wanted.contains(file.name))
+                AddFile(folder, file, false);
+        RemoveIfEmpty(folder);
+    }
+    updated = updated || removedItems_ != removedBefore ||
+              containers_.size() + files_.size() != addedBefore;
+    if (!updated)
+        return Applied::Unchanged;
+    revision_.fetch_add(1, std::memory_order_release);
+    return Applied::Changed;
 }
 
 void ResultTree::TrackChanges(bool on) {

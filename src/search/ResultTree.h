@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quarrow {
@@ -19,7 +20,8 @@ namespace quarrow {
 struct ResultTreeSnapshot;
 
 // Identifies one item of the result tree: a container (work area, drive, network container,
-// server, share, folder) or a file. Stable until the tree is emptied.
+// server, share, folder) or a file. Stable until the tree is emptied or the item removed; never
+// handed out again for another item.
 struct ResultItemId {
     uint32_t value = 0;
     static constexpr uint32_t FileBit = 0x80000000u;
@@ -46,9 +48,19 @@ struct ResultItemData {
 struct ResultTreeChanges {
     uint64_t generation = 0;           // grows at every ClearResults
     std::vector<ResultItemId> added;   // in insertion order; parents before children
-    std::vector<ResultItemId> resized; // containers whose sums changed
+    std::vector<ResultItemId> resized; // containers whose sums changed, files whose size did
+    // Items taken out, each with everything below it (not listed); their ids read as gone.
+    std::vector<ResultItemId> removed;
     std::vector<ResultItemId>
         expanded; // containers that got a new child while "expand when found" was on
+};
+
+// One folder as a fresh listing found it, for ResultTree::ApplyFolder.
+struct FolderState {
+    ResultPathList folder;            // the folder's chain: the folder is its reported node
+    bool gone = false;                // the folder is no more: it goes with everything below it
+    std::vector<ResourceNode> files;  // the files in it that the run reports, with their details
+    std::vector<std::string> folders; // the names of its sub-folders
 };
 
 // The merged results of every search and disk-usage run since the tree was last emptied: one
@@ -64,6 +76,9 @@ struct ResultTreeChanges {
 // its name, with what few containers need (their own path, a comment, an index of many
 // sub-containers) behind one pointer. The tree holds up to 2^31 - 1 containers and as many
 // files, 4 GiB of files' records and as much of names; reports past that are left out.
+// Taking a folder's current state (ApplyFolder) leaves the records of removed items unused,
+// notes them in a bit per item, and keeps the new fields of a changed file beside its record:
+// the memory of a live tree grows with its changes, not with its size.
 class ResultTree {
 public:
     static constexpr ResultItemId Root{0};
@@ -85,6 +100,23 @@ public:
     void BeginRun();
     // Empties the tree; reports arriving afterwards start a new one.
     void ClearResults();
+    // Which tree and which run of it: a state read under one stamp applies under it alone.
+    struct Stamp {
+        uint64_t generation = 0; // grows at every ClearResults
+        uint32_t runs = 0;       // counts BeginRun calls
+        bool operator==(const Stamp&) const = default;
+    };
+    [[nodiscard]] Stamp CurrentStamp() const;
+    enum class Applied { Changed, Unchanged, Outdated };
+    // Makes the folder's items what a fresh listing of it found, unless the tree was emptied
+    // or a run began since stamp (Outdated: a run may be adding to the folder, and it adds
+    // each file once only where it knows what came before it): files no longer there are removed,
+    // files whose size, time or attributes changed take the new ones, new files are added (with the
+    // containers above them where the folder was not shown), sub-folders no longer there are
+    // removed with everything below them, and a container left without items goes too, as a run
+    // would not have shown it. The sums above follow. Removed ids are never handed out again and
+    // read as an id from before an emptying does.
+    Applied ApplyFolder(const FolderState& state, Stamp stamp);
     [[nodiscard]] bool Empty() const;
 
     // Reading: an id from before the last ClearResults (or out of range) reads as the root,
@@ -145,6 +177,20 @@ private:
     // Adds the sizes a batch of files deferred for one folder to every level above it.
     void FlushDeferredSums();
     void NoteChild(uint32_t parent, bool expandOnFound);
+    // The container below parent that is node; 0 for none. siblings counts the containers
+    // compared on the way, where there is no index.
+    uint32_t FindContainer(uint32_t parent, const ResourceNode& node, uint32_t hash,
+                           size_t& siblings) const;
+    // The container the chain leads to; 0 when the tree does not show it.
+    uint32_t FindChain(const ResultPathList& chain) const;
+    void SubtractFromSums(uint32_t container, uint64_t size);
+    // Takes an item out of its parent's lists, with everything below it, and its size out of
+    // the sums above.
+    void RemoveItem(ResultItemId item);
+    void MarkRemoved(ResultItemId item);
+    // Removes container and the containers above it while they hold nothing.
+    void RemoveIfEmpty(uint32_t container);
+    bool RemovedLocked(ResultItemId item) const;
     ResultItemData DataLocked(ResultItemId item, bool withPath) const;
     std::string_view NameLocked(ResultItemId item) const;
     FileFields FileLocked(uint32_t file) const;
@@ -172,7 +218,22 @@ private:
     // containers. lastParentLink_ keeps those links alive, so a link of a new chain that is one
     // of them is the same node at the same level: its container needs no search.
     std::vector<std::pair<const ChainLink*, uint32_t>> lastChain_;
-    uint32_t run_ = 0;                  // counts BeginRun calls
+    // Items removed since the tree was last emptied, by index; sized at the first removal.
+    std::vector<bool> removedContainers_;
+    std::vector<bool> removedFiles_;
+    size_t removedItems_ = 0;
+    // The fields of files that changed after their record was written, which stays as it is.
+    struct ChangedFile {
+        uint32_t attributes = 0;
+        NodeTime modified;
+        uint64_t size = 0;
+    };
+    std::unordered_map<uint32_t, ChangedFile> changedFiles_;
+    uint32_t run_ = 0; // counts BeginRun calls
+    // The run of containers that ApplyFolder made or added to: a run that lists them again
+    // looks for each file among those they hold, whenever it began.
+    static constexpr uint32_t OutsideRuns = UINT32_MAX;
+    bool applyingFolder_ = false;
     std::atomic<uint64_t> revision_{0}; // written under the lock, read without it
     bool trackChanges_ = false;
     ResultTreeChanges changes_;

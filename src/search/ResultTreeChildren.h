@@ -33,6 +33,21 @@ public:
             Resize(Room() < RoomStep ? RoomStep : Room() * 2);
         Ids()[block_->count++] = id;
     }
+    // Drops the children removed says so of, keeping the others in order; how many went.
+    template <class Removed> size_t EraseIf(Removed removed) {
+        ResultItemId* kept = begin();
+        for (ResultItemId* at = begin(); at != end(); ++at)
+            if (!removed(*at))
+                *kept++ = *at;
+        const auto gone = static_cast<size_t>(end() - kept);
+        if (block_ != nullptr)
+            block_->count -= static_cast<uint32_t>(gone);
+        return gone;
+    }
+    void Clear() {
+        std::free(block_);
+        block_ = nullptr;
+    }
     // Gives back the room past the last child, for a list that is not likely to grow soon.
     void ShrinkToFit() {
         const size_t room = (size() + RoomStep - 1) / RoomStep * RoomStep;
@@ -96,6 +111,32 @@ public:
                 return;
             }
         }
+    }
+
+    // Takes id out. The entries after it in its run move back into the hole, so that every
+    // entry stays reachable from its home slot without marks for removed ones.
+    void Remove(uint32_t hash, ResultItemId id) {
+        if (room_ == 0)
+            return;
+        const uint32_t mask = room_ - 1;
+        uint32_t hole = hash & mask;
+        for (; slots_[hole].id != id; hole = (hole + 1) & mask)
+            if (slots_[hole].id.value == 0)
+                return;
+        for (uint32_t next = (hole + 1) & mask; slots_[next].id.value != 0;
+             next = (next + 1) & mask) {
+            // An entry whose home lies cyclically in (hole, next] stays; any other may fill
+            // the hole, since its probe passed through it.
+            const uint32_t home = slots_[next].hash & mask;
+            const bool stays =
+                hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+            if (!stays) {
+                slots_[hole] = slots_[next];
+                hole = next;
+            }
+        }
+        slots_[hole] = Slot{};
+        --count_;
     }
 
     // The first child with the hash that matches (a predicate on its id); Root for none.

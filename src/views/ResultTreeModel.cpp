@@ -105,6 +105,7 @@ void ResultTreeModel::Relist() {
     lastListing_ = clock.elapsed();
     listedAt_.start();
     relistDue_ = false;
+    removalDue_ = false;
 }
 
 void ResultTreeModel::Rearrange(std::vector<Row> rows) {
@@ -126,6 +127,26 @@ void ResultTreeModel::Rearrange(std::vector<Row> rows) {
         for (size_t row = 0; row < rows.size(); ++row)
             if (const auto found = wanted.find(rows[row].id); found != wanted.end())
                 found->second = static_cast<int>(row);
+    // An item removed from the tree goes to the row that took its place: the first row after
+    // it that stays, or else the last one before it.
+    std::unordered_map<uint32_t, int> newRows;
+    const auto takenPlace = [&](int oldRow) {
+        if (newRows.empty())
+            for (size_t row = 0; row < rows.size(); ++row)
+                newRows.emplace(rows[row].id, static_cast<int>(row));
+        const auto at = [&](size_t row) {
+            const auto found = newRows.find(rows_[row].id);
+            return found != newRows.end() ? found->second : -1;
+        };
+        for (auto row = static_cast<size_t>(oldRow) + 1; row < rows_.size(); ++row)
+            if (const int found = at(row); found >= 0)
+                return found;
+        for (auto row = static_cast<size_t>(std::min<int>(oldRow, static_cast<int>(rows_.size())));
+             row-- > 0;)
+            if (const int found = at(row); found >= 0)
+                return found;
+        return -1;
+    };
     QModelIndexList after;
     after.reserve(before.size());
     for (qsizetype i = 0; i < before.size(); ++i) {
@@ -137,6 +158,11 @@ void ResultTreeModel::Rearrange(std::vector<Row> rows) {
                 break;
             }
         }
+        const ResultItemId item = IdOf(before[i]);
+        if (!moved.isValid() && item != ResultTree::Root && tree_.ShownData(item).id != item)
+            if (const int row = takenPlace(before[i].row()); row >= 0)
+                moved = createIndex(row, before[i].column(),
+                                    quintptr{rows[static_cast<size_t>(row)].id});
         after.append(moved);
     }
     rows_ = std::move(rows);
@@ -167,6 +193,11 @@ void ResultTreeModel::Absorb() {
         const ResultItemId parent = tree_.Parent(id);
         relistDue_ = parent == ResultTree::Root || open_.count(parent.value) != 0;
     }
+    // Rows of removed items go at once: until then they read as empty.
+    for (ResultItemId id : changes.removed) {
+        open_.erase(id.value);
+        removalDue_ = relistDue_ = true;
+    }
     for (ResultItemId id : changes.expanded)
         if (id != ResultTree::Root && open_.insert(id.value).second) {
             ++openings_;
@@ -188,7 +219,7 @@ void ResultTreeModel::Refresh(int budgetMilliseconds) {
         // it wait), fewer here, spaced out.
         if (rows_.size() >= backgroundItems_)
             Start(Job{generation_, false, false, openings_, additions_}, std::nullopt);
-        else if (listedAt_.elapsed() >= lastListing_ * ListingSpacing)
+        else if (removalDue_ || listedAt_.elapsed() >= lastListing_ * ListingSpacing)
             Relist();
         return;
     }

@@ -25,15 +25,16 @@ namespace quarrow {
 //
 // Every change of the rows is one layout change (layoutAboutToBeChanged, layoutChanged) that
 // keeps each persistent index, the view's current item and selection among them, on its item,
-// or on the nearest container above it that is still shown. A tree of BackgroundItems items or
+// or on the nearest container above it that is still shown; an index of an item removed from
+// the tree goes to the row that took its place. A tree of BackgroundItems items or
 // more is sorted and has its rows listed on a thread of its own while the window goes on
 // answering (Arranging() until the rows change).
 //
 // Refresh, called from a timer on the user-interface thread, takes the tree's changes in one
 // batch (TrackChanges/TakeChanges): new items below open containers and the containers that
-// "expand result when found" opens make the rows listed again; new sums repaint the Size
-// column; a new generation (the tree was emptied) resets the model. User-interface thread
-// only.
+// "expand result when found" opens make the rows listed again, removed items at once; new
+// sums repaint the Size column; a new generation (the tree was emptied) resets the model.
+// User-interface thread only.
 class ResultTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -153,6 +154,7 @@ private:
     std::unordered_set<uint32_t> open_; // the open containers, shown or below a closed one
     uint64_t openings_ = 0;             // grows whenever open_ changes
     bool relistDue_ = false;            // the tree changed below an open container meanwhile
+    bool removalDue_ = false;           // items shown were removed meanwhile
     uint64_t additions_ = 0;            // grows whenever items were added
     qint64 lastListing_ = 0;            // milliseconds the last listing on this thread took
     QElapsedTimer listedAt_;            // since then

@@ -2,6 +2,7 @@
 
 #include "ResultChains.h"
 #include "resources/NodeTime.h"
+#include "search/ResultTreeSnapshot.h"
 
 #include <algorithm>
 #include <bit>
@@ -265,6 +266,11 @@ TEST(ResultTree, KeepsEveryFieldOfAFileExactly) {
         NodeTime modified;
     };
     const double now = ToNodeTime(timespec{1700000000, 0}).date;
+    const std::vector<std::string> unchanged = {
+        "0:Work Area|1 KB| WorkArea", "1:(/)|1 KB| Drive",    "2:data|1 KB| Directory",
+        "3:a|31 B| Directory",        "4:sub|1 B| Directory", "5:deep|1 B| File",
+        "4:one|10 B| File",           "4:two|20 B| File",     "3:b|1000 B| Directory",
+        "4:three|1000 B| File"};
     const std::vector<Case> cases = {
         {"a", 0, 0, {now, NodeTimeStatus::Valid}},
         {std::string(255, 'n'), 127, 0x01, {now + 1.0, NodeTimeStatus::Valid}},
@@ -436,6 +442,213 @@ TEST(ResultTree, ALaterRunLeavesOutWhatAFolderOfManyFilesLists) {
     EXPECT_EQ(tree.ChildCount(a), Files + 2u);
     EXPECT_EQ(tree.Data(a).size, Files + 110u);
     EXPECT_EQ(tree.Name(tree.Child(a, Files)), "F7");
+}
+
+// The child of parent named name; Root for none.
+ResultItemId FindChildByName(const ResultTree& tree, ResultItemId parent, const std::string& name) {
+    for (size_t row = 0; row < tree.ChildCount(parent); ++row)
+        if (tree.Name(tree.Child(parent, row)) == name)
+            return tree.Child(parent, row);
+    return ResultTree::Root;
+}
+
+// The first container named name, depth first.
+ResultItemId FindContainerByName(const ResultTree& tree, const std::string& name) {
+    ResultItemId found = ResultTree::Root;
+    tree.Visit([&](const ResultItemData& item, int) {
+        if (found == ResultTree::Root && !item.id.IsFile() && item.name == name)
+            found = item.id;
+    });
+    return found;
+}
+
+// The chain of a folder below /data/ (given as its path), as a walk reports it.
+ResultPathList FolderChain(const std::string& path) {
+    std::shared_ptr<const ChainLink> link;
+    for (const ResourceNode& node : {test::Desktop(), test::WorkArea(), test::Root()})
+        link = ResultPathList::Link(node, link);
+    for (size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1))
+        link = ResultPathList::Link(test::Folder(path.substr(0, end + 1)), link);
+    return ResultPathList(link);
+}
+
+// A file in such a folder, with its chain.
+ResultPathList FileIn(const std::string& folder, const std::string& name, uint64_t size) {
+    return ResultPathList(
+        ResultPathList::Link(test::File(folder + name, size), FolderChain(folder).First()));
+}
+
+FolderState StateOf(const std::string& path, std::vector<ResourceNode> files,
+                    std::vector<std::string> folders = {}) {
+    FolderState state;
+    state.folder = FolderChain(path);
+    state.files = std::move(files);
+    state.folders = std::move(folders);
+    return state;
+}
+
+// A folder's fresh state, applied to a tree of /data/a/ (one, two, sub/deep) and /data/b/:
+// what goes, changes and comes, and how every sum above follows; a container left empty goes
+// as a run would not have shown it.
+TEST(ResultTree, TakesAFoldersCurrentStateAndEverySumFollows) {
+    using test::File;
+    const auto gone = [](const std::string& path) {
+        FolderState state;
+        state.folder = FolderChain(path);
+        state.gone = true;
+        return state;
+    };
+    struct Case {
+        const char* what;
+        FolderState state;
+        std::vector<std::string> lines;
+    };
+    const std::vector<std::string> unchanged = {
+        "0:Work Area|1 KB| WorkArea", "1:(/)|1 KB| Drive",    "2:data|1 KB| Directory",
+        "3:a|31 B| Directory",        "4:sub|1 B| Directory", "5:deep|1 B| File",
+        "4:one|10 B| File",           "4:two|20 B| File",     "3:b|1000 B| Directory",
+        "4:three|1000 B| File"};
+    const std::vector<Case> cases = {
+        {"nothing changed",
+         StateOf("/data/a/", {File("/data/a/one", 10), File("/data/a/two", 20)}, {"sub"}),
+         unchanged},
+        {"a file grows, one goes, one comes",
+         StateOf("/data/a/", {File("/data/a/two", 200), File("/data/a/new", 5)}, {"sub"}),
+         {"0:Work Area|1 KB| WorkArea", "1:(/)|1 KB| Drive", "2:data|1 KB| Directory",
+          "3:a|206 B| Directory", "4:sub|1 B| Directory", "5:deep|1 B| File", "4:two|200 B| File",
+          "4:new|5 B| File", "3:b|1000 B| Directory", "4:three|1000 B| File"}},
+        {"a sub-folder moved out goes with everything below it",
+         StateOf("/data/a/", {File("/data/a/one", 10), File("/data/a/two", 20)}),
+         {"0:Work Area|1 KB| WorkArea", "1:(/)|1 KB| Drive", "2:data|1 KB| Directory",
+          "3:a|30 B| Directory", "4:one|10 B| File", "4:two|20 B| File", "3:b|1000 B| Directory",
+          "4:three|1000 B| File"}},
+        {"a folder left empty goes, up to the first that holds more",
+         StateOf("/data/a/sub/", {}),
+         {"0:Work Area|1 KB| WorkArea", "1:(/)|1 KB| Drive", "2:data|1 KB| Directory",
+          "3:a|30 B| Directory", "4:one|10 B| File", "4:two|20 B| File", "3:b|1000 B| Directory",
+          "4:three|1000 B| File"}},
+        {"a folder that is gone",
+         gone("/data/b/"),
+         {"0:Work Area|31 B| WorkArea", "1:(/)|31 B| Drive", "2:data|31 B| Directory",
+          "3:a|31 B| Directory", "4:sub|1 B| Directory", "5:deep|1 B| File", "4:one|10 B| File",
+          "4:two|20 B| File"}},
+        {"a folder not shown gets its chain",
+         StateOf("/data/c/d/", {File("/data/c/d/x", 7)}, {"e"}),
+         {"0:Work Area|1 KB| WorkArea", "1:(/)|1 KB| Drive", "2:data|1 KB| Directory",
+          "3:a|31 B| Directory", "4:sub|1 B| Directory", "5:deep|1 B| File", "4:one|10 B| File",
+          "4:two|20 B| File", "3:b|1000 B| Directory", "4:three|1000 B| File", "3:c|7 B| Directory",
+          "4:d|7 B| Directory", "5:x|7 B| File"}},
+        {"a folder not shown that holds nothing wanted", StateOf("/data/c/", {}, {"d"}), unchanged},
+        {"the last file below the top goes", StateOf("/data/", {}, {}), {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        ResultTree tree;
+        tree.AddSearchResult(FileIn("/data/a/sub/", "deep", 1), false);
+        tree.AddSearchResult(FileIn("/data/a/", "one", 10), false);
+        tree.AddSearchResult(FileIn("/data/a/", "two", 20), false);
+        tree.AddSearchResult(FileIn("/data/b/", "three", 1000), false);
+        const uint64_t revision = tree.Revision();
+        EXPECT_EQ(tree.ApplyFolder(test.state, tree.CurrentStamp()),
+                  test.lines != unchanged ? ResultTree::Applied::Changed
+                                          : ResultTree::Applied::Unchanged);
+        EXPECT_EQ(Lines(tree), test.lines);
+        EXPECT_EQ(tree.Revision() != revision, test.lines != unchanged);
+        EXPECT_EQ(tree.ItemCount(), test.lines.size());
+        // A picture of the tree holds what its rows do, with the same sums.
+        const ResultTreeSnapshot snapshot = tree.TakeSnapshot();
+        EXPECT_EQ(snapshot.nodes.size(), test.lines.size() + 1);
+        EXPECT_EQ(snapshot.nodes[0].size, tree.Data(tree.Child(ResultTree::Root, 0)).size);
+        // Emptied, or a run begun, since the listing was read: the state waits.
+        const ResultTree::Stamp before = tree.CurrentStamp();
+        tree.BeginRun();
+        EXPECT_EQ(tree.ApplyFolder(test.state, before), ResultTree::Applied::Outdated);
+        tree.ClearResults();
+        EXPECT_EQ(tree.ApplyFolder(test.state, before), ResultTree::Applied::Outdated);
+        EXPECT_TRUE(tree.Empty());
+    }
+}
+
+// Removals in folders of many files and sub-folders, which the tree finds through indexes: a
+// name removed and listed again comes back once, the others stay found, and ids of what went
+// read as gone while the changes name them.
+TEST(ResultTree, RemovedItemsLeaveTheIndexesAndTheirIdsReadAsGone) {
+    constexpr int Count = 40;
+    ResultTree tree;
+    tree.TrackChanges(true);
+    std::vector<ResourceNode> files;
+    std::vector<std::string> folders;
+    for (int i = 0; i < Count; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        files.push_back(test::File("/data/a/" + name, 1));
+        folders.push_back("d" + std::to_string(i));
+        tree.AddSearchResult(FileIn("/data/a/", name, 1), false);
+        tree.AddSearchResult(FileIn("/data/a/" + folders.back() + "/", "x", 100), false);
+    }
+    // A second run makes the index of the folder's files.
+    tree.BeginRun();
+    tree.AddSearchResult(FileIn("/data/a/", "f0", 1), false);
+    const ResultItemId a = FindContainerByName(tree, "a");
+    const ResultItemId f3 = FindChildByName(tree, a, "f3");
+    const ResultItemId d3 = FindChildByName(tree, a, "d3");
+    const ResultItemId d3x = tree.Child(d3, 0);
+    tree.TakeChanges();
+
+    // Every other file and sub-folder goes.
+    std::vector<ResourceNode> keptFiles;
+    std::vector<std::string> keptFolders;
+    for (int i = 0; i < Count; i += 2) {
+        keptFiles.push_back(files[static_cast<size_t>(i)]);
+        keptFolders.push_back(folders[static_cast<size_t>(i)]);
+    }
+    ASSERT_EQ(tree.ApplyFolder(StateOf("/data/a/", keptFiles, keptFolders), tree.CurrentStamp()),
+              ResultTree::Applied::Changed);
+    EXPECT_EQ(tree.Data(a).size, uint64_t{Count / 2} * 101);
+    EXPECT_EQ(tree.ChildCount(a), size_t{Count});
+    const ResultTreeChanges changes = tree.TakeChanges();
+    EXPECT_EQ(changes.removed.size(), size_t{Count});
+    EXPECT_NE(std::find(changes.removed.begin(), changes.removed.end(), d3), changes.removed.end());
+    for (const ResultItemId id : {f3, d3, d3x}) {
+        EXPECT_EQ(tree.Data(id).name, "");
+        EXPECT_EQ(tree.Parent(id), ResultTree::Root);
+        EXPECT_TRUE(tree.PathList(id).Empty());
+        EXPECT_EQ(tree.ChildCount(id), 0u);
+    }
+    // Every row of a container says its position again.
+    for (size_t row = 0; row < tree.ChildCount(a); ++row)
+        EXPECT_EQ(tree.RowOf(tree.Child(a, row)), row);
+
+    // All back: each once, and the sub-folders kept are still found by their chains.
+    ASSERT_EQ(tree.ApplyFolder(StateOf("/data/a/", files, folders), tree.CurrentStamp()),
+              ResultTree::Applied::Changed);
+    EXPECT_EQ(tree.ChildCount(a), size_t{Count} + Count / 2);
+    EXPECT_EQ(tree.Data(a).size, uint64_t{Count / 2} * 101 + Count / 2);
+    EXPECT_EQ(tree.ApplyFolder(StateOf("/data/a/d38/", {test::File("/data/a/d38/x", 5)}),
+                               tree.CurrentStamp()),
+              ResultTree::Applied::Changed);
+    EXPECT_EQ(tree.Data(FindChildByName(tree, a, "d38")).size, 5u);
+    EXPECT_NE(FindChildByName(tree, a, "f3"), f3); // a new item, never the old id
+}
+
+// A run still adding to folders that took a fresh state meanwhile lists each file once: in a
+// folder the state added and in one the run had made.
+TEST(ResultTree, ARunReportingWhatAFreshStateAddedListsItOnce) {
+    using test::File;
+    ResultTree tree;
+    tree.BeginRun();
+    tree.AddSearchResult(FileIn("/data/a/", "one", 1), false);
+    ASSERT_EQ(
+        tree.ApplyFolder(StateOf("/data/a/", {File("/data/a/one", 1), File("/data/a/three", 4)}),
+                         tree.CurrentStamp()),
+        ResultTree::Applied::Changed);
+    ASSERT_EQ(tree.ApplyFolder(StateOf("/data/b/", {File("/data/b/two", 2)}), tree.CurrentStamp()),
+              ResultTree::Applied::Changed);
+    tree.AddSearchResult(FileIn("/data/a/", "three", 4), false);
+    tree.AddSearchResult(FileIn("/data/b/", "two", 2), false);
+    EXPECT_EQ(Lines(tree), (std::vector<std::string>{
+                               "0:Work Area|7 B| WorkArea", "1:(/)|7 B| Drive",
+                               "2:data|7 B| Directory", "3:a|5 B| Directory", "4:one|1 B| File",
+                               "4:three|4 B| File", "3:b|2 B| Directory", "4:two|2 B| File"}));
 }
 
 } // namespace
