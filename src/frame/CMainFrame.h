@@ -141,7 +141,7 @@ public:
 
 Q_SIGNALS:
     // Folders of places the catalog keeps live were read again after changes in them.
-    void catalogFoldersChanged(const QStringList& folders);
+    void catalogFoldersChanged(const std::vector<std::string>& folders);
 
 protected:
     bool event(QEvent* event) override;
@@ -175,7 +175,7 @@ private:
     void CreateLiveResults();
     void NoteLiveRun(const std::vector<const ResourceNode*>& starts, bool diskUsage,
                      const SearchRequest& request);
-    void FollowCatalog(const QStringList& folders);
+    void FollowCatalog(const std::vector<std::string>& folders);
     // The settings the catalog runs with, as the members say.
     [[nodiscard]] DesktopCatalog::Settings CatalogSettings() const;
     // Lists the next run's start nodes through the catalog where it holds them; run starts the

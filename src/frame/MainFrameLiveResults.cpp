@@ -25,15 +25,10 @@ void CMainFrame::NoteLiveRun(const std::vector<const ResourceNode*>& starts, boo
     liveResults_->NoteRun(std::move(run));
 }
 
-void CMainFrame::FollowCatalog(const QStringList& folders) {
+void CMainFrame::FollowCatalog(const std::vector<std::string>& folders) {
     const std::shared_ptr<Catalog> catalog = catalog_->Get();
-    if (!catalog)
-        return;
-    std::vector<std::string> paths;
-    paths.reserve(static_cast<size_t>(folders.size()));
-    for (const QString& folder : folders)
-        paths.push_back(folder.toStdString());
-    liveResults_->Follow(catalog, paths);
+    if (catalog)
+        liveResults_->Follow(catalog, folders);
 }
 
 } // namespace quarrow

@@ -391,14 +391,11 @@ void DesktopCatalog::WatchOnJobs(const std::shared_ptr<Catalog>& catalog,
     auto watch =
         std::make_unique<CatalogWatch>(catalog, session_.Network(), std::move(places), interval,
                                        [this](const std::vector<std::string>& folders) {
-                                           QStringList shown;
-                                           for (const std::string& folder : folders)
-                                               shown.append(ToQString(folder));
                                            QMetaObject::invokeMethod(
                                                this,
-                                               [this, shown] {
+                                               [this, folders] {
                                                    Recount();
-                                                   Q_EMIT foldersChanged(shown);
+                                                   Q_EMIT foldersChanged(folders);
                                                },
                                                Qt::QueuedConnection);
                                        });

@@ -111,8 +111,9 @@ Q_SIGNALS:
     // Something the user should read: a catalog that cannot be used, a place that cannot be
     // added or read, the bound reached. In the program's language.
     void problem(const QString& text);
-    // Folders of live places were read again after changes.
-    void foldersChanged(const QStringList& folders);
+    // Folders of live places were read again after changes: their paths as bytes, since a
+    // folder's name need not be UTF-8.
+    void foldersChanged(const std::vector<std::string>& folders);
 
 private:
     using Job = std::function<void()>;

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -198,7 +199,8 @@ private Q_SLOTS:
         tree.File("a/b/new.txt", "1234");
         QTRY_VERIFY_WITH_TIMEOUT(Holds(frame.UserCatalog(), folder, "new.txt"), PollWait);
         QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), PollWait);
-        QVERIFY(changed.front().front().toStringList().contains(Q(folder)));
+        const auto folders = changed.front().front().value<std::vector<std::string>>();
+        QVERIFY(std::find(folders.begin(), folders.end(), folder) != folders.end());
         // The page's count follows.
         QTRY_COMPARE_WITH_TIMEOUT(frame.UserCatalog().Rows().front().state.totals.files,
                                   uint64_t{4}, PollWait);

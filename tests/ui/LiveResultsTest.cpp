@@ -154,6 +154,27 @@ private Q_SLOTS:
                 Sorted({".|11 B", "w.dat|2 B", "x.txt|3 B", "y.dat|5 B", "z.txt|1 B"}),
             qPrintable(RowsBelow(frame, top).join('\n')), PollWait);
     }
+
+    // A folder whose name is not UTF-8 (Latin-1 "café") is followed by its bytes.
+    void aFolderNamedInOtherBytesFollows() {
+        TempTree tree;
+        tree.Folder("caf\xe9").File("caf\xe9/h.txt", "12");
+        CMainFrame frame;
+        QVERIFY(Index(frame, tree.Root()));
+        SelectFolders(frame, {tree.Root()});
+        SearchRequest request;
+        request.pattern = "*.txt";
+        QVERIFY(frame.StartFind(request));
+        QVERIFY(WaitIdle(frame));
+        const QString top = Q(tree.Root().substr(tree.Root().rfind('/') + 1));
+        const QString folder = QString::fromUtf8("caf\xe9");
+        QCOMPARE(RowsBelow(frame, top), Sorted({".|2 B", folder + "|2 B", folder + "/h.txt|2 B"}));
+        tree.File("caf\xe9/i.txt", "123");
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            RowsBelow(frame, top) ==
+                Sorted({".|5 B", folder + "|5 B", folder + "/h.txt|2 B", folder + "/i.txt|3 B"}),
+            qPrintable(RowsBelow(frame, top).join('\n')), PollWait);
+    }
 };
 
 } // namespace quarrow::test
