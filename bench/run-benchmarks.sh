@@ -6,6 +6,8 @@
 # The catalog (section catalog): answers from it against plocate over a database of the same
 # tree, and building it against the same walk without it (also taking turns, bench/alternate.py).
 # Usage: bench/run-benchmarks.sh [find|du|window|network|catalog|all]
+# With BEFORE=/path/to/an/earlier/quarrow-cli, building the catalog taking turns times that
+# program too, in the same rounds, so that a change is measured against what it changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -179,9 +181,11 @@ if [[ $what == catalog || $what == all ]]; then
   echo
   echo "## building, the two in turn: medians of wall and CPU time (user and system)"
   nocache=$(mktemp -d)
+  before=()
+  [[ -n ${BEFORE:-} ]] && before=("+index add, $BEFORE" "$BEFORE index add -j 1 $tree")
   bench/alternate.py --rounds 7 --prepare "rm -rf $cache/quarrow" \
     "du walk" "XDG_CACHE_HOME=$nocache $q du -j 1 --depth 0 $tree" \
-    "+index add" "$q index add -j 1 $tree"
+    "+index add" "$q index add -j 1 $tree" "${before[@]}"
   rm -rf "$nocache"
   [[ -s $cache/quarrow/catalog.sqlite ]] || $q index add -j 1 "$tree" >/dev/null
   updatedb -U "$abs" -o "$db" -l 0

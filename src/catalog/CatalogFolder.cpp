@@ -151,18 +151,26 @@ std::string PackEntries(const std::vector<DirectoryEntry>& entries) {
     return packer.Take();
 }
 
-std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text) {
+namespace {
+
+// Reads the entries packed in text in order: start(count) once the count is read, then
+// visit(entry, name) for each entry, its own name left empty. One entry serves them all, so a
+// reader that keeps nothing of them allocates nothing. False when the text is damaged or of an
+// unknown version, whatever was visited before.
+template <typename Start, typename Visit>
+bool ReadPacked(std::string_view text, Start&& start, Visit&& visit) {
     PackReader reader(text);
     if (reader.Byte() != kPackingVersion)
-        return std::nullopt;
+        return false;
     const uint64_t count = reader.Number();
     // Every entry takes at least ten bytes, so a damaged count cannot make the reader
     // reserve more than the text could hold.
     if (reader.Failed() || count > reader.Left() / 10)
-        return std::nullopt;
-    std::vector<DirectoryEntry> entries(count);
-    for (DirectoryEntry& entry : entries) {
-        entry.name = reader.Text(reader.Number());
+        return false;
+    start(count);
+    DirectoryEntry entry;
+    for (uint64_t i = 0; i < count; ++i) {
+        const std::string_view name = reader.Text(reader.Number());
         const uint64_t attributes = reader.Number();
         entry.attributes = static_cast<uint32_t>(attributes);
         entry.size = reader.Number();
@@ -170,21 +178,48 @@ std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text) 
         entry.inode = reader.Number();
         const uint64_t links = reader.Number();
         entry.links = static_cast<uint32_t>(links);
-        if (links > 1)
-            entry.device = reader.Number();
+        entry.device = links > 1 ? reader.Number() : 0;
         const unsigned char flags = reader.Byte();
         entry.hasCreated = (flags & kHasCreated) != 0;
         entry.modified = reader.Time();
         entry.accessed = reader.Time();
-        if (entry.hasCreated)
-            entry.created = reader.Time();
-        if (reader.Failed() || entry.name.empty() || attributes > UINT32_MAX ||
-            links > UINT32_MAX || (flags & ~kHasCreated) != 0)
-            return std::nullopt;
+        entry.created = entry.hasCreated ? reader.Time() : timespec{};
+        if (reader.Failed() || name.empty() || attributes > UINT32_MAX || links > UINT32_MAX ||
+            (flags & ~kHasCreated) != 0)
+            return false;
+        visit(entry, name);
     }
-    if (!reader.AtEnd())
+    return reader.AtEnd();
+}
+
+} // namespace
+
+std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text) {
+    std::vector<DirectoryEntry> entries;
+    const bool read = ReadPacked(
+        text, [&](uint64_t count) { entries.reserve(count); },
+        [&](const DirectoryEntry& entry, std::string_view name) {
+            entries.push_back(entry);
+            entries.back().name = name;
+        });
+    if (!read)
         return std::nullopt;
     return entries;
+}
+
+std::optional<PackedFileTotals> FileTotalsOf(std::string_view text) {
+    PackedFileTotals totals;
+    const bool read = ReadPacked(
+        text, [](uint64_t) {},
+        [&](const DirectoryEntry& entry, std::string_view) {
+            if ((entry.attributes & AttrDirectory) == 0) {
+                ++totals.files;
+                totals.bytes += entry.size;
+            }
+        });
+    if (!read)
+        return std::nullopt;
+    return totals;
 }
 
 std::string PackDetails(const DirectoryEntry& details) {

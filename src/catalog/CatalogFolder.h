@@ -48,6 +48,13 @@ struct PackedFolderAt {
 std::string PackEntries(const std::vector<DirectoryEntry>& entries);
 // The entries packed in text; nothing when the text is damaged or of an unknown version.
 std::optional<std::vector<DirectoryEntry>> UnpackEntries(std::string_view text);
+// The files among the entries packed in text, counted and their sizes summed without unpacking
+// them; nothing when UnpackEntries would refuse the text.
+struct PackedFileTotals {
+    uint64_t files = 0;
+    uint64_t bytes = 0;
+};
+std::optional<PackedFileTotals> FileTotalsOf(std::string_view text);
 // Packs a folder's entries one by one into what PackEntries gives, for entries that are not
 // gathered in one vector.
 class EntryPacker {

@@ -76,14 +76,10 @@ CatalogIndex::Totals CatalogIndex::TotalsOf(std::string_view top) const {
             ++totals.folders;
             if (totals.oldestRead == 0 || folder.readAt < totals.oldestRead)
                 totals.oldestRead = folder.readAt;
-            const auto entries = UnpackEntries(folder.entries);
-            if (!entries)
-                continue;
-            for (const DirectoryEntry& entry : *entries)
-                if ((entry.attributes & AttrDirectory) == 0) {
-                    ++totals.files;
-                    totals.bytes += entry.size;
-                }
+            if (const std::optional<PackedFileTotals> files = FileTotalsOf(folder.entries)) {
+                totals.files += files->files;
+                totals.bytes += files->bytes;
+            }
         }
     }
     return totals;

@@ -157,7 +157,8 @@ WalkListing CatalogLister::Read(const ResourceNode& folder, const std::string& p
         kept->otherDevice = listing.otherDevice;
     }
     ++read_;
-    index_.Put(path, kept);
+    if (keepsMemory_)
+        index_.Put(path, kept);
     writer_.Add(path, std::move(kept));
     return listing;
 }

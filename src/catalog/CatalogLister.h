@@ -32,6 +32,12 @@ public:
     WalkListing Read(const ResourceNode& folder, const std::string& path,
                      const WalkListingRequest& request);
 
+    // Whether the folders read go into the catalog's memory as well as its file (they do
+    // unless told otherwise before the walk starts). The memory serves later walks of this
+    // program; a command that only reads places and ends needs the file alone, and spares the
+    // walk the inserts and its own end the freeing.
+    void SetKeepsMemory(bool keeps) { keepsMemory_ = keeps; }
+
     // Folders given from the catalog, and the oldest time (seconds since 1970) of those that
     // came from places not kept live (0: none did).
     [[nodiscard]] uint64_t FoldersAnswered() const { return answered_; }
@@ -50,6 +56,7 @@ private:
     NetworkServices& network_;
     const std::vector<std::string> answerFrom_; // places, or folders within them
     const std::vector<std::string> live_;       // places a program keeps live
+    bool keepsMemory_ = true;
     std::atomic<uint64_t> answered_{0};
     std::atomic<int64_t> oldestAnswer_{0};
     std::atomic<uint64_t> read_{0};

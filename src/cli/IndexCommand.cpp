@@ -38,6 +38,18 @@ std::string PlacePath(Session& session, const std::string& operand, std::string&
     return node.path;
 }
 
+// Takes the files a reading run reports, and keeps nothing of them: the catalog keeps what the
+// walk read. Asking for paths alone spares the walk a chain per file.
+class DroppedResults : public ResultSink {
+public:
+    void AddSearchResult(ResultPathList list, bool expandOnFound) override {
+        (void)list;
+        (void)expandOnFound;
+    }
+    [[nodiscard]] bool WantsFileDetails() const override { return false; }
+    [[nodiscard]] bool WantsPathsOnly() const override { return true; }
+};
+
 // Reads the place at path whole, on the options' workers, remembering every folder; false
 // when some of it could not be read or the run could not start.
 bool ReadPlace(Session& session, Catalog& catalog, const CliOptions& options,
@@ -48,11 +60,14 @@ bool ReadPlace(Session& session, Catalog& catalog, const CliOptions& options,
         PrintError(err, reason);
         return false;
     }
+    DroppedResults dropped;
     SearchEngine engine(session.Document());
     // Only the catalog keeps what is read: the result tree is not needed.
-    engine.SetResultSink(nullptr, false);
+    engine.SetResultSink(&dropped, false);
     const std::unique_ptr<CatalogLister> lister =
         catalog.Lister(session.Document().Network(), Catalog::Answers::Never);
+    // The command ends once its places are read: nothing answers from the memory.
+    lister->SetKeepsMemory(false);
     engine.SetFolderLister(lister.get());
     const bool progress = ::isatty(::fileno(err)) != 0;
     ReportSkippedPlaces(engine, err, progress);

@@ -82,13 +82,24 @@ TEST(CatalogPackingTest, KeepsEveryByteOfNamesAndRefusesEveryDamagedForm) {
     ExpectSameEntries(entries, *unpacked);
     ASSERT_TRUE(UnpackEntries(PackEntries({})).has_value());
 
-    // Every cut and one changed version byte or trailing byte is refused, never misread.
-    for (size_t length = 0; length < packed.size(); ++length)
+    // The files' totals, read without unpacking, count the files alone.
+    const auto totals = FileTotalsOf(
+        PackEntries({Entry("a", 5), Entry("d", 7, 0x10), Entry("b", uint64_t{1} << 40)}));
+    ASSERT_TRUE(totals.has_value());
+    EXPECT_EQ(totals->files, 2u);
+    EXPECT_EQ(totals->bytes, (uint64_t{1} << 40) + 5);
+
+    // Every cut and one changed version byte or trailing byte is refused, never misread, by
+    // both readers.
+    for (size_t length = 0; length < packed.size(); ++length) {
         EXPECT_FALSE(UnpackEntries(std::string_view(packed).substr(0, length))) << length;
+        EXPECT_FALSE(FileTotalsOf(std::string_view(packed).substr(0, length))) << length;
+    }
     std::string otherVersion = packed;
     otherVersion[0] = static_cast<char>(otherVersion[0] + 1);
     EXPECT_FALSE(UnpackEntries(otherVersion));
     EXPECT_FALSE(UnpackEntries(packed + "x"));
+    EXPECT_FALSE(FileTotalsOf(packed + "x"));
     // A count far beyond what the text holds must not make the reader reserve it.
     EXPECT_FALSE(UnpackEntries(std::string("\x01\xff\xff\xff\xff\xff\xff\xff\x7f", 9)));
 }
@@ -108,12 +119,24 @@ TEST(CatalogPackingTest, PacksByteForByteInTheLayoutFilesAlreadyHold) {
     file.created = {-100000, 0};
     DirectoryEntry folder{.name = "sub", .attributes = 0x10};
     DirectoryEntry single{.name = "x", .size = 1, .device = 9, .links = 1};
-    EXPECT_EQ(PackEntries({file, folder, single}),
+    const std::string packed = PackEntries({file, folder, single});
+    EXPECT_EQ(packed,
               std::string("\x02\x03\x02\x66\xff\x20\xac\x02\x08\x87\xad\x4b\x02\x82\x86\x04\x01\x80"
                           "\xc4\x9f\xd5\x0c\x05\x01\xff\x93\xeb\xdc\x03\xbf\x9a\x0c\x00\x03\x73\x75"
                           "\x62\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x78\x00\x01\x00\x00\x01"
                           "\x00\x00\x00\x00\x00",
                           59));
+    // An entry read after one with more in it has nothing of that one's: no device where the
+    // packing keeps none, no birth time.
+    const auto unpacked = UnpackEntries(packed);
+    ASSERT_TRUE(unpacked.has_value());
+    ASSERT_EQ(unpacked->size(), 3u);
+    EXPECT_EQ((*unpacked)[0].device, 66306u);
+    EXPECT_EQ((*unpacked)[0].created.tv_sec, -100000);
+    EXPECT_EQ((*unpacked)[2].device, 0u);
+    EXPECT_FALSE((*unpacked)[2].hasCreated);
+    EXPECT_EQ((*unpacked)[2].created.tv_sec, 0);
+    EXPECT_EQ((*unpacked)[2].allocated, 0u);
     DirectoryEntry details;
     details.attributes = 0x11;
     details.device = 5;
