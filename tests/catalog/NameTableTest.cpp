@@ -41,7 +41,7 @@ std::vector<std::string> Answer(const NameTable& table, const std::string& top,
     if (!folder)
         return paths;
     EXPECT_TRUE(ScanNames(table, {&*folder, 1}, matcher, [&](const NameHit& hit) {
-        paths.push_back(table.PathOf(hit.folder) + std::string(hit.name));
+        paths.push_back(table.PathOf(hit.folder).value_or("?") + std::string(hit.name));
     }));
     return paths;
 }
