@@ -66,7 +66,12 @@ bool FindWholeNames(const NameTable& table, uint32_t top, const NameMatcher& mat
                     const std::vector<std::string>& wholeNames,
                     const std::function<void(const NameHit&)>& take,
                     const std::atomic<bool>* cancel) {
+    // Only the records read are checked: the tree's ends, and the folders of the files found.
+    if (!table.FoldersSound(top, top + 1))
+        return false;
     const uint32_t first = top + 1 - table.Folder(top).subtree;
+    if (!table.FoldersSound(first, first))
+        return false;
     const uint64_t firstFile = table.Folder(first).firstFile;
     const uint64_t pastFile = table.Folder(top + 1).firstFile;
     std::vector<uint32_t> files;
@@ -84,15 +89,25 @@ bool FindWholeNames(const NameTable& table, uint32_t top, const NameMatcher& mat
     std::erase_if(files, [&](uint32_t file) { return file < firstFile || file >= pastFile; });
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
+    // Every record and name is checked before the first is reported.
+    std::vector<std::pair<uint32_t, std::pair<std::string_view, bool>>> named;
+    named.reserve(files.size());
     for (const uint32_t file : files) {
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
             return true;
         const uint32_t folder = table.FolderOfFile(file);
+        if (!table.FoldersSound(folder, folder + 1) || table.Folder(folder).firstFile > file ||
+            table.Folder(folder + 1).firstFile <= file)
+            return false;
         const auto name = table.FileName(folder, file);
         if (!name)
             return false;
-        if (matcher.Matches(name->first, name->second))
-            take(NameHit{folder, file, name->first});
+        named.emplace_back(folder, *name);
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto& [folder, name] = named[i];
+        if (matcher.Matches(name.first, name.second))
+            take(NameHit{folder, files[i], name.first});
     }
     return true;
 }
@@ -108,9 +123,14 @@ bool ScanNames(const NameTable& table, std::span<const uint32_t> tops, const Nam
         return true;
     }
     uint64_t files = 0;
-    for (const uint32_t top : tops)
+    for (const uint32_t top : tops) {
+        // Every folder of the trees is read.
+        if (!table.FoldersSound(top, top) ||
+            !table.FoldersSound(top + 1 - table.Folder(top).subtree, top + 1))
+            return false;
         files += table.Folder(top + 1).firstFile -
                  table.Folder(top + 1 - table.Folder(top).subtree).firstFile;
+    }
     std::vector<unsigned char> answers;
     if (!AnswerDistinctNames(table, matcher, files, answers, cancel))
         return false;
@@ -118,11 +138,18 @@ bool ScanNames(const NameTable& table, std::span<const uint32_t> tops, const Nam
     table.WillReadAllNames();
     for (const uint32_t top : tops) {
         const uint32_t first = top + 1 - table.Folder(top).subtree;
+        // The folders' names follow one another: the pieces up to soundTo are checked, and
+        // most folders need no look at them.
+        uint64_t soundTo = 0;
         for (uint32_t folder = first; folder <= top; ++folder) {
             if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
                 return true;
-            if (!table.NamesSound(folder))
-                return false;
+            if (const uint64_t end = table.Folder(folder + 1).fileNames; end > soundTo) {
+                if (!table.NamesSound(folder))
+                    return false;
+                soundTo =
+                    (end + NameTable::NamePiece - 1) / NameTable::NamePiece * NameTable::NamePiece;
+            }
             const std::string_view names = table.NamesOf(folder);
             uint64_t file = table.Folder(folder).firstFile;
             const uint64_t pastFile = table.Folder(folder + 1).firstFile;
@@ -153,30 +180,42 @@ bool ScanNames(const NameTable& table, std::span<const uint32_t> tops, const Nam
     return true;
 }
 
-int64_t OldestListing(const NameTable& table, uint32_t top, const std::vector<std::string>& live) {
+std::optional<int64_t> OldestListing(const NameTable& table, uint32_t top,
+                                     const std::vector<std::string>& live) {
     // A tree in a live place is live all through; live places inside it make only their own
     // trees live.
-    const std::string topPath = table.PathOf(top);
+    const std::optional<std::string> topPath = table.PathOf(top);
+    if (!topPath)
+        return std::nullopt;
     std::vector<std::string> inside;
     for (const std::string& place : live) {
-        if (InTree(topPath, place))
+        if (InTree(*topPath, place))
             return 0;
-        if (InTree(place, topPath))
+        if (InTree(place, *topPath))
             inside.push_back(place);
     }
+    if (inside.empty()) {
+        const std::optional<NameTable::FolderTimes> times = table.TimesOf(top);
+        return times ? std::optional<int64_t>(times->oldestBelow) : std::nullopt;
+    }
+    const uint32_t first = top + 1 - table.Folder(top).subtree;
+    if (!table.FoldersSound(first, top))
+        return std::nullopt;
     int64_t oldest = 0;
-    for (uint32_t folder = top + 1 - table.Folder(top).subtree; folder <= top; ++folder) {
-        const int64_t readAt = table.ReadAt(folder);
-        if (oldest != 0 && readAt >= oldest)
+    for (uint32_t folder = first; folder <= top; ++folder) {
+        const std::optional<NameTable::FolderTimes> times = table.TimesOf(folder);
+        if (!times)
+            return std::nullopt;
+        if (oldest != 0 && times->readAt >= oldest)
             continue;
+        const std::optional<std::string> path = table.PathOf(folder);
+        if (!path)
+            return std::nullopt;
         bool inLive = false;
-        if (!inside.empty()) {
-            const std::string path = table.PathOf(folder);
-            for (const std::string& place : inside)
-                inLive = inLive || InTree(path, place);
-        }
+        for (const std::string& place : inside)
+            inLive = inLive || InTree(*path, place);
         if (!inLive)
-            oldest = readAt;
+            oldest = times->readAt;
     }
     return oldest;
 }

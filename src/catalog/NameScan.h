@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -28,7 +29,8 @@ bool ScanNames(const NameTable& table, std::span<const uint32_t> tops, const Nam
                const std::atomic<bool>* cancel = nullptr);
 
 // The oldest listing in the tree of top among the folders outside every path of live (0 when
-// all are inside): how old an answer from there may be.
-int64_t OldestListing(const NameTable& table, uint32_t top, const std::vector<std::string>& live);
+// all are inside): how old an answer from there may be. None when the table is found damaged.
+std::optional<int64_t> OldestListing(const NameTable& table, uint32_t top,
+                                     const std::vector<std::string>& live);
 
 } // namespace quarrow

@@ -121,31 +121,39 @@ bool NameTable::Check(std::string& why) {
         return false;
     }
     const uint64_t recordBytes = (uint64_t{header.folderCount} + 1) * sizeof(FolderRecord);
+    constexpr uint64_t recordPiece = FoldersPerPiece * sizeof(FolderRecord);
     // Each count is bounded by the file's size before it is multiplied.
     const uint64_t exactBytes =
         header.bucketCount <= bytes_ && header.exactEntries <= bytes_ && header.oddCount <= bytes_
             ? (header.bucketCount + 1 + header.exactEntries + header.oddCount) * sizeof(uint32_t)
             : UINT64_MAX;
-    const uint64_t readAtBytes = uint64_t{header.folderCount} * sizeof(int64_t);
+    const uint64_t timeBytes = uint64_t{header.folderCount} * sizeof(FolderTimes);
+    const auto pieceSums = [](uint64_t bytes, uint64_t pieceBytes) {
+        return (bytes + pieceBytes - 1) / pieceBytes * sizeof(uint64_t);
+    };
+    const auto sumsWithin = [&](uint64_t offset, uint64_t bytes, uint64_t pieceBytes) {
+        return offset % alignof(uint64_t) == 0 &&
+               Within(offset, pieceSums(bytes, pieceBytes), bytes_);
+    };
     if (header.totalBytes != bytes_ || header.identityLength > sizeof header.identity ||
         header.foldersOffset % alignof(FolderRecord) != 0 ||
-        header.readAtsOffset % alignof(int64_t) != 0 ||
+        header.timesOffset % alignof(FolderTimes) != 0 ||
         header.detailsOffset % alignof(FileDetails) != 0 || header.namesBytes > UINT32_MAX ||
         header.folderNamesBytes > UINT32_MAX || header.fileCount > bytes_ / sizeof(FileDetails) ||
         !Within(header.foldersOffset, recordBytes, bytes_) ||
         !Within(header.folderNamesOffset, header.folderNamesBytes, bytes_) ||
         !Within(header.namesOffset, header.namesBytes, bytes_) ||
-        !Within(header.readAtsOffset, readAtBytes, bytes_) ||
+        !Within(header.timesOffset, timeBytes, bytes_) ||
         !Within(header.detailsOffset, header.fileCount * sizeof(FileDetails), bytes_) ||
         header.exactOffset % alignof(uint32_t) != 0 || header.bucketCount == 0 ||
         (header.bucketCount & (header.bucketCount - 1)) != 0 ||
         header.bucketCount > header.fileCount + 1 || header.exactEntries > header.fileCount ||
-        header.oddCount > header.fileCount || header.namePiecesOffset % alignof(uint64_t) != 0 ||
-        !Within(header.namePiecesOffset,
-                (header.namesBytes + NamePiece - 1) / NamePiece * sizeof(uint64_t), bytes_) ||
-        header.exactPiecesOffset % alignof(uint64_t) != 0 ||
-        !Within(header.exactPiecesOffset,
-                (exactBytes + NamePiece - 1) / NamePiece * sizeof(uint64_t), bytes_) ||
+        header.oddCount > header.fileCount ||
+        !sumsWithin(header.folderPiecesOffset, recordBytes, recordPiece) ||
+        !sumsWithin(header.folderNamePiecesOffset, header.folderNamesBytes, NamePiece) ||
+        !sumsWithin(header.namePiecesOffset, header.namesBytes, NamePiece) ||
+        !sumsWithin(header.timePiecesOffset, timeBytes, NamePiece) ||
+        !sumsWithin(header.exactPiecesOffset, exactBytes, NamePiece) ||
         header.nameIdsOffset % alignof(uint32_t) != 0 ||
         !Within(header.nameIdsOffset, header.fileCount * sizeof(uint32_t), bytes_) ||
         !Within(header.distinctOffset, header.distinctBytes, bytes_) ||
@@ -157,65 +165,87 @@ bool NameTable::Check(std::string& why) {
     folders_ = reinterpret_cast<const FolderRecord*>(map_ + header.foldersOffset);
     folderNames_ = reinterpret_cast<const char*>(map_ + header.folderNamesOffset);
     names_ = reinterpret_cast<const char*>(map_ + header.namesOffset);
-    readAts_ = reinterpret_cast<const int64_t*>(map_ + header.readAtsOffset);
+    times_ = reinterpret_cast<const FolderTimes*>(map_ + header.timesOffset);
     details_ = reinterpret_cast<const FileDetails*>(map_ + header.detailsOffset);
     exact_ = reinterpret_cast<const uint32_t*>(map_ + header.exactOffset);
-    namePieces_.data = names_;
-    namePieces_.bytes = header.namesBytes;
-    namePieces_.sums = reinterpret_cast<const uint64_t*>(map_ + header.namePiecesOffset);
-    exactPieces_.data = reinterpret_cast<const char*>(exact_);
-    exactPieces_.bytes = exactBytes;
-    exactPieces_.sums = reinterpret_cast<const uint64_t*>(map_ + header.exactPiecesOffset);
     distinct_ = reinterpret_cast<const char*>(map_ + header.distinctOffset);
     nameIds_ = reinterpret_cast<const uint32_t*>(map_ + header.nameIdsOffset);
-    const uint64_t pieces = (header.namesBytes + NamePiece - 1) / NamePiece;
-    const uint64_t exactPieces = (exactBytes + NamePiece - 1) / NamePiece;
-    // The folders and their names are read whole below: mapped in one call rather than a
-    // fault for each page (a kernel without the call faults them in as before).
-    ::madvise(const_cast<unsigned char*>(map_),
-              std::max(header.foldersOffset + recordBytes,
-                       header.folderNamesOffset + header.folderNamesBytes),
-              MADV_POPULATE_READ);
-    // The names are summed as they are read (NamesSound), the index of whole names when it is
-    // used.
-    if (Sum(folders_, recordBytes) != header.foldersSum ||
-        Sum(folderNames_, header.folderNamesBytes) != header.folderNamesSum ||
-        Sum(namePieces_.sums, pieces * sizeof(uint64_t)) != header.namePiecesSum ||
-        Sum(exactPieces_.sums, exactPieces * sizeof(uint64_t)) != header.exactPiecesSum) {
-        why = "the name table is damaged";
-        return false;
-    }
-    // Every bound a reader relies on: names within their part, each folder's tree made of the
-    // folders before it, parents after their folders (so a path is made in a bounded number of
-    // steps), files and names in order and within theirs. The names of a folder's files are
-    // read within its own part of the names, so they need no more here.
-    namePieces_.checked = std::make_unique<std::atomic<unsigned char>[]>(pieces);
-    exactPieces_.checked = std::make_unique<std::atomic<unsigned char>[]>(exactPieces);
-    // Every process that answers from the table checks every folder, so the checks are
-    // gathered without a branch each: a sound table, the usual one, takes one pass.
+    // The piece sums are small (one word for each piece): each list is checked whole here.
+    const auto pieces = [&](SummedPieces& part, const void* data, uint64_t bytes,
+                            uint64_t pieceBytes, uint64_t sumsOffset, uint64_t sum) {
+        part.data = static_cast<const char*>(data);
+        part.bytes = bytes;
+        part.pieceBytes = pieceBytes;
+        part.sums = reinterpret_cast<const uint64_t*>(map_ + sumsOffset);
+        part.checked = std::make_unique<std::atomic<unsigned char>[]>(pieceSums(bytes, pieceBytes) /
+                                                                      sizeof(uint64_t));
+        return Sum(part.sums, pieceSums(bytes, pieceBytes)) == sum;
+    };
+    const bool sumsSound =
+        pieces(folderPieces_, folders_, recordBytes, recordPiece, header.folderPiecesOffset,
+               header.folderPiecesSum) &
+        pieces(folderNamePieces_, folderNames_, header.folderNamesBytes, NamePiece,
+               header.folderNamePiecesOffset, header.folderNamePiecesSum) &
+        pieces(namePieces_, names_, header.namesBytes, NamePiece, header.namePiecesOffset,
+               header.namePiecesSum) &
+        pieces(timePieces_, times_, timeBytes, NamePiece, header.timePiecesOffset,
+               header.timePiecesSum) &
+        pieces(exactPieces_, exact_, exactBytes, NamePiece, header.exactPiecesOffset,
+               header.exactPiecesSum);
+    recordsChecked_ = std::make_unique<std::atomic<unsigned char>[]>(
+        pieceSums(recordBytes, recordPiece) / sizeof(uint64_t));
+    // The record past the last one ends the files and their names; each record is checked to
+    // lie within them, and before the one after it, when its piece is first read.
     const uint32_t count = header.folderCount;
-    bool damaged = header.folderNamesBytes == 0 && count > 0;
-    for (uint32_t i = 0; i < count && !damaged; ++i) {
-        const FolderRecord& record = folders_[i];
-        const FolderRecord& next = folders_[i + 1];
-        const bool nameWithin =
-            Within(record.nameOffset, record.nameLength, header.folderNamesBytes) &
-            (record.nameLength != 0);
-        // A top's name is its whole path; read only within the names.
-        const char lead = folderNames_[nameWithin ? record.nameOffset : 0];
-        damaged =
-            !nameWithin | (record.subtree == 0) | (record.subtree > i + 1) |
-            ((record.parent != NoParent) & ((record.parent <= i) | (record.parent >= count))) |
-            ((record.parent == NoParent) != (lead == '/')) | (next.firstFile < record.firstFile) |
-            (next.fileNames < record.fileNames);
-    }
-    // The record past the last one ends the files and their names; the ones before it lie
-    // within them, since each begins where the one before it does or later.
-    const FolderRecord& past = folders_[count];
-    if (damaged || !Within(past.nameOffset, past.nameLength, header.folderNamesBytes) ||
-        past.firstFile != header.fileCount || past.fileNames != header.namesBytes) {
+    if (!sumsSound || !FoldersSound(count, count) ||
+        folders_[count].firstFile != header.fileCount ||
+        folders_[count].fileNames != header.namesBytes) {
         why = "the name table is damaged";
         return false;
+    }
+    return true;
+}
+
+bool NameTable::RecordSound(uint32_t folder) const {
+    // Names within their part, each folder's tree made of the folders before it, parents after
+    // their folders (so a path is made in a bounded number of steps), files and names in order
+    // and within theirs. The names of a folder's files are read within its own part of the
+    // names, so they need no more here.
+    const Header& header = *header_;
+    const FolderRecord& record = folders_[folder];
+    const FolderRecord& next = folders_[folder + 1];
+    if (!Within(record.nameOffset, record.nameLength, header.folderNamesBytes) ||
+        record.nameLength == 0 || !folderNamePieces_.Sound(record.nameOffset, record.nameLength))
+        return false;
+    // A top's name is its whole path.
+    const bool top = record.parent == NoParent;
+    return (top == (folderNames_[record.nameOffset] == '/')) &
+           (top || (record.parent > folder && record.parent < header.folderCount)) &
+           (record.subtree != 0) & (record.subtree <= folder + 1) &
+           (record.firstFile <= next.firstFile) & (next.firstFile <= header.fileCount) &
+           (record.fileNames <= next.fileNames) & (next.fileNames <= header.namesBytes);
+}
+
+bool NameTable::FoldersSound(uint32_t first, uint32_t last) const {
+    const uint32_t count = header_->folderCount;
+    if (first > last || last > count)
+        return false;
+    for (uint32_t piece = first / FoldersPerPiece; piece <= last / FoldersPerPiece; ++piece) {
+        unsigned char state = recordsChecked_[piece].load(std::memory_order_relaxed);
+        if (state == 0) {
+            const uint32_t begin = piece * static_cast<uint32_t>(FoldersPerPiece);
+            const uint32_t end = std::min<uint32_t>(begin + FoldersPerPiece, count + 1);
+            bool sound = folderPieces_.Sound(uint64_t{begin} * sizeof(FolderRecord),
+                                             uint64_t{end - begin} * sizeof(FolderRecord));
+            for (uint32_t folder = begin; folder < end && folder < count && sound; ++folder)
+                sound = RecordSound(folder);
+            state = sound ? 1 : 2;
+            recordsChecked_[piece].store(state, std::memory_order_relaxed);
+        }
+        if (state != 1) {
+            damageFound_.store(true, std::memory_order_relaxed);
+            return false;
+        }
     }
     return true;
 }
@@ -225,10 +255,13 @@ CatalogStamp NameTable::Stamp() const {
                         static_cast<int64_t>(header_->changes)};
 }
 
-std::string NameTable::PathOf(uint32_t folder) const {
+std::optional<std::string> NameTable::PathOf(uint32_t folder) const {
     std::vector<uint32_t> chain;
-    for (uint32_t at = folder; at != NoParent; at = folders_[at].parent)
+    for (uint32_t at = folder; at != NoParent; at = folders_[at].parent) {
+        if (!FoldersSound(at, at))
+            return std::nullopt;
         chain.push_back(at);
+    }
     std::string path(NameOf(chain.back()));
     for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
         path += NameOf(*it);
@@ -237,17 +270,53 @@ std::string NameTable::PathOf(uint32_t folder) const {
     return path;
 }
 
+bool NameTable::Tops(std::vector<uint32_t>& tops) const {
+    // The trees lie one after the other, each ending with its top.
+    for (uint32_t past = header_->folderCount; past > 0;) {
+        const uint32_t top = past - 1;
+        if (!FoldersSound(top, top) || folders_[top].parent != NoParent)
+            return false;
+        tops.push_back(top);
+        past -= folders_[top].subtree;
+    }
+    return true;
+}
+
 std::optional<uint32_t> NameTable::Find(std::string_view path) const {
     if (!path.ends_with('/'))
         return std::nullopt;
-    // A folder's name is the last of path's names; a top's name is the whole path.
-    const size_t slash = path.rfind('/', path.size() - 2);
-    const std::string_view last =
-        slash == std::string_view::npos ? path : path.substr(slash + 1, path.size() - slash - 2);
-    for (uint32_t i = 0; i < header_->folderCount; ++i) {
-        const std::string_view name = NameOf(i);
-        if ((name == last || name == path) && PathOf(i) == path)
-            return i;
+    std::vector<uint32_t> tops;
+    if (!Tops(tops))
+        return std::nullopt;
+    // Down from the top whose path begins path, one name at a time: a folder's children are
+    // the trees just before it, the last of them first.
+    for (const uint32_t top : tops) {
+        if (!path.starts_with(NameOf(top)))
+            continue;
+        uint32_t at = top;
+        std::string_view rest = path.substr(NameOf(top).size());
+        while (!rest.empty()) {
+            const size_t slash = rest.find('/');
+            const std::string_view name = rest.substr(0, slash);
+            const uint32_t first = at + 1 - folders_[at].subtree;
+            std::optional<uint32_t> found;
+            for (uint32_t child = at; child > first;) {
+                --child;
+                if (!FoldersSound(child, child) || folders_[child].subtree > child + 1 - first)
+                    return std::nullopt;
+                if (NameOf(child) == name) {
+                    found = child;
+                    break;
+                }
+                child -= folders_[child].subtree - 1;
+            }
+            if (!found || folders_[*found].parent != at)
+                break;
+            at = *found;
+            rest = rest.substr(slash + 1);
+        }
+        if (rest.empty())
+            return at;
     }
     return std::nullopt;
 }
@@ -262,11 +331,11 @@ bool NameTable::PartSound(std::atomic<int>& checked, const void* data, size_t by
     return state == 1;
 }
 
-int64_t NameTable::ReadAt(uint32_t folder) const {
-    if (!PartSound(readAtsChecked_, readAts_, header_->folderCount * sizeof(int64_t),
-                   header_->readAtsSum))
-        return 0;
-    return readAts_[folder];
+std::optional<NameTable::FolderTimes> NameTable::TimesOf(uint32_t folder) const {
+    if (folder >= header_->folderCount ||
+        !timePieces_.Sound(uint64_t{folder} * sizeof(FolderTimes), sizeof(FolderTimes)))
+        return std::nullopt;
+    return times_[folder];
 }
 
 void NameTable::WillReadAllNames() const {
@@ -282,11 +351,12 @@ bool NameTable::NamesSound(uint64_t offset, uint64_t bytes) const {
 bool NameTable::SummedPieces::Sound(uint64_t offset, uint64_t length) const {
     if (length == 0)
         return true;
-    for (uint64_t piece = offset / NamePiece; piece <= (offset + length - 1) / NamePiece; ++piece) {
+    for (uint64_t piece = offset / pieceBytes; piece <= (offset + length - 1) / pieceBytes;
+         ++piece) {
         unsigned char state = checked[piece].load(std::memory_order_relaxed);
         if (state == 0) {
-            const uint64_t start = piece * NamePiece;
-            state = Sum(data + start, std::min<uint64_t>(NamePiece, bytes - start)) == sums[piece]
+            const uint64_t start = piece * pieceBytes;
+            state = Sum(data + start, std::min<uint64_t>(pieceBytes, bytes - start)) == sums[piece]
                         ? 1
                         : 2;
             checked[piece].store(state, std::memory_order_relaxed);

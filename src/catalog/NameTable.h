@@ -30,15 +30,18 @@ namespace quarrow {
 // may fold to ASCII ones. Each name is also kept once, with the place of every file's name
 // among them, so that a pattern that costs much to try is tried once on each name.
 //
-// The file is never trusted: opening checks its header, the sums of the folders and every
-// bound the reads rely on; the names are summed in pieces of NamePiece bytes, each checked as
-// it is first read, and the other parts when they are first used. A table that is damaged, of
-// another version or made from another state of the catalog is refused (then made again).
+// The file is never trusted: opening checks its header and the bounds of its parts. The folder
+// records, the folders' names, their times and the names of the files are summed in pieces,
+// each piece checked as it is first read (a folder record also for every bound the reads rely
+// on), so that an answer reads and checks only what it uses: a name looked up in the index
+// touches a few pieces of a large table. The other parts are checked whole when first used. A
+// table that is damaged, of another version or made from another state of the catalog is
+// refused (then made again).
 // Files are written whole under another name and renamed into place, so a reader sees the old
 // table or the new one, never a mix.
 class NameTable {
 public:
-    static constexpr uint32_t Version = 2;
+    static constexpr uint32_t Version = 3;
     static constexpr uint32_t NoParent = UINT32_MAX;
     // A folder's flags.
     static constexpr uint16_t Complete = 1;    // every folder below it has its listing kept
@@ -48,6 +51,8 @@ public:
     static constexpr unsigned char LongName = 0x7f; // the length follows, two bytes
     static constexpr size_t LongestName = 0xffff;
     static constexpr size_t NamePiece = 16 << 10;
+    // The folder records are summed in pieces of whole records.
+    static constexpr size_t FoldersPerPiece = 682;
 
     struct FolderRecord {
         uint32_t parent;     // a later record; NoParent for a tree's top
@@ -59,6 +64,15 @@ public:
         uint32_t fileNames; // where its first file's name begins
     };
     static_assert(sizeof(FolderRecord) == 24);
+    static_assert(FoldersPerPiece * sizeof(FolderRecord) <= NamePiece);
+
+    // When a folder was read, and when the folder of its tree read longest ago was (seconds
+    // since 1970): an answer over a tree tells its age without reading every folder's time.
+    struct FolderTimes {
+        int64_t readAt;
+        int64_t oldestBelow;
+    };
+    static_assert(sizeof(FolderTimes) == 16);
 
     struct FileDetails {
         uint64_t size;
@@ -78,15 +92,18 @@ public:
         uint64_t changes;
         uint64_t fileCount;
         uint64_t foldersOffset, folderNamesOffset, folderNamesBytes, namesOffset, namesBytes;
-        uint64_t readAtsOffset, detailsOffset, totalBytes;
+        uint64_t timesOffset, detailsOffset, totalBytes;
         // The index of whole names: bucketCount + 1 starts of the buckets' runs in the file
         // numbers that follow them (exactEntries), then the files whose names it leaves out
         // (oddCount: those with bytes outside ASCII).
         uint64_t exactOffset, bucketCount, exactEntries, oddCount;
-        // The names and the index of whole names are summed piece by piece (NamePiece bytes
-        // each), so that a reader checks the pieces it reads as it reads them.
-        uint64_t namePiecesOffset, exactPiecesOffset;
-        uint64_t foldersSum, folderNamesSum, namePiecesSum, readAtsSum, detailsSum, exactPiecesSum;
+        // The parts summed piece by piece (NamePiece bytes each; FoldersPerPiece records for
+        // the folders), so that a reader checks the pieces it reads as it reads them: where
+        // the sums of the pieces lie, and the sum of those sums.
+        uint64_t folderPiecesOffset, folderNamePiecesOffset, namePiecesOffset, timePiecesOffset;
+        uint64_t exactPiecesOffset;
+        uint64_t folderPiecesSum, folderNamePiecesSum, namePiecesSum, timePiecesSum;
+        uint64_t exactPiecesSum, detailsSum;
         // Each name once (distinctCount of them, kept as the names are), and for each file
         // the place of its name among them.
         uint64_t distinctOffset, distinctBytes, distinctCount, nameIdsOffset;
@@ -108,13 +125,23 @@ public:
     [[nodiscard]] uint64_t FileCount() const { return header_->fileCount; }
     // How many files OddNames lists.
     [[nodiscard]] uint64_t OddCount() const { return header_->oddCount; }
+    // Whether the records of the folders first to last (the record past the last folder may be
+    // among them) are sound: their pieces' sums, their names' and every bound a reader relies
+    // on. Folder, NameOf and NamesOf read only records found sound; Find, Tops and PathOf
+    // check the ones they read themselves.
+    [[nodiscard]] bool FoldersSound(uint32_t first, uint32_t last) const;
+    // Whether no folder record read so far was found damaged: Find finds nothing in a damaged
+    // table too.
+    [[nodiscard]] bool Intact() const { return !damageFound_.load(std::memory_order_relaxed); }
     [[nodiscard]] const FolderRecord& Folder(uint32_t index) const { return folders_[index]; }
     // A folder's name; a tree top's whole path.
     [[nodiscard]] std::string_view NameOf(uint32_t folder) const {
         return {folderNames_ + folders_[folder].nameOffset, folders_[folder].nameLength};
     }
-    // A folder's whole path, ending with '/'.
-    [[nodiscard]] std::string PathOf(uint32_t folder) const;
+    // A folder's whole path, ending with '/'; none when a record on the way is damaged.
+    [[nodiscard]] std::optional<std::string> PathOf(uint32_t folder) const;
+    // The tops of the trees the table holds, last first; false when a record is damaged.
+    bool Tops(std::vector<uint32_t>& tops) const;
     // The names of folder's files, as stored: length bytes and names.
     [[nodiscard]] std::string_view NamesOf(uint32_t folder) const {
         return {names_ + folders_[folder].fileNames,
@@ -122,8 +149,8 @@ public:
     }
     // The folder whose path is path, when the table has it.
     [[nodiscard]] std::optional<uint32_t> Find(std::string_view path) const;
-    // When the folder was read (seconds since 1970); 0 when that part is damaged.
-    [[nodiscard]] int64_t ReadAt(uint32_t folder) const;
+    // When the folder was read and the oldest time of its tree; none when they are damaged.
+    [[nodiscard]] std::optional<FolderTimes> TimesOf(uint32_t folder) const;
     // Checks the details' sum on first use; false when they are damaged.
     [[nodiscard]] bool DetailsUsable() const;
     [[nodiscard]] const FileDetails& Details(uint64_t file) const { return details_[file]; }
@@ -169,6 +196,8 @@ public:
 private:
     NameTable() = default;
     bool Check(std::string& why);
+    // Whether folder's record keeps within every bound (its piece's sum is checked apart).
+    [[nodiscard]] bool RecordSound(uint32_t folder) const;
     // Checks a part's sum once; true when it holds.
     bool PartSound(std::atomic<int>& checked, const void* data, size_t bytes, uint64_t sum) const;
 
@@ -178,7 +207,7 @@ private:
     const FolderRecord* folders_ = nullptr;
     const char* folderNames_ = nullptr;
     const char* names_ = nullptr;
-    const int64_t* readAts_ = nullptr;
+    const FolderTimes* times_ = nullptr;
     const uint32_t* exact_ = nullptr;
     const FileDetails* details_ = nullptr;
     const char* distinct_ = nullptr;
@@ -186,12 +215,12 @@ private:
     mutable std::atomic<int> distinctChecked_{0};
     mutable std::atomic<int> nameIdsChecked_{0};
     // The parts checked on first use: 0 not yet, 1 sound, -1 damaged.
-    mutable std::atomic<int> readAtsChecked_{0};
     mutable std::atomic<int> detailsChecked_{0};
     // A part summed piece by piece, each piece checked when first read.
     struct SummedPieces {
         const char* data = nullptr;
         uint64_t bytes = 0;
+        uint64_t pieceBytes = NamePiece;
         const uint64_t* sums = nullptr;
         // Each piece: 0 not checked yet, 1 sound, 2 damaged.
         std::unique_ptr<std::atomic<unsigned char>[]> checked;
@@ -201,6 +230,13 @@ private:
     };
     SummedPieces namePieces_;
     SummedPieces exactPieces_;
+    SummedPieces folderPieces_;
+    SummedPieces folderNamePieces_;
+    SummedPieces timePieces_;
+    // Each piece of the folder records: 0 not checked yet, 1 sound, 2 damaged (its sum, and
+    // the bounds of its records).
+    std::unique_ptr<std::atomic<unsigned char>[]> recordsChecked_;
+    mutable std::atomic<bool> damageFound_{false};
 };
 
 } // namespace quarrow

@@ -73,7 +73,7 @@ struct Parts {
     std::vector<NameTable::FolderRecord> folders;
     std::string folderNames;
     std::string names;
-    std::vector<int64_t> readAts;
+    std::vector<NameTable::FolderTimes> times;
     std::vector<NameTable::FileDetails> details;
     std::vector<uint64_t> hashes; // of each file's name; 0 marks one that is not ASCII
     // Each name once, as the names are kept, and each file's place among them.
@@ -246,7 +246,7 @@ private:
         for (const size_t child : frame.childRecords)
             parts_.folders[child].parent = static_cast<uint32_t>(parts_.folders.size());
         parts_.folders.push_back(record);
-        parts_.readAts.push_back(row.readAt);
+        parts_.times.push_back(NameTable::FolderTimes{row.readAt, row.readAt});
         return frame.complete;
     }
 
@@ -260,11 +260,21 @@ void Append(std::string& out, const void* data, size_t bytes) {
 }
 
 // The sum of each piece of NamePiece bytes of a part summed piece by piece.
-std::vector<uint64_t> PieceSums(const char* data, size_t bytes) {
+std::vector<uint64_t> PieceSums(const void* data, size_t bytes,
+                                size_t pieceBytes = NameTable::NamePiece) {
     std::vector<uint64_t> sums;
-    for (size_t start = 0; start < bytes; start += NameTable::NamePiece)
-        sums.push_back(NameTable::Sum(data + start, std::min(NameTable::NamePiece, bytes - start)));
+    for (size_t start = 0; start < bytes; start += pieceBytes)
+        sums.push_back(NameTable::Sum(static_cast<const char*>(data) + start,
+                                      std::min(pieceBytes, bytes - start)));
     return sums;
+}
+
+// Appends the sums of a part's pieces; their own sum goes to sum.
+void AppendPieceSums(std::string& out, uint64_t& offset, uint64_t& sum,
+                     const std::vector<uint64_t>& sums) {
+    offset = out.size();
+    out.append(reinterpret_cast<const char*>(sums.data()), sums.size() * sizeof(uint64_t));
+    sum = NameTable::Sum(sums.data(), sums.size() * sizeof(uint64_t));
 }
 
 void PadTo8(std::string& out) {
@@ -290,6 +300,14 @@ std::string Serialise(Parts& parts, const CatalogStamp& stamp) {
     past.fileNames = static_cast<uint32_t>(parts.names.size());
     parts.folders.push_back(past);
 
+    // Each folder's tree lies before it and its parent after it: the oldest time of every
+    // tree follows in one pass.
+    for (size_t i = 0; i < parts.times.size(); ++i)
+        if (const uint32_t parent = parts.folders[i].parent; parent != NameTable::NoParent) {
+            int64_t& oldest = parts.times[parent].oldestBelow;
+            oldest = std::min(oldest, parts.times[i].oldestBelow);
+        }
+
     std::string out(sizeof header, '\0');
     header.foldersOffset = out.size();
     Append(out, parts.folders.data(), parts.folders.size() * sizeof(NameTable::FolderRecord));
@@ -304,24 +322,24 @@ std::string Serialise(Parts& parts, const CatalogStamp& stamp) {
         WholeNameIndex(parts, header.bucketCount, header.exactEntries, header.oddCount);
     header.exactOffset = out.size();
     Append(out, index.data(), index.size() * sizeof(uint32_t));
-    const std::vector<uint64_t> exactPieces =
-        PieceSums(reinterpret_cast<const char*>(index.data()), index.size() * sizeof(uint32_t));
     PadTo8(out);
-    header.readAtsOffset = out.size();
-    Append(out, parts.readAts.data(), parts.readAts.size() * sizeof(int64_t));
+    header.timesOffset = out.size();
+    Append(out, parts.times.data(), parts.times.size() * sizeof(NameTable::FolderTimes));
     header.detailsOffset = out.size();
     Append(out, parts.details.data(), parts.details.size() * sizeof(NameTable::FileDetails));
-    header.foldersSum = NameTable::Sum(out.data() + header.foldersOffset,
-                                       parts.folders.size() * sizeof(NameTable::FolderRecord));
-    header.folderNamesSum = NameTable::Sum(parts.folderNames.data(), parts.folderNames.size());
-    const std::vector<uint64_t> pieces = PieceSums(parts.names.data(), parts.names.size());
-    header.namePiecesOffset = out.size();
-    Append(out, pieces.data(), pieces.size() * sizeof(uint64_t));
-    header.namePiecesSum = NameTable::Sum(pieces.data(), pieces.size() * sizeof(uint64_t));
-    header.exactPiecesOffset = out.size();
-    Append(out, exactPieces.data(), exactPieces.size() * sizeof(uint64_t));
-    header.exactPiecesSum =
-        NameTable::Sum(exactPieces.data(), exactPieces.size() * sizeof(uint64_t));
+    AppendPieceSums(out, header.folderPiecesOffset, header.folderPiecesSum,
+                    PieceSums(parts.folders.data(),
+                              parts.folders.size() * sizeof(NameTable::FolderRecord),
+                              NameTable::FoldersPerPiece * sizeof(NameTable::FolderRecord)));
+    AppendPieceSums(out, header.folderNamePiecesOffset, header.folderNamePiecesSum,
+                    PieceSums(parts.folderNames.data(), parts.folderNames.size()));
+    AppendPieceSums(out, header.namePiecesOffset, header.namePiecesSum,
+                    PieceSums(parts.names.data(), parts.names.size()));
+    AppendPieceSums(
+        out, header.timePiecesOffset, header.timePiecesSum,
+        PieceSums(parts.times.data(), parts.times.size() * sizeof(NameTable::FolderTimes)));
+    AppendPieceSums(out, header.exactPiecesOffset, header.exactPiecesSum,
+                    PieceSums(index.data(), index.size() * sizeof(uint32_t)));
     PadTo8(out);
     header.nameIdsOffset = out.size();
     Append(out, parts.nameIds.data(), parts.nameIds.size() * sizeof(uint32_t));
@@ -333,8 +351,6 @@ std::string Serialise(Parts& parts, const CatalogStamp& stamp) {
     out += parts.distinct;
     header.distinctSum = NameTable::Sum(parts.distinct.data(), parts.distinct.size());
     header.totalBytes = out.size();
-    header.readAtsSum =
-        NameTable::Sum(parts.readAts.data(), parts.readAts.size() * sizeof(int64_t));
     header.detailsSum =
         NameTable::Sum(parts.details.data(), parts.details.size() * sizeof(NameTable::FileDetails));
     header.headerSum = NameTable::Sum(&header, offsetof(NameTable::Header, headerSum));

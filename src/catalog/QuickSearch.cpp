@@ -4,6 +4,8 @@
 #include "catalog/NameScan.h"
 #include "catalog/NameTableBuilder.h"
 
+#include <algorithm>
+
 namespace quarrow {
 
 QuickSearch::QuickSearch(std::string catalogFile, size_t limit, Answered answered)
@@ -85,8 +87,11 @@ bool QuickSearch::CurrentTable(const CatalogStamp& stamp, std::string& why) {
         return true;
     table_.reset();
     std::unique_ptr<NameTable> opened = NameTable::Open(NameTable::FileFor(catalogFile_), why);
+    // The table serves every keystroke from now on: its folders are all checked at once, and
+    // a damaged one is made again rather than found damaged while the user types.
     CatalogStamp built;
-    if ((!opened || opened->Stamp() != stamp) && BuildNameTable(catalogFile_, built, why))
+    if ((!opened || opened->Stamp() != stamp || !opened->FoldersSound(0, opened->FolderCount())) &&
+        BuildNameTable(catalogFile_, built, why))
         opened = NameTable::Open(NameTable::FileFor(catalogFile_), why);
     table_ = std::move(opened);
     return table_ != nullptr;
@@ -112,11 +117,14 @@ QuickAnswer QuickSearch::Answer(const Request& request) {
     const bool details = table.DetailsUsable();
     uint32_t folder = NameTable::NoParent;
     std::string path;
-    // Every tree the table holds lies in an indexed place.
+    // Every tree the table holds lies in an indexed place; they are answered in the order they
+    // lie in the table.
     std::vector<uint32_t> tops;
-    for (uint32_t top = 0; top < table.FolderCount(); ++top)
-        if (table.Folder(top).parent == NameTable::NoParent)
-            tops.push_back(top);
+    if (!table.Tops(tops)) {
+        answer.error = "the catalog's names cannot be read: the name table is damaged";
+        return answer;
+    }
+    std::reverse(tops.begin(), tops.end());
     ScanNames(
         table, tops, matcher,
         [&](const NameHit& hit) {
@@ -125,7 +133,7 @@ QuickAnswer QuickSearch::Answer(const Request& request) {
                 return;
             if (hit.folder != folder) {
                 folder = hit.folder;
-                path = table.PathOf(folder);
+                path = table.PathOf(folder).value_or(std::string());
             }
             QuickHit shown{path, std::string(hit.name)};
             if (details) {

@@ -76,18 +76,22 @@ bool Scan(const NameTable& table, uint32_t top, const NameMatcher& matcher,
     PathWriter writer(out, options.nulTerminated ? '\0' : '\n');
     // A folder's path is made once, at its first match.
     uint32_t folder = NameTable::NoParent;
-    std::string path;
+    std::optional<std::string> path = std::string();
+    bool pathsSound = true;
     const bool whole = ScanNames(table, {&top, 1}, matcher, [&](const NameHit& hit) {
         if (hit.folder != folder) {
             folder = hit.folder;
             path = table.PathOf(folder);
+            pathsSound = pathsSound && path.has_value();
         }
-        writer.Write(path, hit.name);
-        ++found;
+        if (path) {
+            writer.Write(*path, hit.name);
+            ++found;
+        }
     });
     writer.Flush();
     std::fflush(out);
-    return whole;
+    return whole && pathsSound;
 }
 
 } // namespace
@@ -116,14 +120,19 @@ std::optional<ExitCode> FindByNameTable(const CliOptions& options, const std::st
         return ExitBadInput;
     }
     uint64_t found = 0;
-    std::optional<uint32_t> top;
+    std::optional<int64_t> oldest;
     // A table found damaged before anything was printed is made again, and read once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        top = table->Find(startPath);
-        if (!top || (table->Folder(*top).flags & NameTable::Complete) == 0)
+        const std::optional<uint32_t> top = table->Find(startPath);
+        if (top && (table->Folder(*top).flags & NameTable::Complete) == 0)
             return std::nullopt;
-        if (Scan(*table, *top, matcher, options, out, found))
+        // A path the table does not have is looked for again in a table made afresh only when
+        // the table turned out damaged on the way.
+        if (top && (oldest = OldestListing(*table, *top, snapshot.livePlaces)) &&
+            Scan(*table, *top, matcher, options, out, found))
             break;
+        if (!top && table->Intact())
+            return std::nullopt;
         if (found > 0 || attempt == 1) {
             // The next run makes it again.
             ::unlink(NameTable::FileFor(file).c_str());
@@ -138,7 +147,7 @@ std::optional<ExitCode> FindByNameTable(const CliOptions& options, const std::st
             !(table = NameTable::Open(NameTable::FileFor(file), why)))
             return std::nullopt;
     }
-    SayCatalogAge(err, OldestListing(*table, *top, snapshot.livePlaces));
+    SayCatalogAge(err, *oldest);
     return found > 0 ? ExitOk : ExitNoMatch;
 }
 

@@ -41,7 +41,7 @@ std::vector<std::string> Answer(const NameTable& table, const std::string& top,
     if (!folder)
         return paths;
     EXPECT_TRUE(ScanNames(table, {&*folder, 1}, matcher, [&](const NameHit& hit) {
-        paths.push_back(table.PathOf(hit.folder) + std::string(hit.name));
+        paths.push_back(table.PathOf(hit.folder).value_or("?") + std::string(hit.name));
     }));
     return paths;
 }
@@ -87,6 +87,31 @@ TEST_F(NameTableTest, AWatchingProgramsKeeperRemakesTheTableAfterEveryChange) {
     const auto table = NameTable::Open(NameTable::FileFor(file_), why);
     ASSERT_TRUE(table) << why;
     EXPECT_EQ(table->Folder(*table->Find("/top/")).flags & NameTable::Complete, 0u);
+}
+
+// A folder is found by walking down from the top of its tree: among several trees, past
+// siblings with trees of their own, and not at all for paths the table does not hold.
+TEST_F(NameTableTest, FindsEveryFolderOfSeveralTreesByItsPath) {
+    ASSERT_TRUE(store_->AddPlace("/other/", 1));
+    ASSERT_EQ(store_->WriteFolders(
+                  {Folder("/other/", {"o.c"}, {"deep", "flat"}), Folder("/other/deep/", {}, {"er"}),
+                   Folder("/other/deep/er/", {"e.c"}), Folder("/other/flat/", {})}),
+              CatalogStore::WriteOutcome::Written);
+    CatalogStamp stamp;
+    std::string why;
+    ASSERT_TRUE(BuildNameTable(file_, stamp, why)) << why;
+    const auto table = NameTable::Open(NameTable::FileFor(file_), why);
+    ASSERT_TRUE(table) << why;
+    for (const char* path :
+         {"/top/", "/top/sub/", "/other/", "/other/deep/", "/other/deep/er/", "/other/flat/"}) {
+        const std::optional<uint32_t> folder = table->Find(path);
+        ASSERT_TRUE(folder) << path;
+        EXPECT_EQ(table->PathOf(*folder), path);
+    }
+    for (const char* path :
+         {"/top/nope/", "/oth/", "/other/deep/er/x/", "/top/sub", "/other/er/", "/top/other/", "/"})
+        EXPECT_FALSE(table->Find(path)) << path;
+    EXPECT_TRUE(table->Intact());
 }
 
 TEST_F(NameTableTest, ReadersNeverSeeATableHalfMadeWhileTwoMakersReplaceIt) {

@@ -2,6 +2,7 @@
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
 
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -154,8 +155,10 @@ TEST_F(NameScanFind, ATableThatIsDamagedOrBehindTheCatalogIsMadeAgain) {
     // A byte changed in its header, in a folder's path or name, or in a file's name; a cut-off
     // file; a file of something else; a byte changed in the parts only some patterns read: the
     // index of whole names (a name without wildcards), each name kept once and each file's place
-    // among them (a regular expression, over a tree with a name twice). Each is refused and
-    // made again, and the answer stays whole.
+    // among them (a regular expression, over a tree with a name twice). A name without
+    // wildcards reads only some folders: a byte changed in the top's record, in the record past
+    // the last, in the times that tell the answer's age, or in the name of a folder on the way
+    // to a file found. Each is refused and made again, and the answer stays whole.
     const auto changed = [&made](size_t at) {
         std::string bytes = made;
         bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
@@ -180,6 +183,16 @@ TEST_F(NameScanFind, ATableThatIsDamagedOrBehindTheCatalogIsMadeAgain) {
         {changed(header.exactOffset + 4 * header.bucketCount + 4), whole},
         {changed(header.distinctOffset + header.distinctBytes - 2), expression},
         {changed(header.nameIdsOffset + 4), expression},
+        {changed(header.foldersOffset + sizeof(NameTable::FolderRecord) * (header.folderCount - 1) +
+                 offsetof(NameTable::FolderRecord, subtree)),
+         whole},
+        {changed(header.foldersOffset + sizeof(NameTable::FolderRecord) * header.folderCount +
+                 offsetof(NameTable::FolderRecord, firstFile)),
+         whole},
+        {changed(header.timesOffset + sizeof(NameTable::FolderTimes) * (header.folderCount - 1) +
+                 offsetof(NameTable::FolderTimes, oldestBelow)),
+         whole},
+        {changed(made.find("deep")), whole},
     };
     // The answers of the sound table (which equal a walk's: see above); a walk here would
     // refresh the catalog, and the table made again would differ.
