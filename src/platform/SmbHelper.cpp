@@ -51,6 +51,18 @@ bool Stopped(pid_t pid) {
            (text[close + 2] == 'T' || text[close + 2] == 't');
 }
 
+// The two ends of a new helper's socket: ours, and the one the helper gets.
+bool SocketPair(UniqueFd& ours, UniqueFd& theirs, std::string& reason) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        reason = std::string("no socket pair for the network helper: ") + std::strerror(errno);
+        return false;
+    }
+    ours = UniqueFd(ends[0]);
+    theirs = UniqueFd(ends[1]);
+    return true;
+}
+
 } // namespace
 
 std::string DefaultHelperProgram() {
@@ -87,13 +99,10 @@ std::unique_ptr<SmbHelper> SmbHelper::StartLauncher(const std::string& program,
 
 std::unique_ptr<SmbHelper> SmbHelper::Launch(SmbHelper& launcher, int deadlineMilliseconds,
                                              std::string& reason) {
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        reason = std::string("no socket pair for the network helper: ") + std::strerror(errno);
+    UniqueFd ours;
+    UniqueFd theirs;
+    if (!SocketPair(ours, theirs, reason))
         return nullptr;
-    }
-    UniqueFd ours(ends[0]);
-    UniqueFd theirs(ends[1]);
     const pid_t launcherPid = launcher.pid_;
     std::string payload;
     helper::Launched launched;
@@ -121,13 +130,10 @@ std::unique_ptr<SmbHelper> SmbHelper::Launch(SmbHelper& launcher, int deadlineMi
 std::unique_ptr<SmbHelper> SmbHelper::Spawn(const std::string& program, bool launcher,
                                             const helper::Configure& configure,
                                             std::string& reason) {
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        reason = std::string("no socket pair for the network helper: ") + std::strerror(errno);
+    UniqueFd ours;
+    UniqueFd theirs;
+    if (!SocketPair(ours, theirs, reason))
         return nullptr;
-    }
-    UniqueFd ours(ends[0]);
-    UniqueFd theirs(ends[1]);
     if (theirs.Get() == HelperSocket) // dup2 onto itself would keep close-on-exec
         theirs = UniqueFd(::fcntl(theirs.Get(), F_DUPFD_CLOEXEC, HelperSocket + 1));
 
