@@ -39,17 +39,13 @@ bool Holds(DesktopCatalog& catalog, const std::string& folder, const std::string
 // Adds path as a place and waits until it is read and live, as the catalog says to every
 // program.
 bool Index(CMainFrame& frame, const std::string& path) {
-    DesktopCatalog& catalog = frame.UserCatalog();
-    catalog.Add(Q(path));
-    return QTest::qWaitFor(
-        [&] {
-            const auto rows = catalog.Rows();
-            if (catalog.Busy() || rows.size() != 1 || !rows.front().live)
-                return false;
-            const std::vector<std::string> live = catalog.Get()->LivePlaces();
-            return std::find(live.begin(), live.end(), path + "/") != live.end();
-        },
-        PollWait);
+    return IndexLive(frame, path) &&
+           QTest::qWaitFor(
+               [&] {
+                   const std::vector<std::string> live = frame.UserCatalog().Get()->LivePlaces();
+                   return std::find(live.begin(), live.end(), path + "/") != live.end();
+               },
+               PollWait);
 }
 
 // A small tree of files in two levels: 3 files, 9 bytes.

@@ -7,6 +7,7 @@
 #include "catalog/CatalogStore.h"
 #include "frame/COutputBar.h"
 #include "frame/CommandState.h"
+#include "session/DesktopCatalog.h"
 #include "ui/CNodeDlg.h"
 
 #include <QAction>
@@ -21,6 +22,19 @@ inline void RemoveCatalog() {
     const std::string file = CatalogStore::DefaultFile();
     for (const char* suffix : {"", "-wal", "-shm"})
         std::remove((file + suffix).c_str());
+}
+
+// Adds place to the user's catalog and waits until it is read and live; false when it is not
+// within the wait.
+inline bool IndexLive(CMainFrame& frame, const std::string& place) {
+    DesktopCatalog& catalog = frame.UserCatalog();
+    catalog.Add(Q(place));
+    return QTest::qWaitFor(
+        [&] {
+            const auto rows = catalog.Rows();
+            return !catalog.Busy() && rows.size() == 1 && rows.front().live;
+        },
+        PollWait);
 }
 
 // Empties the results (New), then runs what start begins (a search or a disk-usage run; false

@@ -18,16 +18,16 @@
 namespace quarrow::test {
 namespace {
 
-// Adds path as a place and waits until it is read and live.
-bool Index(CMainFrame& frame, const std::string& path) {
-    DesktopCatalog& catalog = frame.UserCatalog();
-    catalog.Add(Q(path));
-    return QTest::qWaitFor(
-        [&] {
-            const auto rows = catalog.Rows();
-            return !catalog.Busy() && rows.size() == 1 && rows.front().live;
-        },
-        PollWait);
+// Searches the selected folders for pattern into the Output panel and waits until it ends.
+bool Find(CMainFrame& frame, const char* pattern) {
+    SearchRequest request;
+    request.pattern = pattern;
+    return frame.StartFind(request) && WaitIdle(frame);
+}
+
+// The name the tree's top folder has in the Output panel.
+QString TopName(const TempTree& tree) {
+    return Q(tree.Root().substr(tree.Root().rfind('/') + 1));
 }
 
 bool Rename(const std::string& from, const std::string& to) {
@@ -53,13 +53,10 @@ private Q_SLOTS:
         TempTree outside;
         outside.Folder("c").Folder("c/e").File("c/d.txt", "12").File("c/e/f.txt", "1234567");
         CMainFrame frame;
-        QVERIFY(Index(frame, tree.Root()));
+        QVERIFY(IndexLive(frame, tree.Root()));
         SelectFolders(frame, {tree.Root()});
-        SearchRequest request;
-        request.pattern = "*.txt";
-        QVERIFY(frame.StartFind(request));
-        QVERIFY(WaitIdle(frame));
-        const QString top = Q(tree.Root().substr(tree.Root().rfind('/') + 1));
+        QVERIFY(Find(frame, "*.txt"));
+        const QString top = TopName(tree);
         QCOMPARE(RowsBelow(frame, top), Sorted({".|9 B", "a|8 B", "a/b|5 B", "a/b/y.txt|5 B",
                                                 "a/x.txt|3 B", "z.txt|1 B"}));
 
@@ -138,15 +135,12 @@ private Q_SLOTS:
         TempTree tree;
         tree.File("x.txt", "abc").File("y.dat", "defgh");
         CMainFrame frame;
-        QVERIFY(Index(frame, tree.Root()));
+        QVERIFY(IndexLive(frame, tree.Root()));
         SelectFolders(frame, {tree.Root()});
         for (const char* pattern : {"*.txt", "*.dat"}) {
-            SearchRequest request;
-            request.pattern = pattern;
-            QVERIFY(frame.StartFind(request));
-            QVERIFY(WaitIdle(frame));
+            QVERIFY(Find(frame, pattern));
         }
-        const QString top = Q(tree.Root().substr(tree.Root().rfind('/') + 1));
+        const QString top = TopName(tree);
         QCOMPARE(RowsBelow(frame, top), Sorted({".|8 B", "x.txt|3 B", "y.dat|5 B"}));
         tree.File("z.txt", "1").File("w.dat", "12").File("v.log", "123");
         QTRY_VERIFY2_WITH_TIMEOUT(
@@ -160,13 +154,10 @@ private Q_SLOTS:
         TempTree tree;
         tree.Folder("caf\xe9").File("caf\xe9/h.txt", "12");
         CMainFrame frame;
-        QVERIFY(Index(frame, tree.Root()));
+        QVERIFY(IndexLive(frame, tree.Root()));
         SelectFolders(frame, {tree.Root()});
-        SearchRequest request;
-        request.pattern = "*.txt";
-        QVERIFY(frame.StartFind(request));
-        QVERIFY(WaitIdle(frame));
-        const QString top = Q(tree.Root().substr(tree.Root().rfind('/') + 1));
+        QVERIFY(Find(frame, "*.txt"));
+        const QString top = TopName(tree);
         const QString folder = QString::fromUtf8("caf\xe9");
         QCOMPARE(RowsBelow(frame, top), Sorted({".|2 B", folder + "|2 B", folder + "/h.txt|2 B"}));
         tree.File("caf\xe9/i.txt", "123");

@@ -67,14 +67,7 @@ private Q_SLOTS:
         } cleanup{SambaDir() + "/shares/live/" + name};
 
         CMainFrame frame;
-        DesktopCatalog& catalog = frame.UserCatalog();
-        catalog.Add(Q(place));
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const auto rows = catalog.Rows();
-                return !catalog.Busy() && rows.size() == 1 && rows.front().live;
-            },
-            PollWait));
+        QVERIFY(IndexLive(frame, place));
         // The folder in the left tree, selected alone.
         QVERIFY(GoTo(frame, Q(place.substr(0, place.size() - 1))));
         CLeftView& tree = *frame.LeftView();
