@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,17 +182,20 @@ bool NameTable::Check(std::string& why) {
                                                                       sizeof(uint64_t));
         return Sum(part.sums, pieceSums(bytes, pieceBytes)) == sum;
     };
+    // Every part is set up, sound or not, so that none is left half made.
+    const bool partsSound[] = {pieces(folderPieces_, folders_, recordBytes, recordPiece,
+                                      header.folderPiecesOffset, header.folderPiecesSum),
+                               pieces(folderNamePieces_, folderNames_, header.folderNamesBytes,
+                                      NamePiece, header.folderNamePiecesOffset,
+                                      header.folderNamePiecesSum),
+                               pieces(namePieces_, names_, header.namesBytes, NamePiece,
+                                      header.namePiecesOffset, header.namePiecesSum),
+                               pieces(timePieces_, times_, timeBytes, NamePiece,
+                                      header.timePiecesOffset, header.timePiecesSum),
+                               pieces(exactPieces_, exact_, exactBytes, NamePiece,
+                                      header.exactPiecesOffset, header.exactPiecesSum)};
     const bool sumsSound =
-        pieces(folderPieces_, folders_, recordBytes, recordPiece, header.folderPiecesOffset,
-               header.folderPiecesSum) &
-        pieces(folderNamePieces_, folderNames_, header.folderNamesBytes, NamePiece,
-               header.folderNamePiecesOffset, header.folderNamePiecesSum) &
-        pieces(namePieces_, names_, header.namesBytes, NamePiece, header.namePiecesOffset,
-               header.namePiecesSum) &
-        pieces(timePieces_, times_, timeBytes, NamePiece, header.timePiecesOffset,
-               header.timePiecesSum) &
-        pieces(exactPieces_, exact_, exactBytes, NamePiece, header.exactPiecesOffset,
-               header.exactPiecesSum);
+        std::all_of(std::begin(partsSound), std::end(partsSound), [](bool sound) { return sound; });
     recordsChecked_ = std::make_unique<std::atomic<unsigned char>[]>(
         pieceSums(recordBytes, recordPiece) / sizeof(uint64_t));
     // The record past the last one ends the files and their names; each record is checked to
