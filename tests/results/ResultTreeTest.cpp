@@ -266,11 +266,6 @@ TEST(ResultTree, KeepsEveryFieldOfAFileExactly) {
         NodeTime modified;
     };
     const double now = ToNodeTime(timespec{1700000000, 0}).date;
-    const std::vector<std::string> unchanged = {
-        "0:Work Area|1 KB| WorkArea", "1:(/)|1 KB| Drive",    "2:data|1 KB| Directory",
-        "3:a|31 B| Directory",        "4:sub|1 B| Directory", "5:deep|1 B| File",
-        "4:one|10 B| File",           "4:two|20 B| File",     "3:b|1000 B| Directory",
-        "4:three|1000 B| File"};
     const std::vector<Case> cases = {
         {"a", 0, 0, {now, NodeTimeStatus::Valid}},
         {std::string(255, 'n'), 127, 0x01, {now + 1.0, NodeTimeStatus::Valid}},

@@ -37,6 +37,16 @@ QTreeWidgetItem* SettledRow(CMainFrame& frame, CatalogPage& page) {
     return settled ? list.topLevelItem(0) : nullptr;
 }
 
+// The Options dialog shown with frame's catalog on its Catalog tab.
+struct OptionsAtCatalog {
+    explicit OptionsAtCatalog(CMainFrame& frame) : dialog(&frame) {
+        dialog.SetCatalog(&frame.UserCatalog());
+        dialog.show();
+    }
+    CatalogPage& Page() { return *dialog.CatalogTab(); }
+    COptionsDlg dialog;
+};
+
 } // namespace
 
 class CatalogLoginTest : public QObject {
@@ -73,10 +83,8 @@ private Q_SLOTS:
         {
             CMainFrame frame;
             declineLogins(frame);
-            COptionsDlg dialog(&frame);
-            dialog.SetCatalog(&frame.UserCatalog());
-            dialog.show();
-            CatalogPage& page = *dialog.CatalogTab();
+            OptionsAtCatalog options(frame);
+            CatalogPage& page = options.Page();
 
             // Added, the share asks once; declined, it stays unread and not live, with why.
             page.findChild<QLineEdit*>("placeAddressEdit")->setText("//127.0.0.1/private");
@@ -112,10 +120,8 @@ private Q_SLOTS:
         prompts = 0;
         CMainFrame frame;
         declineLogins(frame);
-        COptionsDlg dialog(&frame);
-        dialog.SetCatalog(&frame.UserCatalog());
-        dialog.show();
-        CatalogPage& page = *dialog.CatalogTab();
+        OptionsAtCatalog options(frame);
+        CatalogPage& page = options.Page();
         QTreeWidgetItem* row = SettledRow(frame, page);
         QVERIFY(row != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(row->text(CatalogPage::StateColumn).contains("Permission denied"),
@@ -137,10 +143,8 @@ private Q_SLOTS:
             ++prompts;
             return std::optional<LoginReply>(LoginReply{login_, false});
         });
-        COptionsDlg dialog(&frame);
-        dialog.SetCatalog(&frame.UserCatalog());
-        dialog.show();
-        CatalogPage& page = *dialog.CatalogTab();
+        OptionsAtCatalog options(frame);
+        CatalogPage& page = options.Page();
         for (const char* place : {"//127.0.0.1/private", "//127.0.0.1/private/reports"}) {
             page.findChild<QLineEdit*>("placeAddressEdit")->setText(place);
             page.findChild<QPushButton*>("addPlaceButton")->click();
