@@ -39,16 +39,15 @@ private Q_SLOTS:
         QVERIFY(opened.store);
         const int64_t now = std::time(nullptr);
         QVERIFY(opened.store->AddPlace(place, now));
-        const std::vector<CatalogFolder> folders = {
-            {place,
-             now,
-             false,
-             {},
-             {{.name = "sub", .attributes = AttrDirectory},
-              {.name = "alpha.c", .size = 2},
-              {.name = "beta.h"}}},
-            {place + "sub/", now, false, {}, {{.name = "gamma.c", .size = 1}}},
-        };
+        std::vector<CatalogFolder> folders(2);
+        folders[0].path = place;
+        folders[0].entries = {{.name = "sub", .attributes = AttrDirectory},
+                              {.name = "alpha.c", .size = 2},
+                              {.name = "beta.h"}};
+        folders[1].path = place + "sub/";
+        folders[1].entries = {{.name = "gamma.c", .size = 1}};
+        for (CatalogFolder& folder : folders)
+            folder.readAt = now;
         QCOMPARE(opened.store->WriteFolders(folders), CatalogStore::WriteOutcome::Written);
     }
     void cleanup() { qunsetenv("XDG_CACHE_HOME"); }
