@@ -209,12 +209,16 @@ std::unique_ptr<CatalogLister> Catalog::Lister(NetworkServices& network, Answers
 std::vector<std::string> Catalog::LivePlaces() {
     const int64_t now = std::time(nullptr);
     std::vector<std::string> live;
-    for (const PlaceWatch& watch : Watches()) {
-        const bool running = ::kill(static_cast<pid_t>(watch.pid), 0) == 0 || errno == EPERM;
-        if (watch.live && running && watch.beat >= now - StaleWatchSeconds)
+    for (const PlaceWatch& watch : Watches())
+        if (LiveAt(watch, now))
             live.push_back(watch.path);
-    }
     return live;
+}
+
+bool Catalog::LiveAt(const PlaceWatch& watch, int64_t now) {
+    const bool running =
+        watch.pid > 0 && (::kill(static_cast<pid_t>(watch.pid), 0) == 0 || errno == EPERM);
+    return watch.live && running && watch.beat >= now - StaleWatchSeconds;
 }
 
 } // namespace quarrow

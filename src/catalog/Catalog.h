@@ -66,6 +66,9 @@ public:
     [[nodiscard]] std::vector<std::string> LivePlaces();
     // A watch whose program has not said anything for this long is taken to be gone.
     static constexpr int64_t StaleWatchSeconds = 30;
+    // Whether watch keeps its place live at now (seconds since 1970): it says so, its process
+    // runs, and it has spoken within StaleWatchSeconds.
+    static bool LiveAt(const PlaceWatch& watch, int64_t now);
     [[nodiscard]] const std::string& File() const { return file_; }
     // Reads the folder at path again (a change was reported in it), and whatever below it the
     // catalog does not have yet; forgets the folders that are gone.

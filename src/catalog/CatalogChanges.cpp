@@ -1,10 +1,9 @@
 #include "catalog/CatalogChanges.h"
 
 #include "catalog/Catalog.h"
+#include "catalog/CatalogSnapshotFile.h"
 
-#include <cerrno>
 #include <ctime>
-#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -46,7 +45,12 @@ public:
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
-    bool Row() { return statement_ != nullptr && sqlite3_step(statement_) == SQLITE_ROW; }
+    bool Row() {
+        code_ = statement_ == nullptr ? SQLITE_ERROR : sqlite3_step(statement_);
+        return code_ == SQLITE_ROW;
+    }
+    // Every row was read (Row() said no more for want of rows, not for a failure).
+    [[nodiscard]] bool Done() const { return code_ == SQLITE_DONE; }
     [[nodiscard]] int64_t Integer(int column) const {
         return sqlite3_column_int64(statement_, column);
     }
@@ -58,6 +62,7 @@ public:
 
 private:
     sqlite3_stmt* statement_ = nullptr;
+    int code_ = SQLITE_OK;
 };
 
 bool Execute(sqlite3* db, const char* sql) {
@@ -89,33 +94,61 @@ bool ReadStamp(sqlite3* db, CatalogStamp& stamp) {
     return !stamp.identity.empty();
 }
 
+namespace {
+
+// Reads the rows of a snapshot from the catalog at file. When the write lock can be had at
+// once, they are read under it and left beside the file for the next reader; else they are
+// read as any reader reads (a writer at work would remove the snapshot anyway).
+bool ReadRows(const std::string& file, SnapshotRows& rows) {
+    sqlite3* db = nullptr;
+    bool read = false;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            return false;
+        }
+    }
+    sqlite3_busy_timeout(db, 0);
+    const bool locked = Execute(db, "BEGIN IMMEDIATE");
+    sqlite3_busy_timeout(db, 10000);
+    // One read transaction: the stamp and the places belong to the same state.
+    if ((locked || Execute(db, "BEGIN")) && ReadStamp(db, rows.stamp)) {
+        Query places(db, "SELECT path FROM places ORDER BY path");
+        while (places.Row())
+            rows.places.push_back(places.Bytes(0));
+        Query watches(db, "SELECT path, pid, beat, live FROM watches");
+        while (watches.Row())
+            rows.watches.push_back(PlaceWatch{watches.Bytes(0), watches.Integer(1),
+                                              watches.Integer(2), watches.Integer(3) != 0, ""});
+        read = places.Done() && watches.Done();
+        // The status the snapshot is made for is the file's as the lock holds it.
+        struct stat status {};
+        if (read && locked && ::stat(file.c_str(), &status) == 0)
+            WriteSnapshotFile(file, status, rows);
+    }
+    Execute(db, "ROLLBACK");
+    sqlite3_close_v2(db);
+    return read;
+}
+
+} // namespace
+
 bool ReadCatalogSnapshot(const std::string& file, CatalogSnapshot& snapshot) {
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    sqlite3* db = nullptr;
-    bool read = false;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 10000);
-        // One read transaction: the stamp and the places belong to the same state.
-        read = Execute(db, "BEGIN") && ReadStamp(db, snapshot.stamp);
-        if (read) {
-            Query places(db, "SELECT path FROM places ORDER BY path");
-            while (places.Row())
-                snapshot.places.push_back(places.Bytes(0));
-            const int64_t now = std::time(nullptr);
-            Query watches(db, "SELECT path, pid, beat FROM watches WHERE live != 0");
-            while (watches.Row()) {
-                const auto pid = static_cast<pid_t>(watches.Integer(1));
-                const bool running = ::kill(pid, 0) == 0 || errno == EPERM;
-                if (pid > 0 && running && watches.Integer(2) >= now - Catalog::StaleWatchSeconds)
-                    snapshot.livePlaces.push_back(watches.Bytes(0));
-            }
-            Execute(db, "COMMIT");
-        }
-    }
-    sqlite3_close_v2(db);
-    return read;
+    SnapshotRows rows;
+    if (!ReadSnapshotFile(file, status, rows) && !ReadRows(file, rows))
+        return false;
+    snapshot.stamp = std::move(rows.stamp);
+    snapshot.places = std::move(rows.places);
+    const int64_t now = std::time(nullptr);
+    for (PlaceWatch& watch : rows.watches)
+        if (Catalog::LiveAt(watch, now))
+            snapshot.livePlaces.push_back(std::move(watch.path));
+    return true;
 }
 
 } // namespace quarrow

@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogChanges.h"
 #include "catalog/CatalogPaths.h"
+#include "catalog/CatalogSnapshotFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -186,7 +187,7 @@ CatalogStore::OpenResult CatalogStore::Open(const std::string& file, uint64_t ma
     }
     ::chmod(file.c_str(), 0600);
     sqlite3_busy_timeout(db, kBusyMilliseconds);
-    std::unique_ptr<CatalogStore> store(new CatalogStore(db, maxBytes));
+    std::unique_ptr<CatalogStore> store(new CatalogStore(db, file, maxBytes));
     // A new file gets its tables in one transaction; a file of this version is only read, so
     // that opening it writes (and waits for the disk) not at all.
     bool current = false;
@@ -210,6 +211,11 @@ CatalogStore::OpenResult CatalogStore::Open(const std::string& file, uint64_t ma
     }
     result.store = std::move(store);
     return result;
+}
+
+CatalogStore::CatalogStore(sqlite3* db, const std::string& file, uint64_t maxBytes)
+    : db_(db), snapshotFile_(SnapshotFileFor(file)), maxBytes_(maxBytes) {
+    DropSnapshotOnCommit(db_, snapshotFile_);
 }
 
 CatalogStore::~CatalogStore() {

@@ -111,12 +111,14 @@ public:
     static std::string DefaultFile();
 
 private:
-    CatalogStore(sqlite3* db, uint64_t maxBytes) : db_(db), maxBytes_(maxBytes) {}
+    CatalogStore(sqlite3* db, const std::string& file, uint64_t maxBytes);
 
     bool Execute(const char* sql);
     bool Failed(int code, const char* what);
 
     sqlite3* db_;
+    // The snapshot beside the file, which every commit of db_ removes.
+    std::string snapshotFile_;
     uint64_t maxBytes_;
     std::string error_;
 };
