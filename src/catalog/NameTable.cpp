@@ -239,12 +239,19 @@ bool NameTable::FoldersSound(uint32_t first, uint32_t last) const {
         if (state == 0) {
             const uint32_t begin = piece * static_cast<uint32_t>(FoldersPerPiece);
             const uint32_t end = std::min<uint32_t>(begin + FoldersPerPiece, count + 1);
+            // A lookup reads a few records of a piece: only those are checked, beside the
+            // piece's sum. A piece read whole is noted, so that the next reader checks none.
+            const uint32_t from = std::max(first, begin);
+            const uint32_t to = std::min(last + 1, end);
             bool sound = folderPieces_.Sound(uint64_t{begin} * sizeof(FolderRecord),
                                              uint64_t{end - begin} * sizeof(FolderRecord));
-            for (uint32_t folder = begin; folder < end && folder < count && sound; ++folder)
+            for (uint32_t folder = from; folder < to && folder < count && sound; ++folder)
                 sound = RecordSound(folder);
+            if (!sound)
+                recordsChecked_[piece].store(2, std::memory_order_relaxed);
+            else if (from == begin && to == end)
+                recordsChecked_[piece].store(1, std::memory_order_relaxed);
             state = sound ? 1 : 2;
-            recordsChecked_[piece].store(state, std::memory_order_relaxed);
         }
         if (state != 1) {
             damageFound_.store(true, std::memory_order_relaxed);
