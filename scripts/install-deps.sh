@@ -13,7 +13,6 @@ packages=(
   qtkeychain-qt6-dev
   libsecret-1-0 libsecret-tools
   gnome-keyring
-  libcli11-dev
   libsqlite3-dev
   help2man
   appstream

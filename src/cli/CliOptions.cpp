@@ -1,11 +1,11 @@
 #include "cli/CliOptions.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
-#include <climits>
-#include <map>
+#include <charconv>
+#include <iterator>
 #include <optional>
+#include <string_view>
 
 namespace quarrow::cli {
 
@@ -108,76 +108,211 @@ const char* UsageText(UiLanguage language) {
 
 namespace {
 
-// No argument can hold a NUL byte, so no command line holds this.
-const std::string kNoValue(1, '\0');
-
-// CLI11 takes the argument after an option written without its value as the value: after
-// "--save=" as after "--save". The marker follows every argument ending in '=' and the last
-// argument, so that such an option takes the marker, which its checks refuse, and never the
-// argument after it ("--save= '*.txt' /home" would save to a file named "*.txt"). A marker
-// that no option takes is read as an operand and dropped there.
-std::vector<std::string> WithValueMarkers(const std::vector<std::string>& args) {
-    std::vector<std::string> marked;
-    for (const std::string& arg : args) {
-        marked.push_back(arg);
-        if (arg.starts_with("--") && arg.ends_with('='))
-            marked.push_back(kNoValue);
-    }
-    marked.push_back(kNoValue);
-    return marked;
-}
-
-// A check of an option's values and the program's words for a value it refuses.
-struct ValueCheck {
-    CLI::Validator validator;
-    std::string refusal;
+// What an option is to the parser.
+enum class OptionId {
+    Help,
+    Version,
+    Regex,
+    MatchCase,
+    Nul,
+    Tree,
+    Allocated,
+    Descending,
+    Catalog,
+    Walk,
+    Threads,
+    Depth,
+    NestingLimit,
+    ListingLimit,
+    Port,
+    Timeout,
+    Sort,
+    Save,
+    AuthenticationFile,
+    User,
 };
 
-// Gives option its checks, run in this order on every value it is given. CLI11 stops the parse
-// at a refused value with a ValidationError that names the option only in English text, so the
-// first check to refuse a value leaves its words in refusal.
-void Check(CLI::Option* option, std::vector<ValueCheck> checks, std::string& refusal) {
-    option->transform(CLI::Validator(
-        [checks = std::move(checks), &refusal](std::string& value) {
-            for (const ValueCheck& check : checks) {
-                // A check may change the value, as a transformer does, for the next one.
-                bool refused = false;
-                try {
-                    refused = !check.validator(value).empty();
-                } catch (const CLI::ValidationError&) {
-                    refused = true; // IsMember's way with a value it cannot compare
-                }
-                if (refused) {
-                    refusal = check.refusal;
-                    return check.refusal;
-                }
-            }
-            return std::string();
-        },
-        ""));
+struct OptionSpec {
+    OptionId id;
+    char letter;           // its short name after '-'; '\0' when it has none
+    std::string_view name; // as messages name it: the long name, or the short one without
+    bool takesValue;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {OptionId::Help, 'h', "--help", false},
+    {OptionId::Version, '\0', "--version", false},
+    {OptionId::Regex, 'e', "--regex", false},
+    {OptionId::MatchCase, 'c', "--match-case", false},
+    {OptionId::Nul, '0', "-0", false},
+    {OptionId::Tree, '\0', "--tree", false},
+    {OptionId::Allocated, '\0', "--allocated", false},
+    {OptionId::Descending, '\0', "--desc", false},
+    {OptionId::Catalog, '\0', "--catalog", false},
+    {OptionId::Walk, '\0', "--walk", false},
+    {OptionId::Threads, 'j', "--threads", true},
+    {OptionId::Depth, '\0', "--depth", true},
+    {OptionId::NestingLimit, '\0', "--nesting-limit", true},
+    {OptionId::ListingLimit, '\0', "--listing-limit", true},
+    {OptionId::Port, '\0', "--port", true},
+    {OptionId::Timeout, '\0', "--timeout", true},
+    {OptionId::Sort, '\0', "--sort", true},
+    {OptionId::Save, '\0', "--save", true},
+    {OptionId::AuthenticationFile, 'A', "--authentication-file", true},
+    {OptionId::User, '\0', "--user", true},
+};
+
+const OptionSpec* LongOption(std::string_view name) {
+    for (const OptionSpec& option : kOptions)
+        if (option.name.starts_with("--") && option.name == name)
+            return &option;
+    return nullptr;
 }
 
-// The value is there: neither empty nor the marker of a missing one.
-const CLI::Validator kGiven(
-    [](const std::string& value) { return value.empty() || value == kNoValue ? "missing" : ""; },
-    "");
+const OptionSpec* ShortOption(char letter) {
+    for (const OptionSpec& option : kOptions)
+        if (option.letter != '\0' && option.letter == letter)
+            return &option;
+    return nullptr;
+}
 
-// Numbers are written in decimal. CLI11 converts them as strtoll does with base 0, which reads
-// "010" as eight and "0x10" as sixteen, so leading zeros go first and anything but digits is
-// refused; CLI::Range then checks the number.
-const CLI::Validator kDecimal(
-    [](std::string& value) -> std::string {
-        if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos)
-            return "not a decimal number";
-        value.erase(0, std::min(value.find_first_not_of('0'), value.size() - 1));
-        return {};
-    },
-    "");
+// A number written in decimal (leading zeros allowed, nothing but digits) within min and max.
+std::optional<int> Decimal(std::string_view text, int min, int max) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    text.remove_prefix(std::min(text.find_first_not_of('0'), text.size() - 1));
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < min || value > max)
+        return std::nullopt;
+    return value;
+}
 
-// CLI11 records a flag written bare as "true", and one written with a value ("--tree=yes") as
-// that value.
-const CLI::Validator kBare([](const std::string& value) { return value == "true" ? "" : "value"; },
-                           "");
+// The options as the command line gives them, in order: each value is checked as it comes, and
+// the first refusal is the one reported; an option given twice counts the last time, as getopt
+// has it.
+class OptionReader {
+public:
+    explicit OptionReader(CliOptions& options) : options_(options) {}
+
+    void Flag(const OptionSpec& option) {
+        switch (option.id) {
+        case OptionId::Help:
+            help_ = true;
+            break;
+        case OptionId::Version:
+            version_ = true;
+            break;
+        case OptionId::Regex:
+            options_.regularExpression = true;
+            break;
+        case OptionId::MatchCase:
+            options_.matchCase = true;
+            break;
+        case OptionId::Nul:
+            options_.nulTerminated = true;
+            break;
+        case OptionId::Tree:
+            options_.tree = true;
+            break;
+        case OptionId::Allocated:
+            options_.allocated = true;
+            break;
+        case OptionId::Descending:
+            options_.descending = true;
+            break;
+        case OptionId::Catalog:
+            fromCatalog_ = true;
+            break;
+        case OptionId::Walk:
+            walk_ = true;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // value: none when the command line ends before it.
+    void Value(const OptionSpec& option, const std::optional<std::string>& value) {
+        if (!value || value->empty()) {
+            Refuse(std::string(option.name) + " needs a value");
+            return;
+        }
+        const auto number = [&](int& target, int min, int max, const char* takes) {
+            if (const std::optional<int> read = Decimal(*value, min, max))
+                target = *read;
+            else
+                Refuse(std::string(option.name) + " takes " + takes);
+        };
+        switch (option.id) {
+        case OptionId::Threads:
+            number(options_.workers, 0, 50, "a number from 0 to 50");
+            break;
+        case OptionId::Depth:
+            number(options_.depth, 0, 100000, "a number of levels");
+            break;
+        case OptionId::NestingLimit:
+            number(options_.nestingLimit, 1, 1000000000, "a number of levels from 1 to 1000000000");
+            break;
+        case OptionId::ListingLimit:
+            number(options_.listingLimit, 1, 1000000000,
+                   "a number of entries from 1 to 1000000000");
+            break;
+        case OptionId::Port: {
+            int port = options_.port;
+            number(port, 1, 65535, "a number from 1 to 65535");
+            options_.port = static_cast<uint16_t>(port);
+            break;
+        }
+        case OptionId::Timeout:
+            number(options_.timeoutSeconds, 1, 3600, "a number of seconds from 1 to 3600");
+            break;
+        case OptionId::Sort: {
+            static constexpr std::string_view kColumns[] = {"name", "size", "type"};
+            const auto* column = std::find(std::begin(kColumns), std::end(kColumns), *value);
+            if (column == std::end(kColumns))
+                Refuse("--sort takes name, size or type");
+            else
+                options_.sortColumn = static_cast<int>(column - std::begin(kColumns));
+            break;
+        }
+        case OptionId::Save:
+            options_.saveFile = *value;
+            break;
+        case OptionId::AuthenticationFile:
+            options_.authenticationFile = *value;
+            break;
+        case OptionId::User: { // USER[%DOMAIN]
+            const size_t percent = value->find('%');
+            options_.user = value->substr(0, percent);
+            if (percent != std::string::npos)
+                options_.domain = value->substr(percent + 1);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void Refuse(std::string error) {
+        if (error_.empty())
+            error_ = std::move(error);
+    }
+
+    [[nodiscard]] bool Help() const { return help_; }
+    [[nodiscard]] bool Version() const { return version_; }
+    [[nodiscard]] bool FromCatalog() const { return fromCatalog_; }
+    [[nodiscard]] bool Walk() const { return walk_; }
+    [[nodiscard]] const std::string& Error() const { return error_; }
+
+private:
+    CliOptions& options_;
+    bool help_ = false;
+    bool version_ = false;
+    bool fromCatalog_ = false;
+    bool walk_ = false;
+    std::string error_;
+};
 
 // The command line asks for that and nothing else.
 CliOptions Asking(Command command) {
@@ -192,126 +327,67 @@ CliOptions Refused(std::string error) {
     return options;
 }
 
-// CLI11 reads "-ec" as "-e -c", and after a flag takes what follows as the next argument. Past
-// a letter it names an unknown option; past anything else it may make an operand nobody typed:
-// "-e1" gives "-1" (a number), "-e-" gives "--", which ends the options. The argument that
-// holds such a cluster, the first before "--", or nothing.
-std::optional<std::string> BrokenCluster(const CLI::App& app,
-                                         const std::vector<std::string>& args) {
-    for (const std::string& arg : args) {
-        if (arg == "--")
-            break;
-        if (arg.size() <= 2 || arg[0] != '-' || arg[1] == '-')
-            continue;
-        for (size_t i = 1; i < arg.size(); ++i) {
-            const CLI::Option* option = app.get_option_no_throw(std::string{'-', arg[i]});
-            if (option == nullptr && i > 1 && std::isalpha(static_cast<unsigned char>(arg[i])) == 0)
-                return arg;
-            if (option == nullptr || option->get_expected_min() > 0)
-                break; // not an option at all, or one whose value is the rest
-        }
-    }
-    return std::nullopt;
-}
-
-// Said where the parse fails in a way the checks above do not foresee.
-const std::string kUnusable = "the command line is unusable";
-
 } // namespace
 
 CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     CliOptions options;
-    std::string refusal; // the program's words for the value a check refused
-    CLI::App app;
-    app.set_help_flag("-h,--help");
-    // An option given twice counts the last time, as getopt has it.
-    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-
-    bool version = false;
-    bool fromCatalog = false;
-    bool walk = false;
-    for (CLI::Option* flag :
-         {app.add_flag("--version", version), app.add_flag("-e,--regex", options.regularExpression),
-          app.add_flag("-c,--match-case", options.matchCase),
-          app.add_flag("-0", options.nulTerminated), app.add_flag("--tree", options.tree),
-          app.add_flag("--allocated", options.allocated),
-          app.add_flag("--desc", options.descending), app.add_flag("--catalog", fromCatalog),
-          app.add_flag("--walk", walk)})
-        Check(flag, {{kBare, flag->get_name() + " takes no value"}}, refusal);
-
-    // Every value option refuses a missing value first, then one it cannot take.
-    const auto checkValue = [&refusal](CLI::Option* option, std::vector<ValueCheck> checks) {
-        checks.insert(checks.begin(), {kGiven, option->get_name() + " needs a value"});
-        Check(option, std::move(checks), refusal);
-    };
-    const auto checkNumber = [&checkValue](CLI::Option* option, int min, int max,
-                                           const std::string& takes) {
-        checkValue(option, {{kDecimal, takes}, {CLI::Range(min, max), takes}});
-    };
-    checkNumber(app.add_option("-j,--threads", options.workers), 0, 50,
-                "--threads takes a number from 0 to 50");
-    checkNumber(app.add_option("--depth", options.depth), 0, 100000,
-                "--depth takes a number of levels");
-    checkNumber(app.add_option("--nesting-limit", options.nestingLimit), 1, 1000000000,
-                "--nesting-limit takes a number of levels from 1 to 1000000000");
-    checkNumber(app.add_option("--listing-limit", options.listingLimit), 1, 1000000000,
-                "--listing-limit takes a number of entries from 1 to 1000000000");
-    checkNumber(app.add_option("--port", options.port), 1, 65535,
-                "--port takes a number from 1 to 65535");
-    checkNumber(app.add_option("--timeout", options.timeoutSeconds), 1, 3600,
-                "--timeout takes a number of seconds from 1 to 3600");
-
-    const std::map<std::string, int> sortColumns{{"name", 0}, {"size", 1}, {"type", 2}};
-    const std::string sortTakes = "--sort takes name, size or type";
-    checkValue(
-        app.add_option_function<int>(
-            "--sort", [&options](const int& column) { options.sortColumn = column; }),
-        {{CLI::IsMember(sortColumns), sortTakes}, {CLI::Transformer(sortColumns), sortTakes}});
-    checkValue(app.add_option_function<std::string>(
-                   "--save", [&options](const std::string& file) { options.saveFile = file; }),
-               {});
-    checkValue(app.add_option_function<std::string>(
-                   "-A,--authentication-file",
-                   [&options](const std::string& file) { options.authenticationFile = file; }),
-               {});
-    const auto setUser = [&options](const std::string& user) { // USER[%DOMAIN]
-        const size_t percent = user.find('%');
-        options.user = user.substr(0, percent);
-        if (percent != std::string::npos)
-            options.domain = user.substr(percent + 1);
-    };
-    checkValue(app.add_option_function<std::string>("--user", setUser), {});
-
-    // The command and its operands; after "--" everything lands here, '-' or not. A positional
-    // that takes any number of values reads an argument written "[a,b]" as the two values a and
-    // b, and "[x]" as x: CLI11's syntax for a container value. This one expects exactly one value
-    // for each argument instead, and with extra arguments off takes each argument whole.
-    const std::vector<std::string> marked = WithValueMarkers(args);
+    OptionReader reader(options);
+    // The command and its operands: every argument that is no option, and all after "--".
     std::vector<std::string> words;
-    app.add_option("words", words)
-        ->allow_extra_args(false)
-        ->expected(static_cast<int>(std::min<size_t>(marked.size(), INT_MAX)))
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-
-    if (const std::optional<std::string> cluster = BrokenCluster(app, args))
-        return Refused("unknown option '" + *cluster + "'");
-    try {
-        std::vector<std::string> reversed(marked.rbegin(), marked.rend()); // CLI11 takes them so
-        app.parse(reversed);
-    } catch (const CLI::CallForHelp&) {
-        return Asking(Command::Help);
-    } catch (const CLI::ExtrasError&) {
-        // Left over are the options none was declared for, and the "--" that ended them.
-        const std::vector<std::string> left = app.remaining();
-        const auto unknown = std::find_if(left.begin(), left.end(),
-                                          [](const std::string& arg) { return arg != "--"; });
-        return Refused(unknown == left.end() ? kUnusable : "unknown option '" + *unknown + "'");
-    } catch (const CLI::ParseError&) {
-        // A value a check refused, which left its words; the parse raises nothing else.
-        return Refused(refusal.empty() ? kUnusable : refusal);
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            words.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg[1] == '-') {
+            // --name, --name=value, or --name and its value in the next argument, whatever
+            // that holds.
+            const size_t equals = arg.find('=');
+            const OptionSpec* option = LongOption(std::string_view(arg).substr(0, equals));
+            if (option == nullptr)
+                reader.Refuse("unknown option '" + arg + "'");
+            else if (!option->takesValue && equals != std::string::npos)
+                reader.Refuse(std::string(option->name) + " takes no value");
+            else if (!option->takesValue)
+                reader.Flag(*option);
+            else if (equals != std::string::npos)
+                reader.Value(*option, arg.substr(equals + 1));
+            else
+                reader.Value(*option,
+                             i + 1 < args.size() ? std::optional(args[++i]) : std::nullopt);
+        } else {
+            // Short options glued together ("-ec"); one that takes a value takes the rest of
+            // the argument ("-j2"), or the next argument. Past a letter no option is named by,
+            // that letter is unknown; past any other character the whole argument is, so that
+            // "-e-" is never read as "-e" and "-".
+            for (size_t at = 1; at < arg.size(); ++at) {
+                const OptionSpec* option = ShortOption(arg[at]);
+                if (option == nullptr) {
+                    reader.Refuse(std::isalpha(static_cast<unsigned char>(arg[at])) != 0
+                                      ? std::string("unknown option '-") + arg[at] + "'"
+                                      : "unknown option '" + arg + "'");
+                    break;
+                }
+                if (!option->takesValue) {
+                    reader.Flag(*option);
+                    continue;
+                }
+                if (at + 1 < arg.size())
+                    reader.Value(*option, arg.substr(at + 1));
+                else
+                    reader.Value(*option,
+                                 i + 1 < args.size() ? std::optional(args[++i]) : std::nullopt);
+                break;
+            }
+        }
     }
-    std::erase(words, kNoValue);
-    if (version)
+    if (reader.Help())
+        return Asking(Command::Help);
+    if (!reader.Error().empty())
+        return Refused(reader.Error());
+    if (reader.Version())
         return Asking(Command::Version);
     if (!words.empty() && words.front() == "help")
         return Asking(Command::Help);
@@ -342,6 +418,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
         options.sortColumn = 1;
         options.descending = true;
     }
+    const bool fromCatalog = reader.FromCatalog();
+    const bool walk = reader.Walk();
     if (fromCatalog && walk)
         options.error = "--catalog and --walk exclude each other";
     else if (fromCatalog)
