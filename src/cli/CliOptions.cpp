@@ -164,14 +164,14 @@ constexpr OptionSpec kOptions[] = {
 
 const OptionSpec* LongOption(std::string_view name) {
     for (const OptionSpec& option : kOptions)
-        if (option.name.starts_with("--") && option.name == name)
+        if (option.name == name)
             return &option;
     return nullptr;
 }
 
 const OptionSpec* ShortOption(char letter) {
     for (const OptionSpec& option : kOptions)
-        if (option.letter != '\0' && option.letter == letter)
+        if (letter != '\0' && option.letter == letter)
             return &option;
     return nullptr;
 }
