@@ -2,12 +2,14 @@
 # Installs what is missing, builds the sanitizer configurations and runs every test through
 # ctest: everything under the address and undefined-behaviour sanitizers, then the engine and
 # command-line tests again under the thread sanitizer (the workers share state), then each fuzz
-# target for a few seconds on its corpus (scripts/fuzz-campaign.sh runs them for longer).
+# target for a few seconds on its corpus (scripts/fuzz-campaign.sh runs them for longer), and
+# last every test of the optimised build that scripts/run.sh makes and users run (only there
+# does quarrow-cli carry its own C++ runtime, and only there does the compiler optimise fully).
 # Exits non-zero when a build step or a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Stop the test Samba servers even when ctest is interrupted before its cleanup step.
-trap 'for tree in asan tsan; do tests/samba/smbd-fixture.sh stop build/$tree/samba >&2 || true; done' EXIT
+trap 'for tree in asan tsan release; do tests/samba/smbd-fixture.sh stop build/$tree/samba >&2 || true; done' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
@@ -24,3 +26,7 @@ ctest --preset tsan
 cmake --preset fuzz
 cmake --build --preset fuzz
 ctest --preset fuzz
+
+cmake --preset release
+cmake --build --preset release
+ctest --preset release
