@@ -1,6 +1,7 @@
 #include "catalog/CatalogSnapshotFile.h"
 
 #include "catalog/NameTable.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,21 +15,15 @@ namespace {
 
 constexpr std::string_view kMagic = "quarrow catalog snapshot 1\n";
 // A snapshot larger than this is not one this program wrote.
-constexpr off_t kMostBytes = off_t{64} << 20;
+constexpr size_t kMostBytes = size_t{64} << 20;
 
 // This boot's identity, read once; empty when the kernel does not tell it (no snapshot is then
 // written or used).
 const std::string& BootId() {
     static const std::string id = [] {
         std::string text;
-        const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return text;
-        char buffer[64];
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        ::close(fd);
-        if (count > 0)
-            text.assign(buffer, static_cast<size_t>(count));
+        std::string reason;
+        ReadRegularFile("/proc/sys/kernel/random/boot_id", 64, text, reason);
         return text;
     }();
     return id;
@@ -144,18 +139,6 @@ int DropSnapshot(void* snapshotFile) {
     return ::unlink(file->c_str()) == 0 || errno == ENOENT ? 0 : 1;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(count));
-    }
-    return true;
-}
-
 } // namespace
 
 std::string SnapshotFileFor(const std::string& catalogFile) {
@@ -170,20 +153,11 @@ bool ReadSnapshotFile(const std::string& catalogFile, const struct stat& catalog
                       SnapshotRows& rows) {
     if (BootId().empty())
         return false;
-    const int fd = ::open(SnapshotFileFor(catalogFile).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status {};
     std::string bytes;
-    bool read =
-        ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= kMostBytes;
-    if (read) {
-        bytes.resize(static_cast<size_t>(status.st_size));
-        read = ::pread(fd, bytes.data(), bytes.size(), 0) == status.st_size;
-    }
-    ::close(fd);
+    std::string reason;
     SnapshotRows parsed;
-    if (!read || !Parse(bytes, catalog, parsed))
+    if (!ReadRegularFile(SnapshotFileFor(catalogFile), kMostBytes, bytes, reason) ||
+        !Parse(bytes, catalog, parsed))
         return false;
     rows = std::move(parsed);
     return true;
@@ -204,7 +178,7 @@ bool WriteSnapshotFile(const std::string& catalogFile, const struct stat& catalo
     PutNumber(bytes, NameTable::Sum(bytes.data(), bytes.size()));
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     const bool written =
-        WriteAll(fd, bytes) && (::unlink(file.c_str()) == 0 || errno == ENOENT) &&
+        WriteWhole(fd, bytes) && (::unlink(file.c_str()) == 0 || errno == ENOENT) &&
         ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW) == 0;
     ::close(fd);
     return written;

@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogFolder.h"
 #include "catalog/NameTable.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -378,24 +379,6 @@ void RemoveLeftovers(const std::string& table) {
             ::unlink((folder + "/" + std::string(name)).c_str());
     }
     ::closedir(dir);
-}
-
-bool WriteWhole(int fd, const std::string& bytes) {
-    // In pieces of 64 KiB: the kernel keeps what one write brings in as one unit of its page
-    // cache, and a reader that maps the table then holds a whole unit for every byte it reads.
-    // Small units keep a lookup's memory to the parts it reads.
-    constexpr size_t Piece = size_t{64} << 10;
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count =
-            ::write(fd, bytes.data() + written, std::min(Piece, bytes.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        written += static_cast<size_t>(count);
-    }
-    return true;
 }
 
 } // namespace

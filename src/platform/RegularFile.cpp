@@ -2,10 +2,12 @@
 
 #include "platform/UniqueFd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quarrow {
 
@@ -43,6 +45,19 @@ bool ReadRegularFile(const std::string& path, size_t largest, std::string& conte
             return fail(tooLarge);
         content.append(buffer, static_cast<size_t>(read));
     }
+}
+
+bool WriteWhole(int fd, std::string_view bytes) {
+    constexpr size_t Piece = size_t{64} << 10;
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(fd, bytes.data(), std::min(Piece, bytes.size()));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(count));
+    }
+    return true;
 }
 
 } // namespace quarrow

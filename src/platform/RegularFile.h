@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace quarrow {
 
@@ -11,5 +12,10 @@ namespace quarrow {
 // that grows past it while it is read. False with a reason that names the file.
 bool ReadRegularFile(const std::string& path, size_t largest, std::string& content,
                      std::string& reason);
+
+// Writes all of bytes to fd (errno tells why not). In pieces of 64 KiB: the kernel keeps what
+// one write brings in as one unit of its page cache, and a reader that maps the file then holds
+// a whole unit for every byte it reads; small units keep its memory to the parts it reads.
+bool WriteWhole(int fd, std::string_view bytes);
 
 } // namespace quarrow
