@@ -108,8 +108,9 @@ private Q_SLOTS:
             QVERIFY(seen->rememberEnabled);
             row = SettledRow(frame, page);
             QVERIFY(row != nullptr);
+            // The page shows the read at its next refresh, with its files.
+            QTRY_VERIFY_WITH_TIMEOUT(row->text(CatalogPage::ReadColumn) != "Never", PollWait);
             QCOMPARE(row->text(CatalogPage::FilesColumn), QString("2"));
-            QVERIFY(row->text(CatalogPage::ReadColumn) != "Never");
             QTRY_COMPARE_WITH_TIMEOUT(row->text(CatalogPage::StateColumn), QString("Live"),
                                       PollWait);
             QCOMPARE(KeptPassword(), QString::fromStdString(login_.password));
